@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Verdalis needs to build, run and test, and the
+# it_IT.UTF-8 locale the tests run under. Safe to run again.
+set -euo pipefail
+
+PKGS=(
+  build-essential cmake pkg-config
+  libgtk-3-dev libcairo2-dev libpango1.0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang
+  xvfb xauth xdotool x11-utils imagemagick
+  poppler-utils fonts-liberation2 fontconfig
+  librsvg2-bin faketime xdg-utils desktop-file-utils clang-format
+  locales
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^it_IT\.utf-\?8$'; then
+  if [ -f /etc/locale.gen ]; then
+    $SUDO sed -i 's/^# *\(it_IT.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^it_IT.UTF-8 UTF-8' /etc/locale.gen || echo 'it_IT.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen >/dev/null
+  else
+    $SUDO localedef -i it_IT -f UTF-8 it_IT.UTF-8
+  fi
+fi

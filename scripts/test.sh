@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Set-up, then every test. Exits non-zero on the first failing stage.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+
+echo "== formatting"
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.c')
+clang-format --dry-run --Werror "${sources[@]}"
+
+echo "== build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDALIS_BENCH=ON >/dev/null
+cmake --build build -j"$jobs"
+desktop-file-validate build/verdalis.desktop
+rm -rf build/install-check
+cmake --install build --prefix "$PWD/build/install-check" >/dev/null
+for f in bin/verdalis bin/verdalis-launch share/applications/verdalis.desktop \
+         share/icons/hicolor/256x256/apps/verdalis.png share/verdalis/img/menu/0.png; do
+  [ -e "build/install-check/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+
+xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
+
+echo "== tests, C.UTF-8"
+(cd build && LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure)
+echo "== logic and window tests, it_IT.UTF-8"
+(cd build && LC_ALL=it_IT.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
+
+echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVERDALIS_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+# The toolkit keeps caches for the life of the process: leak reports there
+# are not the program's.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+   LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  echo "== fuzzers"
+  cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+        -DVERDALIS_TESTS=OFF -DVERDALIS_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  bash fuzz/run.sh build-fuzz "${VERDALIS_FUZZ_SECONDS:-20}"
+fi
+echo "== all tests passed"

@@ -1,0 +1,3 @@
+#include "shell/openers.h"
+
+void on_sicurezza_activate(GtkMenuItem*, gpointer) {}

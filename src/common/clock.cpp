@@ -1,0 +1,23 @@
+#include "common/clock.h"
+
+namespace vdl {
+namespace {
+GDateTime* g_fixed = nullptr;
+}
+
+GDateTime* clock_now_local() {
+  if (g_fixed) return g_date_time_to_local(g_fixed);
+  return g_date_time_new_now_local();
+}
+
+int64_t clock_real_time_us() {
+  if (g_fixed) return g_date_time_to_unix(g_fixed) * G_USEC_PER_SEC + g_date_time_get_microsecond(g_fixed);
+  return g_get_real_time();
+}
+
+void clock_set_fixed(GDateTime* when) {
+  if (g_fixed) g_date_time_unref(g_fixed);
+  g_fixed = when ? g_date_time_ref(when) : nullptr;
+}
+
+}  // namespace vdl

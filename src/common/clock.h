@@ -1,0 +1,19 @@
+// The program's one source of "now". Tests fix it; everything that needs the
+// current date or time asks here.
+#pragma once
+
+#include <glib.h>
+
+#include <cstdint>
+
+namespace vdl {
+
+// Current local time (new reference, caller unrefs).
+GDateTime* clock_now_local();
+// Microseconds since the epoch, real time.
+int64_t clock_real_time_us();
+// Fixes the clock at the given local time (a reference is taken); nullptr
+// returns to the real clock.
+void clock_set_fixed(GDateTime* when);
+
+}  // namespace vdl

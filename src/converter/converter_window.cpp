@@ -1,0 +1,3 @@
+#include "shell/openers.h"
+
+void apri_convertitore() {}

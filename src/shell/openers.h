@@ -1,0 +1,30 @@
+// Entry points through which the main window opens the windows of the other
+// subsystems. Each is defined in its own subsystem folder.
+#pragma once
+
+#include <gtk/gtk.h>
+
+// composer/
+void prescrizione();
+// register/
+void apri_registro_prescrizioni();  // icon 1 and its menu entry
+void on_archivio_prescrizioni1_activate(GtkMenuItem* item, gpointer data);
+void on_aggiorna_formato_registro1_activate(GtkMenuItem* item, gpointer data);
+// registries/
+void apri_materie_prime(bool from_icon);
+void on_sostanze_activate(GtkMenuItem* item, gpointer data);
+void apri_pazienti();
+void apri_anagrafica_medici();
+void on_seleziona_medico_predefinito1_activate(GtkMenuItem* item, gpointer data);
+// converter/
+void apri_convertitore();
+// printing/
+void apri_print_model();
+void apri_coordinate();
+void on_posizione_timbro_activate(GtkMenuItem* item, gpointer data);
+void on_seleziona_modello_piano_terapeutico1_activate(GtkMenuItem* item, gpointer data);
+void on_modelli_proscrizione1_activate(GtkMenuItem* item, gpointer data);
+// shell/ (information window)
+void apri_info();
+// access/
+void on_sicurezza_activate(GtkMenuItem* item, gpointer data);

@@ -1,0 +1,198 @@
+#include <cstring>
+
+#include "common/raii.h"
+#include "shell/shell_rules.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+gchar pixmap_file[200];
+GdkPixbuf* pixbuf = nullptr;
+GtkCellRenderer* renderer = nullptr;
+GtkTreeViewColumn* column = nullptr;
+GtkListStore* lista2 = nullptr;
+GtkListStore* arc_list = nullptr;
+GtkWidget* mex = nullptr;
+
+namespace {
+GList* pixmaps_directories = nullptr;
+}
+
+GtkWidget* lookup_widget(GtkWidget* widget, const gchar* name) {
+  if (!widget || !name) return nullptr;
+  for (;;) {
+    GtkWidget* parent;
+    if (GTK_IS_MENU(widget))
+      parent = gtk_menu_get_attach_widget(GTK_MENU(widget));
+    else
+      parent = gtk_widget_get_parent(widget);
+    if (!parent) parent = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), "GladeParentKey"));
+    if (!parent) break;
+    widget = parent;
+  }
+  auto* found = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(widget), name));
+  if (!found) g_warning("Widget not found: %s", name);
+  return found;
+}
+
+void add_pixmap_directory(const gchar* directory) {
+  if (!directory) return;
+  pixmaps_directories = g_list_prepend(pixmaps_directories, g_strdup(directory));
+}
+
+std::string vdl_find_pixmap_file(const char* filename) {
+  if (!filename || !filename[0]) return {};
+  for (GList* l = pixmaps_directories; l; l = l->next) {
+    vdl::GCharPtr path(g_strdup_printf("%s/%s", static_cast<const char*>(l->data), filename));
+    if (g_file_test(path.get(), G_FILE_TEST_EXISTS)) return path.get();
+  }
+  return {};
+}
+
+GtkWidget* create_pixmap(GtkWidget* /*widget*/, const gchar* filename) {
+  if (!filename || !filename[0]) return gtk_image_new();
+  std::string path = vdl_find_pixmap_file(filename);
+  if (path.empty()) {
+    g_warning("Couldn't find pixmap file: %s", filename);
+    return gtk_image_new();
+  }
+  return gtk_image_new_from_file(path.c_str());
+}
+
+void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot) {
+  if (!widget || !slot) return;
+  GdkRGBA c;
+  c.red = vdl::colour_component_16(r) / 65535.0;
+  c.green = vdl::colour_component_16(g) / 65535.0;
+  c.blue = vdl::colour_component_16(b) / 65535.0;
+  c.alpha = 1.0;
+  struct Slot {
+    const char* name;
+    bool background;
+    GtkStateFlags state;
+  };
+  static const Slot slots[] = {
+      {"bg_normal", true, GTK_STATE_FLAG_NORMAL},      {"fg_normal", false, GTK_STATE_FLAG_NORMAL},
+      {"bg_prelight", true, GTK_STATE_FLAG_PRELIGHT},  {"bg_active", true, GTK_STATE_FLAG_ACTIVE},
+      {"fg_active", false, GTK_STATE_FLAG_ACTIVE},     {"bg_selected", true, GTK_STATE_FLAG_SELECTED},
+      {"fg_selected", false, GTK_STATE_FLAG_SELECTED},
+  };
+  for (const Slot& s : slots) {
+    if (std::strcmp(s.name, slot) != 0) continue;
+    // The override API merges with the widget's earlier overrides, state by
+    // state, which is exactly what a colour change of one slot needs.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (s.background)
+      gtk_widget_override_background_color(widget, s.state, &c);
+    else
+      gtk_widget_override_color(widget, s.state, &c);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return;
+  }
+}
+
+void text_to(GtkWidget* widget, const gchar* entry_name, const gchar* text) {
+  GtkWidget* entry = lookup_widget(widget, entry_name);
+  if (!entry || !GTK_IS_ENTRY(entry)) return;
+  gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
+}
+
+void messaggio(const gchar* text) {
+  GtkWidget* box = create_mex();
+  if (!box) return;
+  mex = box;
+  gdk_display_beep(gdk_display_get_default());
+  GtkWidget* label = lookup_widget(box, "mex_label");
+  if (label) gtk_label_set_text(GTK_LABEL(label), text ? text : "");
+  gtk_widget_show_all(box);
+}
+
+void on_chiudi_mex_clicked(GtkButton* button, gpointer /*user_data*/) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  if (top && gtk_widget_is_toplevel(top)) gtk_widget_destroy(top);
+}
+
+namespace {
+
+void load_row_icon(const char* icon) {
+  std::string path = vdl::row_icon_path(icon);
+  g_strlcpy(pixmap_file, path.c_str(), sizeof pixmap_file);
+  if (pixbuf) {
+    g_object_unref(pixbuf);
+    pixbuf = nullptr;
+  }
+  GError* raw = nullptr;
+  pixbuf = gdk_pixbuf_new_from_file(pixmap_file, &raw);
+  vdl::GErrorPtr err(raw);
+  if (!pixbuf)
+    g_printerr("Impossibile leggere il file di immagine %s: %s\n", pixmap_file,
+               err && err->message ? err->message : "errore sconosciuto");
+}
+
+void remove_columns(GtkTreeView* view) {
+  while (GtkTreeViewColumn* c = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, c);
+}
+
+// Icon column then text column; `styled` selects the centred layout of the
+// registry lists, otherwise the toolkit's defaults are kept.
+void add_columns(GtkTreeView* view, const char* title, int icon_width, bool styled) {
+  renderer = gtk_cell_renderer_pixbuf_new();
+  if (styled) g_object_set(renderer, "xalign", 0.5, "yalign", 0.5, nullptr);
+  column = gtk_tree_view_column_new_with_attributes("", renderer, "pixbuf", 0, nullptr);
+  gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+  gtk_tree_view_column_set_fixed_width(column, icon_width);
+  gtk_tree_view_append_column(view, column);
+
+  renderer = gtk_cell_renderer_text_new();
+  if (styled) g_object_set(renderer, "yalign", 0.5, nullptr);
+  column = gtk_tree_view_column_new_with_attributes(title ? title : "", renderer, "text", 1, nullptr);
+  gtk_tree_view_append_column(view, column);
+  if (styled) {
+    gtk_tree_view_set_headers_visible(view, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_tree_view_set_rules_hint(view, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+}
+
+GtkListStore* new_store(GtkTreeView* view) {
+  GtkListStore* store = gtk_list_store_new(2, GDK_TYPE_PIXBUF, G_TYPE_STRING);
+  gtk_tree_view_set_model(view, GTK_TREE_MODEL(store));
+  return store;
+}
+
+}  // namespace
+
+GtkListStore* make_view_all(GtkWidget* view, const gchar* icon, const gchar* title) {
+  if (!view || !GTK_IS_TREE_VIEW(view)) return nullptr;
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  load_row_icon(icon);
+  remove_columns(tv);
+  add_columns(tv, title, 36, true);
+  GtkListStore* store = new_store(tv);
+  g_object_unref(store);  // the view owns it
+  return store;
+}
+
+void make_view2(GtkWidget* view, const gchar* icon, const gchar* title) {
+  if (!view || !GTK_IS_TREE_VIEW(view)) return;
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  load_row_icon(icon);
+  remove_columns(tv);
+  add_columns(tv, title, 36, true);
+  lista2 = new_store(tv);
+  g_object_unref(lista2);  // the view owns it
+}
+
+void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
+  if (!view || !GTK_IS_TREE_VIEW(view)) return;
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  if (gtk_tree_view_get_n_columns(tv) > 0) return;
+  load_row_icon(icon);
+  add_columns(tv, title, 28, false);
+  if (arc_list) g_object_unref(arc_list);
+  arc_list = new_store(tv);  // the program keeps its own reference too
+}
+
+void vdl_flush_events() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}

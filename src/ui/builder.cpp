@@ -1,0 +1,85 @@
+#include "ui/builder.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/raii.h"
+#include "shell/support.h"
+
+namespace {
+
+std::vector<const VdlWindowDef*>& registry() {
+  static std::vector<const VdlWindowDef*> defs;
+  return defs;
+}
+
+bool is_bare_picture_name(const char* file) { return file && file[0] && file[0] != '/' && !std::strchr(file, '/'); }
+
+void resolve_image(GtkImage* image) {
+  gchar* file = nullptr;
+  g_object_get(image, "file", &file, nullptr);
+  vdl::GCharPtr own(file);
+  if (!is_bare_picture_name(file)) return;
+  std::string path = vdl_find_pixmap_file(file);
+  if (path.empty()) {
+    g_warning("Couldn't find pixmap file: %s", file);
+    gtk_image_clear(image);
+    return;
+  }
+  gtk_image_set_from_file(image, path.c_str());
+}
+
+}  // namespace
+
+VdlWindowRegistrar::VdlWindowRegistrar(const VdlWindowDef* def) { registry().push_back(def); }
+
+const std::vector<const VdlWindowDef*>& vdl_ui_window_defs() { return registry(); }
+
+GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
+  vdl::GObjectPtr<GtkBuilder> builder(gtk_builder_new());
+  for (size_t i = 0; i < def.n_callbacks; ++i)
+    gtk_builder_add_callback_symbol(builder.get(), def.callbacks[i].name, def.callbacks[i].func);
+
+  std::string resource = std::string("/it/verdalis/ui/") + def.ui_file;
+  GError* raw = nullptr;
+  if (!gtk_builder_add_from_resource(builder.get(), resource.c_str(), &raw)) {
+    vdl::GErrorPtr err(raw);
+    g_critical("Cannot build %s: %s", def.ui_file, err ? err->message : "?");
+    return nullptr;
+  }
+
+  GObject* top_obj = gtk_builder_get_object(builder.get(), def.toplevel);
+  if (!top_obj || !GTK_IS_WIDGET(top_obj)) {
+    g_critical("Window %s has no toplevel %s", def.ui_file, def.toplevel);
+    return nullptr;
+  }
+  GtkWidget* top = GTK_WIDGET(top_obj);
+
+  GSList* objects = gtk_builder_get_objects(builder.get());
+  for (GSList* l = objects; l; l = l->next) {
+    GObject* obj = G_OBJECT(l->data);
+    if (GTK_IS_IMAGE(obj)) resolve_image(GTK_IMAGE(obj));
+  }
+  // The toplevel keeps one reference to every named widget; the references go
+  // when the toplevel is finalised.
+  for (GSList* l = objects; l; l = l->next) {
+    GObject* obj = G_OBJECT(l->data);
+    if (!GTK_IS_WIDGET(obj) && !GTK_IS_ADJUSTMENT(obj) && !GTK_IS_TREE_MODEL(obj) && !GTK_IS_ACCEL_GROUP(obj) &&
+        !GTK_IS_SIZE_GROUP(obj))
+      continue;
+    const char* name = GTK_IS_BUILDABLE(obj) ? gtk_buildable_get_name(GTK_BUILDABLE(obj))
+                                             : static_cast<const char*>(g_object_get_data(obj, "gtk-builder-name"));
+    if (!name || g_str_has_prefix(name, "___object_")) continue;
+    if (obj == top_obj) {
+      g_object_set_data(top_obj, name, top_obj);
+      continue;
+    }
+    g_object_set_data_full(top_obj, name, g_object_ref(obj), g_object_unref);
+  }
+  g_slist_free(objects);
+
+  gtk_builder_connect_signals(builder.get(), nullptr);
+  // A GtkWindow belongs to the toolkit's list of toplevels, so it outlives the
+  // builder; the caller destroys it.
+  return top;
+}

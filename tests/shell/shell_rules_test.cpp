@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/fixed_text.h"
+#include "shell/shell_rules.h"
+
+namespace {
+
+struct SearchCase {
+  const char* text;
+  const char* pattern;
+  bool found;
+};
+
+TEST(Mystrcasestr, CaseTable) {
+  const std::string long59 = std::string(59, 'a');
+  const std::string tail_past_59 = std::string(58, 'x') + "NEEDLE";  // needle starts at byte 58
+  const SearchCase cases[] = {
+      {"ROSSI MARIO", "ross", true},   // lower-case pattern in capitals
+      {"derossi anna", "ROSS", true},  // and the other way round
+      {"Bianchi", "ianc", true},
+      {"Bianchi", "verdi", false},
+      {"", "a", false},           // empty text never matches
+      {"", "", false},            // not even an empty pattern
+      {"qualunque", "", true},    // empty pattern matches any non-empty text
+      {"CAFFÈ", "caffè", false},  // non-ASCII bytes are not folded: È vs è differ
+      {"caffè", "FFè", true},     // but equal bytes still match
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T", true},
+      {tail_past_59.c_str(), "needle", false},  // only the first 59 bytes take part
+      {tail_past_59.c_str(), "xN", true},       // byte 58 is inside the window
+      {long59.c_str(), long59.c_str(), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mystrcasestr(c.text, c.pattern) != nullptr, c.found)
+        << "text='" << c.text << "' pattern='" << c.pattern << "'";
+  }
+}
+
+TEST(Mystrcasestr, PatternLongerThan59IsCutToo) {
+  std::string text = std::string(59, 'b');
+  std::string pattern = std::string(59, 'B') + "zzz";  // cut to 59 B's: found
+  EXPECT_NE(Mystrcasestr(text.c_str(), pattern.c_str()), nullptr);
+}
+
+TEST(Mystrcasestr, NullArgumentsAreNoMatch) {
+  EXPECT_EQ(Mystrcasestr(nullptr, "a"), nullptr);
+  EXPECT_EQ(Mystrcasestr("a", nullptr), nullptr);
+}
+
+TEST(Mystrcasestr, ResultPointsIntoText) {
+  const char* text = "Anna Rossi";
+  EXPECT_EQ(Mystrcasestr(text, "ROSSI"), text + 5);
+}
+
+TEST(ColourScaling, ComponentsScaleBy257) {
+  EXPECT_EQ(vdl::colour_component_16(0), 0);
+  EXPECT_EQ(vdl::colour_component_16(1), 257);
+  EXPECT_EQ(vdl::colour_component_16(118), 118 * 257);
+  EXPECT_EQ(vdl::colour_component_16(255), 65535);
+}
+
+TEST(RowIconPath, Rules) {
+  EXPECT_EQ(vdl::row_icon_path("user.png"), "../img/mini/user.png");
+  EXPECT_EQ(vdl::row_icon_path(""), "../img/mini/asl.png");
+  EXPECT_EQ(vdl::row_icon_path(nullptr), "../img/mini/asl.png");
+  std::string long_name = std::string(70, 'n');
+  EXPECT_EQ(vdl::row_icon_path(long_name.c_str()), "../img/mini/" + std::string(59, 'n'));
+}
+
+TEST(Utf8Cut, NeverSplitsACharacter) {
+  // 58 ASCII bytes then "è" (2 bytes) straddles the 59-byte limit: dropped whole.
+  std::string s = std::string(58, 'a') + "\xc3\xa8" + "z";
+  EXPECT_EQ(vdl::utf8_cut_length(s.data(), s.size(), 59), 58u);
+  // Ending exactly at the limit keeps it.
+  std::string t = std::string(57, 'a') + "\xc3\xa8" + "z";
+  EXPECT_EQ(vdl::utf8_cut_length(t.data(), t.size(), 59), 59u);
+  // A three-byte character across the limit.
+  std::string u = std::string(57, 'a') + "\xe2\x82\xac";  // euro sign, bytes 57..59
+  EXPECT_EQ(vdl::utf8_cut_length(u.data(), u.size(), 59), 57u);
+  // Arbitrary bytes that are not UTF-8 are cut at the limit.
+  std::string junk(70, '\x80');
+  EXPECT_EQ(vdl::utf8_cut_length(junk.data(), junk.size(), 59), 59u);
+  // Short text is kept whole.
+  EXPECT_EQ(vdl::utf8_cut_length("abc", 3, 59), 3u);
+}
+
+TEST(FixedText, AssignAndAppendCutAtBoundaries) {
+  vdl::FixedText<10> t;
+  t = "123456789abc";
+  EXPECT_EQ(t.str(), "123456789");
+  t = "12345678\xc3\xa8";  // è would need bytes 8 and 9: dropped
+  EXPECT_EQ(t.str(), "12345678");
+  t = "ab";
+  t.append(" + cd");
+  EXPECT_EQ(t.str(), "ab + cd");
+  t.append("efgh");
+  EXPECT_EQ(t.str(), "ab + cdef");
+  t = static_cast<const char*>(nullptr);
+  EXPECT_TRUE(t.empty());
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "support/ui_env.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include "common/clock.h"
+
+namespace vdl_test {
+
+void UiTest::SetUp() {
+  env = std::make_unique<TempWorkdir>();
+  GDateTime* when = g_date_time_new_local(kYear, kMonth, kDay, kHour, kMinute, kSecond);
+  vdl::clock_set_fixed(when);
+  g_date_time_unref(when);
+
+  // Fake document opener: records the path it is given and returns at once.
+  std::string bin = env->root() + "/bin";
+  g_mkdir_with_parents(bin.c_str(), 0700);
+  std::string script = bin + "/xdg-open";
+  write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + env->root() + "/opened.txt\"\n");
+  g_chmod(script.c_str(), 0755);
+  const char* path = g_getenv("PATH");
+  std::string new_path = bin + ":" + (path ? path : "/usr/bin:/bin");
+  g_setenv("PATH", new_path.c_str(), TRUE);
+}
+
+void UiTest::TearDown() {
+  // Close whatever the test left open before its working tree goes.
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) g_object_ref(l->data);
+  for (GList* l = tops; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free_full(tops, g_object_unref);
+  pump();
+  vdl::clock_set_fixed(nullptr);
+  env.reset();
+}
+
+std::vector<std::string> UiTest::opened_paths() const {
+  std::vector<std::string> out;
+  gchar** lines = g_strsplit(read_file(env->root() + "/opened.txt").c_str(), "\n", -1);
+  for (gchar** l = lines; *l; ++l)
+    if (**l) out.emplace_back(*l);
+  g_strfreev(lines);
+  return out;
+}
+
+void pump() {
+  for (int i = 0; i < 3; ++i) {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_usleep(1000);
+  }
+}
+
+GtkWidget* W(GtkWidget* win, const char* name) {
+  GtkWidget* w = win ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(win), name)) : nullptr;
+  EXPECT_NE(w, nullptr) << "widget " << name << " not found";
+  return w;
+}
+
+void click(GtkWidget* button) {
+  if (!button) return;
+  if (GTK_IS_TOOL_BUTTON(button))
+    g_signal_emit_by_name(button, "clicked");
+  else if (GTK_IS_BUTTON(button))
+    gtk_button_clicked(GTK_BUTTON(button));
+  else
+    gtk_widget_activate(button);
+  pump();
+}
+
+gboolean press_key(GtkWidget* widget, guint keyval, GdkModifierType state) {
+  if (!widget) return FALSE;
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  if (top && !gtk_widget_get_realized(top)) gtk_widget_realize(top);
+  if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+  ev->key.window = window ? GDK_WINDOW(g_object_ref(window)) : nullptr;
+  ev->key.send_event = TRUE;
+  ev->key.time = GDK_CURRENT_TIME;
+  ev->key.keyval = keyval;
+  ev->key.state = state;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  gdk_event_set_device(ev, gdk_seat_get_keyboard(seat));
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0)
+    ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  gboolean handled = gtk_widget_event(widget, ev);
+  GdkEvent* rel = gdk_event_copy(ev);
+  rel->type = GDK_KEY_RELEASE;
+  gtk_widget_event(widget, rel);
+  gdk_event_free(rel);
+  gdk_event_free(ev);
+  pump();
+  return handled;
+}
+
+void set_text(GtkWidget* entry, const char* text) {
+  if (!entry) return;
+  gtk_entry_set_text(GTK_ENTRY(entry), text);
+  pump();
+}
+
+std::string text_of(GtkWidget* w) {
+  if (!w) return {};
+  if (GTK_IS_ENTRY(w)) return gtk_entry_get_text(GTK_ENTRY(w));
+  if (GTK_IS_LABEL(w)) return gtk_label_get_text(GTK_LABEL(w));
+  return {};
+}
+
+std::vector<GtkWidget*> windows_titled(const char* title) {
+  std::vector<GtkWidget*> out;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    const char* t = gtk_window_get_title(w);
+    if (t && g_strcmp0(t, title) == 0 && gtk_widget_get_visible(GTK_WIDGET(w))) out.push_back(GTK_WIDGET(w));
+  }
+  g_list_free(tops);
+  return out;
+}
+
+LogCatcher::LogCatcher() {
+  old_func_ = g_log_set_default_handler(&LogCatcher::handler, this);
+  auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_CRITICAL);
+  gtk_handler_ = g_log_set_handler("Gtk", levels, &LogCatcher::handler, this);
+  glib_handler_ = g_log_set_handler("GLib", levels, &LogCatcher::handler, this);
+}
+
+LogCatcher::~LogCatcher() {
+  g_log_set_default_handler(old_func_, old_data_);
+  g_log_remove_handler("Gtk", gtk_handler_);
+  g_log_remove_handler("GLib", glib_handler_);
+}
+
+bool LogCatcher::contains(const std::string& fragment) const {
+  for (const auto& m : messages_)
+    if (m.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+void LogCatcher::handler(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+  static_cast<LogCatcher*>(self)->messages_.emplace_back(message ? message : "");
+}
+
+}  // namespace vdl_test

@@ -1,0 +1,60 @@
+// What every window test shares: a fresh working tree, a fixed clock, a fake
+// document opener first on PATH, and small ways to act on widgets.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace vdl_test {
+
+// Fixed "now" of the window tests: 15 March 2026, 10:20:30 local time.
+constexpr int kYear = 2026, kMonth = 3, kDay = 15, kHour = 10, kMinute = 20, kSecond = 30;
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Paths the fake opener was given, in order.
+  std::vector<std::string> opened_paths() const;
+
+  std::unique_ptr<TempWorkdir> env;
+};
+
+// Runs pending toolkit events.
+void pump();
+// Widget `name` of the window `win`; fails the test when missing.
+GtkWidget* W(GtkWidget* win, const char* name);
+// Clicks a button or tool button.
+void click(GtkWidget* button);
+// Sends a key press (and release) to a widget, realising its window first.
+gboolean press_key(GtkWidget* widget, guint keyval, GdkModifierType state = GdkModifierType(0));
+void set_text(GtkWidget* entry, const char* text);
+std::string text_of(GtkWidget* entry_or_label);
+// Every toplevel window currently shown whose title is `title`.
+std::vector<GtkWidget*> windows_titled(const char* title);
+
+// Records the log messages (warnings and the like) of its lifetime.
+class LogCatcher {
+ public:
+  LogCatcher();
+  ~LogCatcher();
+  const std::vector<std::string>& messages() const { return messages_; }
+  bool contains(const std::string& fragment) const;
+
+ private:
+  static void handler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
+  std::vector<std::string> messages_;
+  GLogFunc old_func_ = nullptr;
+  gpointer old_data_ = nullptr;
+  guint gtk_handler_ = 0;
+  guint glib_handler_ = 0;
+};
+
+}  // namespace vdl_test
