@@ -1,22 +1,3 @@
-#include <gtk/gtk.h>
+#include "shell/startup.h"
 
-#include <clocale>
-
-#include "shell/deskbase.h"
-#include "shell/support.h"
-
-int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  gtk_init(&argc, &argv);
-
-  GtkSettings* settings = gtk_settings_get_default();
-  g_object_set(settings, "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE, "gtk-menu-images", TRUE,
-               nullptr);
-
-  // Pictures live beside the working directory, which also holds the data.
-  add_pixmap_directory("../img");
-
-  apri_deskbase_principale();
-  gtk_main();
-  return 0;
-}
+int main(int argc, char** argv) { return verdalis_main(argc, argv); }

@@ -1,0 +1,23 @@
+#include <gtk/gtk.h>
+
+#include <clocale>
+
+#include "shell/deskbase.h"
+#include "shell/startup.h"
+#include "shell/support.h"
+
+int verdalis_main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  gtk_init(&argc, &argv);
+
+  GtkSettings* settings = gtk_settings_get_default();
+  g_object_set(settings, "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE, "gtk-menu-images", TRUE,
+               nullptr);
+
+  // Pictures live beside the working directory, which also holds the data.
+  add_pixmap_directory("../img");
+
+  apri_deskbase_principale();
+  gtk_main();
+  return 0;
+}
