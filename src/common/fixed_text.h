@@ -33,14 +33,14 @@ class FixedText {
 
   void assign(std::string_view s) {
     size_t n = utf8_cut_length(s.data(), s.size(), N - 1);
-    std::memmove(buf_, s.data(), n);
+    if (n) std::memmove(buf_, s.data(), n);
     std::memset(buf_ + n, 0, N - n);
   }
   // Appends as much of `s` as fits, cut at a character boundary.
   void append(std::string_view s) {
     size_t used = size();
     size_t n = utf8_cut_length(s.data(), s.size(), N - 1 - used);
-    std::memcpy(buf_ + used, s.data(), n);
+    if (n) std::memcpy(buf_ + used, s.data(), n);
     buf_[used + n] = '\0';
   }
   void clear() { std::memset(buf_, 0, N); }
