@@ -1,3 +1,71 @@
+// The protection settings window and the switch it asks for.
+#include "access/access.h"
+#include "shell/deskbase.h"
 #include "shell/openers.h"
+#include "shell/support.h"
+#include "shell/windows.h"
 
-void on_sicurezza_activate(GtkMenuItem*, gpointer) {}
+void on_sicurezza_activate(GtkMenuItem*, gpointer) {
+  if (Protezione) {
+    gtk_window_present(GTK_WINDOW(Protezione));
+    return;
+  }
+  Protezione = create_Protezione();
+  if (!Protezione) return;
+  vdl_clear_on_destroy(Protezione, &Protezione);
+  setcolor(255, 255, 255, lookup_widget(Protezione, "eventbox34"), "bg_normal");
+  // Selecting the entry also sets the picture (on_cifratura_changed).
+  gtk_combo_box_set_active(GTK_COMBO_BOX(lookup_widget(Protezione, "Cifratura")), Protezione_dati_attiva == 1 ? 1 : 0);
+  gtk_widget_show(Protezione);
+}
+
+void on_cifratura_changed(GtkComboBox* combo, gpointer) {
+  GtkWidget* image = lookup_widget(GTK_WIDGET(combo), "image1925");
+  if (!image) return;
+  bool attiva = gtk_combo_box_get_active(combo) == 1;
+  gtk_image_set_from_file(GTK_IMAGE(image), attiva ? "../img/Protezione_attiva.png" : "../img/Protezione_inattiva.png");
+}
+
+void on_prot_annulla_clicked(GtkToolButton* button, gpointer) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  if (window && gtk_widget_is_toplevel(window)) gtk_widget_destroy(window);
+}
+
+void on_conferma_scelta_clicked(GtkToolButton* button, gpointer) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  GtkWidget* combo = lookup_widget(GTK_WIDGET(button), "Cifratura");
+  if (!combo) return;
+  int scelta = gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+  if (scelta < 0) {
+    messaggio("Seleziona una modalita' di protezione dati.");
+    return;
+  }
+  bool attiva = scelta == 1;
+  if (attiva == (Protezione_dati_attiva == 1)) {
+    if (window && gtk_widget_is_toplevel(window)) gtk_widget_destroy(window);
+    return;
+  }
+  Richiesta_accesso = attiva ? 1 : 2;
+  // One password request at a time: a second "Conferma" brings the open
+  // access window forward (with the new choice) instead of stacking another.
+  if (Primo_accesso) {
+    gtk_window_present(GTK_WINDOW(Primo_accesso));
+    return;
+  }
+  apri_primo_accesso();
+}
+
+bool esegui_cambio_protezione(GtkWidget* access_window) {
+  const bool on = Richiesta_accesso == 1;
+  if (!vdl::converti_archivi(on)) {
+    // Scrambling and files are back as they were; both windows stay open.
+    imposta_messaggio_accesso(access_window, "Errore durante la conversione degli archivi.");
+    return false;
+  }
+  vdl_set_padlock(on);
+  if (access_window) gtk_widget_destroy(access_window);
+  Richiesta_accesso = 0;
+  if (Protezione) gtk_widget_destroy(Protezione);
+  messaggio(on ? "Protezione dati attivata." : "Protezione dati disattivata.");
+  return true;
+}

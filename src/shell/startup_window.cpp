@@ -2,6 +2,7 @@
 
 #include <clocale>
 
+#include "access/access.h"
 #include "shell/deskbase.h"
 #include "shell/startup.h"
 #include "shell/support.h"
@@ -17,7 +18,7 @@ int verdalis_main(int argc, char** argv) {
   // Pictures live beside the working directory, which also holds the data.
   add_pixmap_directory("../img");
 
-  apri_deskbase_principale();
+  avvia_verdalis();
   gtk_main();
   return 0;
 }

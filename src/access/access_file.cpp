@@ -1,0 +1,152 @@
+#include "access/access_file.h"
+
+#include <glib.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/raii.h"
+#include "storage/crypto_file.h"
+#include "storage/record_file.h"
+
+int Protezione_dati_attiva = 0;
+int Richiesta_accesso = 0;
+unsigned char Accesso_sbloccato = 0;
+
+namespace vdl {
+
+const char* const kFileConvertiti[kFileConvertitiCount] = {
+    "pazienti.bin", "anagrafica.bin", "default.bin", "registro.bin", "regione.bin", "mod_pt.bin",
+};
+
+namespace {
+
+// Whole text of a configuration file; false when it cannot be read.
+bool read_config(const char* path, std::string& out) {
+  gchar* raw = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &raw, &length, nullptr)) return false;
+  GCharPtr own(raw);
+  out.assign(raw, length);
+  return true;
+}
+
+bool read_access(AccessConfig* out) {
+  std::string text;
+  return read_config(kAccessFile, text) && parse_access(text, out);
+}
+
+struct Converted {
+  const char* path;
+  std::string before;  // decoded content, as it was
+};
+
+// Puts the files already rewritten back in the form they had, with scrambling
+// as it was before the switch. Each rewrite is atomic, so a file that cannot
+// be put back still holds its converted content, which the layer reads.
+void restore(std::vector<Converted>& done, int previous) {
+  vdl_crypto_set_enabled(previous);
+  for (auto it = done.rbegin(); it != done.rend(); ++it) {
+    if (!atomic_replace(it->path, it->before))
+      g_warning("Cannot restore %s after a failed protection switch", it->path);
+  }
+}
+
+void clear_contents(std::vector<Converted>& done) {
+  for (Converted& c : done) {
+    if (!c.before.empty()) secure_clear(&c.before[0], c.before.size());
+  }
+}
+
+}  // namespace
+
+void access_reset() {
+  Protezione_dati_attiva = 0;
+  Richiesta_accesso = 0;
+  Accesso_sbloccato = 0;
+}
+
+bool decidi_protezione() {
+  std::string text;
+  if (read_config(kProtezioneFile, text)) {
+    switch (parse_protezione(text)) {
+      case ProtezioneSetting::on:
+        return true;
+      case ProtezioneSetting::off:
+        return false;
+      case ProtezioneSetting::malformed:
+        // A damaged setting must not open scrambled archives with the wrong
+        // key: when an account exists, ask for it.
+        break;
+    }
+  }
+  return read_access(nullptr);
+}
+
+bool scrivi_config_accesso(const AccessConfig& config) {
+  return atomic_replace_plain(kAccessFile, format_access(config), 0600);
+}
+
+bool scrivi_config_protezione(bool on) { return atomic_replace_plain(kProtezioneFile, format_protezione(on), 0644); }
+
+bool crea_account(const std::string& user, std::string_view password) {
+  AccessConfig config;
+  config.user = user;
+  config.salt = salt_from_time(clock_real_time_us());
+  config.hash = password_hash(config.salt, user, password);
+  return scrivi_config_accesso(config);
+}
+
+bool verifica_account(const std::string& user, std::string_view password, bool* readable) {
+  AccessConfig stored;
+  bool ok = read_access(&stored);
+  if (readable) *readable = ok;
+  if (!ok) return false;
+  uint64_t typed = password_hash(stored.salt, user, password);
+  return typed == stored.hash && user == stored.user;
+}
+
+bool converti_archivi(bool on) {
+  const int previous = Protezione_dati_attiva;
+  std::vector<Converted> done;
+  bool ok = true;
+  for (const char* path : kFileConvertiti) {
+    if (!g_file_test(path, G_FILE_TEST_EXISTS)) continue;
+    std::string content;
+    if (!read_whole(path, content)) {
+      ok = false;
+      break;
+    }
+    vdl_crypto_set_enabled(on ? 1 : 0);
+    if (!atomic_replace(path, content)) {
+      secure_clear(content.empty() ? nullptr : &content[0], content.size());
+      ok = false;
+      break;
+    }
+    done.push_back({path, std::move(content)});
+  }
+  if (ok) ok = scrivi_config_protezione(on);
+  if (!ok) {
+    restore(done, previous);
+    clear_contents(done);
+    return false;
+  }
+  clear_contents(done);
+  Protezione_dati_attiva = on ? 1 : 0;
+  vdl_crypto_set_enabled(Protezione_dati_attiva);
+  if (!on) vdl_crypto_set_password(nullptr);
+  return true;
+}
+
+}  // namespace vdl
+
+int leggi_config_accesso(char** user_out, uint64_t* salt_out, uint64_t* hash_out) {
+  vdl::AccessConfig config;
+  if (!vdl::read_access(&config)) return 0;
+  if (user_out) *user_out = g_strndup(config.user.data(), config.user.size());
+  if (salt_out) *salt_out = config.salt;
+  if (hash_out) *hash_out = config.hash;
+  return 1;
+}
