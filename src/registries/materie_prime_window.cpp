@@ -1,4 +1,251 @@
-#include "shell/openers.h"
+// Handlers of the raw-materials window and its deletion window, and the
+// composer's raw-material search. The file work is in sostanze_file.cpp.
+#include "registries/materie_prime_window.h"
 
-void apri_materie_prime(bool) {}
-void on_sostanze_activate(GtkMenuItem*, gpointer) { apri_materie_prime(false); }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "registries/materie_prime.h"
+#include "registries/sostanze_file.h"
+#include "shell/openers.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+GtkListStore* lista_sostanze = nullptr;
+
+namespace {
+
+// Record index of each row of `treeview5`, as last loaded.
+std::vector<long> g_righe;
+
+void set_salva_sensitive(bool on) {
+  if (GtkWidget* w = lookup_widget(MateriePrime, "Salva_sostanze")) gtk_widget_set_sensitive(w, on);
+}
+
+void fill_store(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows) {
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
+  // Filled while detached from the view: one redraw instead of one per row.
+  g_object_ref(store);
+  gtk_tree_view_set_model(tv, nullptr);
+  gtk_list_store_clear(store);
+  g_righe.clear();
+  g_righe.reserve(rows.size());
+  for (const auto& row : rows) {
+    gtk_list_store_insert_with_values(store, nullptr, -1, 0, pixbuf, 1, row.text.c_str(), -1);
+    g_righe.push_back(row.index);
+  }
+  gtk_tree_view_set_model(tv, GTK_TREE_MODEL(store));
+  g_object_unref(store);
+  if (!rows.empty()) {
+    GtkTreePath* first = gtk_tree_path_new_first();
+    gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
+    gtk_tree_path_free(first);
+  }
+}
+
+// Reloads the list of the window: from the records just written when there
+// are some, otherwise from the file.
+void reload_list(const std::vector<vdl::Record>& written) {
+  GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
+  if (!view || !lista_sostanze) return;
+  if (written.empty())
+    load_sostanze(view, lista_sostanze);
+  else
+    fill_store(view, lista_sostanze, vdl::sostanze_righe(written));
+}
+
+// Record index of the selected row of `treeview5`, or -1.
+long selected_record(GtkTreeView* view) {
+  GtkTreeModel* model = nullptr;
+  GtkTreeIter iter;
+  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter)) return -1;
+  GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+  long row = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  return row < static_cast<long>(g_righe.size()) ? g_righe[static_cast<size_t>(row)] : row;
+}
+
+void on_materie_prime_destroy(GtkWidget*, gpointer) {
+  SOSTANZE_OPEN = 0;
+  lista_sostanze = nullptr;
+  g_righe.clear();
+}
+
+}  // namespace
+
+void load_sostanze(GtkWidget* view, GtkListStore* store) {
+  if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
+  fill_store(view, store, vdl::sostanze_elenco());
+}
+
+int load_list2_search(GtkWidget* view, const char* file, const char* query) {
+  if (!query || !query[0] || !file) return 0;
+  long count = vdl::record_count(file, vdl::kRecordSostanza);
+  GtkTreeView* tv = (view && GTK_IS_TREE_VIEW(view)) ? GTK_TREE_VIEW(view) : nullptr;
+  if (tv) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
+  if (lista2) gtk_list_store_clear(lista2);
+  if (count <= 0) return 0;
+  std::vector<vdl::RegistryRow> rows = vdl::sostanze_cerca(file, query);
+  if (rows.empty()) return 0;
+  if (lista2) {
+    for (const auto& row : rows)
+      gtk_list_store_insert_with_values(lista2, nullptr, -1, 0, pixbuf, 1, row.text.c_str(), -1);
+    if (tv && gtk_tree_model_iter_n_children(GTK_TREE_MODEL(lista2), nullptr) > 0) {
+      GtkTreePath* first = gtk_tree_path_new_first();
+      gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
+      gtk_tree_path_free(first);
+    }
+  }
+  return 1;
+}
+
+void apri_materie_prime(bool from_icon) {
+  SOSTANZE_OPEN = 1;
+  if (from_icon) {
+    Eccipiente = 0;
+    Var_Eccipiente = 0;
+    Val_Eccipiente.reset();
+  }
+  Modifica_Sostanze = 0;
+  MateriePrime = create_MateriePrime();
+  vdl_clear_on_destroy(MateriePrime, &MateriePrime);
+  g_signal_connect(MateriePrime, "destroy", G_CALLBACK(on_materie_prime_destroy), nullptr);
+  gtk_widget_show(MateriePrime);
+  set_salva_sensitive(false);
+  GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
+  lista_sostanze = make_view_all(view, "cn.png", "Sostanze");
+  ordina_sostanze();
+  load_sostanze(view, lista_sostanze);
+}
+
+void on_sostanze_activate(GtkMenuItem*, gpointer) {
+  if (SOSTANZE_OPEN) {
+    messaggio("Archivio sostanze già aperto");
+    return;
+  }
+  apri_materie_prime(false);
+}
+
+gboolean on_MateriePrime_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+  SOSTANZE_OPEN = 0;
+  return FALSE;
+}
+
+void on_uscita_sostanze_clicked(GtkToolButton*, gpointer) {
+  SOSTANZE_OPEN = 0;
+  if (MateriePrime) gtk_widget_destroy(MateriePrime);
+}
+
+void on_ricarica_sostanze_clicked(GtkToolButton*, gpointer) {
+  load_sostanze(lookup_widget(MateriePrime, "treeview5"), lista_sostanze);
+}
+
+void on_Elimina_sostanze_clicked(GtkToolButton*, gpointer) {
+  cancella_sostanze = create_cancella_sostanze();
+  vdl_clear_on_destroy(cancella_sostanze, &cancella_sostanze);
+  if (MateriePrime) gtk_window_set_transient_for(GTK_WINDOW(cancella_sostanze), GTK_WINDOW(MateriePrime));
+  gtk_widget_show(cancella_sostanze);
+}
+
+void on_modifica_sostanze_clicked(GtkToolButton*, gpointer) {
+  Modifica_Sostanze = 1;
+  set_salva_sensitive(true);
+  if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze")) {
+    gtk_editable_set_editable(GTK_EDITABLE(entry), TRUE);
+    gtk_widget_grab_focus(entry);
+  }
+}
+
+void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
+  GtkWidget* entry_nome = lookup_widget(MateriePrime, "Entry_sostanze");
+  GtkWidget* entry_modifica = lookup_widget(MateriePrime, "entry_modifica_sostanze");
+  if (!entry_nome || !entry_modifica) return;
+  const char* nome = gtk_entry_get_text(GTK_ENTRY(Modifica_Sostanze ? entry_modifica : entry_nome));
+  // A name that the next sort would drop is refused before anything is
+  // written; the text stays in its entry to be corrected.
+  if (const char* motivo = vdl::sostanza_nome_rifiutato(nome)) {
+    messaggio(motivo);
+    return;
+  }
+
+  std::vector<vdl::Record> written;
+  vdl::EsitoSostanza esito;
+  if (Modifica_Sostanze == 0) {
+    esito = vdl::sostanza_aggiungi(nome, Val_Eccipiente ? Val_Eccipiente->c_str() : "0", &written);
+  } else {
+    GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
+    if (view) {
+      long selected = selected_record(GTK_TREE_VIEW(view));
+      if (selected >= 0) Item_lista = static_cast<int>(selected);
+    }
+    esito = vdl::sostanza_modifica(Item_lista, nome, Var_Eccipiente != 0, &written);
+  }
+  if (esito == vdl::EsitoSostanza::kSalvata) {
+    reload_list(written);
+    gtk_entry_set_text(GTK_ENTRY(entry_nome), "");
+    gtk_editable_set_editable(GTK_EDITABLE(entry_modifica), FALSE);
+  }
+  Modifica_Sostanze = 0;
+  set_salva_sensitive(false);
+  gtk_widget_grab_focus(entry_nome);
+}
+
+void on_Entry_sostanze_changed(GtkEditable* editable, gpointer) {
+  Nome_Sostanza = gtk_entry_get_text(GTK_ENTRY(editable));
+  set_salva_sensitive(!Nome_Sostanza.empty());
+}
+
+void on_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer) {
+  Modifica_Sostanze = 0;
+  Eccipiente = gtk_toggle_button_get_active(button) ? 1 : 0;
+  Val_Eccipiente = Eccipiente ? "1" : "0";
+  std::printf("Eccipiente vale %d\n", Eccipiente);
+}
+
+void on_treeview5_cursor_changed(GtkTreeView* view, gpointer) {
+  long index = selected_record(view);
+  if (index < 0) return;
+  Item_lista = static_cast<int>(index);
+  Item_Sostanza_Da_Cancellare = static_cast<int>(index);
+  vdl::RegistryFile file = vdl::sostanze_file();
+  vdl::Record record;
+  if (!vdl::read_record(file.path, file.layout, index, record)) return;
+  vdl::Sostanza s = vdl::sostanza_da_record(record);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  text_to(top, "entry_modifica_sostanze", s.nome.c_str());
+  // Changing the box runs its handler, which enters change mode.
+  if (GtkWidget* box = lookup_widget(top, "var_tipo_eccipiente"))
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), s.is_eccipiente());
+  Var_Eccipiente = s.is_eccipiente() ? 1 : 0;
+}
+
+void on_entry_modifica_sostanze_changed(GtkEditable* editable, gpointer) {
+  // The text is read when "Salva" is pressed.
+  (void)gtk_entry_get_text(GTK_ENTRY(editable));
+}
+
+void on_var_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer) {
+  Modifica_Sostanze = 1;
+  set_salva_sensitive(true);
+  Var_Eccipiente = gtk_toggle_button_get_active(button) ? 1 : 0;
+  std::printf("Eccipiente vale %d\n", Var_Eccipiente);
+}
+
+void on_btt_annulla_sostanze_clicked(GtkButton* button, gpointer) {
+  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(button)));
+}
+
+void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
+  if (vdl::record_count(vdl::kFileSostanze, vdl::kRecordSostanza) <= 0) return;
+  std::vector<vdl::Record> written;
+  vdl::EsitoSostanza esito = vdl::sostanza_elimina(Item_Sostanza_Da_Cancellare, &written);
+  // A failed copy changed nothing: the window stays open to try again.
+  if (esito == vdl::EsitoSostanza::kErroreFile) return;
+  reload_list(written);
+  if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze"))
+    gtk_entry_set_text(GTK_ENTRY(entry), "");
+  Var_Eccipiente = 0;
+  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(button)));
+}

@@ -1,0 +1,132 @@
+#include "registries/registry_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/shell_rules.h"
+
+namespace vdl {
+namespace {
+
+// Text of a field as a view into the record: up to the first NUL, never past
+// width-1 (the reader forces the last byte, but records built in memory may
+// not have it).
+std::string_view field_view(const Record& record, size_t offset, size_t width) {
+  if (offset >= record.size() || width == 0) return {};
+  size_t room = std::min(width - 1, record.size() - offset);
+  const char* start = record.data() + offset;
+  const void* nul = std::memchr(start, '\0', room);
+  size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - start) : room;
+  return std::string_view(start, len);
+}
+
+unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool field_is_printable_ascii(const Record& record, size_t offset, size_t width) {
+  std::string_view text = field_view(record, offset, width);
+  if (text.empty()) return false;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+RecordLess order_by_field_bytes(size_t offset, size_t width) {
+  return [offset, width](const Record& a, const Record& b) {
+    // std::string_view compares as unsigned char through char_traits<char>.
+    return field_view(a, offset, width) < field_view(b, offset, width);
+  };
+}
+
+RecordLess order_by_field_folded(size_t offset, size_t width) {
+  return [offset, width](const Record& a, const Record& b) {
+    std::string_view x = field_view(a, offset, width);
+    std::string_view y = field_view(b, offset, width);
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i) {
+      unsigned char cx = fold(static_cast<unsigned char>(x[i]));
+      unsigned char cy = fold(static_cast<unsigned char>(y[i]));
+      if (cx != cy) return cx < cy;
+    }
+    return x.size() < y.size();
+  };
+}
+
+std::vector<Record> registry_read_all(const RegistryFile& file) {
+  std::vector<Record> records;
+  if (!read_all_records(file.path, file.layout, records)) records.clear();
+  return records;
+}
+
+SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted) {
+  if (sorted) sorted->clear();
+  long count = record_count(file.path, file.layout.record_size);
+  if (count < std::max(1L, rule.min_records)) return SortOutcome::kTooFew;
+  std::vector<Record> records = registry_read_all(file);
+  if (static_cast<long>(records.size()) < std::max(1L, rule.min_records)) return SortOutcome::kTooFew;
+
+  std::vector<Record> kept;
+  kept.reserve(records.size());
+  for (const Record& r : records) {
+    if (rule.keep && !rule.keep(r)) continue;
+    kept.push_back(rule.clean ? rule.clean(r) : r);
+  }
+  if (kept.empty()) return SortOutcome::kNoneKept;
+
+  // Stable: the same order as an exchange sort that swaps only strictly
+  // greater neighbours.
+  if (rule.less) std::stable_sort(kept.begin(), kept.end(), rule.less);
+  if (!rewrite_records(file.path, file.layout, kept)) return SortOutcome::kFailed;
+  if (sorted) *sorted = std::move(kept);
+  return SortOutcome::kRewritten;
+}
+
+std::vector<RegistryRow> registry_rows(const std::vector<Record>& records, const RecordTest& listable,
+                                       const RecordText& text) {
+  std::vector<RegistryRow> rows;
+  rows.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (listable && !listable(records[i])) continue;
+    rows.push_back({static_cast<long>(i), text(records[i])});
+  }
+  return rows;
+}
+
+std::vector<RegistryRow> registry_list(const RegistryFile& file, const RecordTest& listable, const RecordText& text) {
+  return registry_rows(registry_read_all(file), listable, text);
+}
+
+std::vector<RegistryRow> registry_search(const RegistryFile& file, size_t offset, const char* query, size_t limit,
+                                         size_t width) {
+  if (!query || !query[0]) return {};
+  return registry_search_records(registry_read_all(file), offset, query, limit, width);
+}
+
+std::vector<RegistryRow> registry_search_records(const std::vector<Record>& records, size_t offset, const char* query,
+                                                 size_t limit, size_t width) {
+  std::vector<RegistryRow> rows;
+  if (!query || !query[0]) return rows;
+  for (size_t i = 0; i < records.size() && rows.size() < limit; ++i) {
+    std::string name(field_view(records[i], offset, width));
+    if (Mystrcasestr(name.c_str(), query)) rows.push_back({static_cast<long>(i), std::move(name)});
+  }
+  return rows;
+}
+
+bool registry_replace(const RegistryFile& file, long index, const Record& record) {
+  if (index < 0 || record.size() != file.layout.record_size) return false;
+  std::vector<Record> records = registry_read_all(file);
+  if (index >= static_cast<long>(records.size())) return false;
+  records[static_cast<size_t>(index)] = record;
+  return rewrite_records(file.path, file.layout, records);
+}
+
+bool registry_delete(const RegistryFile& file, long index) {
+  if (index < 0 || index >= record_count(file.path, file.layout.record_size)) return false;
+  return delete_record(file.path, file.tmp_path, file.layout, index);
+}
+
+}  // namespace vdl

@@ -1,0 +1,99 @@
+// The file work every registry shares, over a fixed record layout: reading
+// all records, keeping the valid ones in order, listing them with a filter,
+// searching one field, changing one record and deleting one record. Every
+// rewrite is atomic (through the storage layer); nothing here knows which
+// registry it serves: the layout, the validity rule, the order and the text
+// shown come from the caller.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/record_file.h"
+
+namespace vdl {
+
+// One registry file: its name, the temporary name used while deleting, and
+// the record layout.
+struct RegistryFile {
+  const char* path;
+  const char* tmp_path;
+  RecordLayout layout;
+};
+
+using RecordTest = std::function<bool(const Record&)>;
+using RecordLess = std::function<bool(const Record&, const Record&)>;
+using RecordText = std::function<std::string(const Record&)>;
+// Turns a kept record into the form it is written back in.
+using RecordClean = std::function<Record(const Record&)>;
+
+// A row of a list: the text shown and the index of the record in the file.
+struct RegistryRow {
+  long index;
+  std::string text;
+};
+
+// True when the text of the field is non-empty and every byte of it lies in
+// printable ASCII, 0x20 to 0x7E (the listing rule of every registry).
+bool field_is_printable_ascii(const Record& record, size_t offset, size_t width = kFieldWidth);
+
+// Orders by the text of one field, byte by byte (unsigned bytes, so capital
+// letters before small ones; a text before a longer one that begins with it).
+RecordLess order_by_field_bytes(size_t offset, size_t width = kFieldWidth);
+// Same, with the ASCII letters folded to lower case first.
+RecordLess order_by_field_folded(size_t offset, size_t width = kFieldWidth);
+
+// Every whole record of the file in order (terminators forced); empty for a
+// missing or unreadable file.
+std::vector<Record> registry_read_all(const RegistryFile& file);
+
+struct SortRule {
+  // Records that stay in the file; empty: every record stays.
+  RecordTest keep;
+  // The form a kept record is written in; empty: as read.
+  RecordClean clean;
+  RecordLess less;
+  // Fewer records than this in the file: nothing is done.
+  long min_records = 1;
+};
+
+enum class SortOutcome {
+  kTooFew,     // missing file or fewer than min_records records: untouched
+  kNoneKept,   // no record passed `keep`: untouched
+  kRewritten,  // the file now holds the kept records in order
+  kFailed,     // the rewrite failed: the file holds what it held before
+};
+
+// Reads the file, keeps the records that pass the rule, sorts them stably
+// (records that compare equal keep their order) and rewrites the file
+// atomically. `sorted`, when given, receives the records as written (or, when
+// the file is left untouched, nothing).
+SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted = nullptr);
+
+// The rows of `records` that pass `listable`, in order, with their index.
+std::vector<RegistryRow> registry_rows(const std::vector<Record>& records, const RecordTest& listable,
+                                       const RecordText& text);
+// Same, read from the file.
+std::vector<RegistryRow> registry_list(const RegistryFile& file, const RecordTest& listable, const RecordText& text);
+
+// The records whose field at `offset` contains `query` under the search test
+// of every search box (Mystrcasestr: ASCII letters folded, first 59 bytes), in
+// file order, at most `limit` of them. The row text is the field's text. An
+// empty query finds nothing.
+std::vector<RegistryRow> registry_search(const RegistryFile& file, size_t offset, const char* query,
+                                         size_t limit = 10000, size_t width = kFieldWidth);
+// Same, over records already read.
+std::vector<RegistryRow> registry_search_records(const std::vector<Record>& records, size_t offset, const char* query,
+                                                 size_t limit = 10000, size_t width = kFieldWidth);
+
+// Replaces record `index` and rewrites the file atomically. False (file
+// untouched) when the index is not below the record count or the write fails.
+bool registry_replace(const RegistryFile& file, long index, const Record& record);
+
+// Removes record `index` through the temporary file. False (file untouched)
+// when the index is not below the record count or the write fails.
+bool registry_delete(const RegistryFile& file, long index);
+
+}  // namespace vdl

@@ -1,0 +1,140 @@
+#include "registries/sostanze_file.h"
+
+#include <cstdlib>
+
+#include "registries/materie_prime.h"
+
+namespace vdl {
+
+const char* const kMessaggioNomeVuoto = "Nome non valido: scrivi il nome della materia prima.";
+const char* const kMessaggioNomeNonValido =
+    "Nome non valido: usa solo lettere senza accenti, cifre, spazi e segni di punteggiatura (caratteri ASCII "
+    "stampabili).";
+
+RegistryFile sostanze_file(const char* path) {
+  return RegistryFile{path ? path : kFileSostanze, kFileSostanzeTmp, RecordLayout::text_fields(2)};
+}
+
+bool sostanza_testo_valido(const std::string& text) {
+  if (text.empty() || text.size() > kFieldWidth - 1) return false;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+bool Sostanza::is_eccipiente() const { return std::strtol(eccipiente.c_str(), nullptr, 10) == 1; }
+
+Sostanza sostanza_da_record(const Record& record) {
+  Sostanza s;
+  s.nome = field_get(record, kCampoNome);
+  if (!sostanza_testo_valido(s.nome)) s.nome.clear();
+  s.eccipiente = field_get(record, kCampoEccipiente);
+  if (!sostanza_testo_valido(s.eccipiente)) s.eccipiente = "0";
+  return s;
+}
+
+Record sostanza_record(const char* nome, const char* eccipiente) {
+  Record r = empty_record(sostanze_file().layout);
+  field_put(r, kCampoNome, nome ? nome : "");
+  field_put(r, kCampoEccipiente, eccipiente ? eccipiente : "");
+  return r;
+}
+
+const char* sostanza_nome_rifiutato(const char* nome) {
+  if (!nome || !nome[0]) return kMessaggioNomeVuoto;
+  // Every typed byte is judged, also those past the 59 that are stored: the
+  // user is told about the accent rather than have it cut away unseen.
+  for (const char* p = nome; *p; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c > 0x7E) return kMessaggioNomeNonValido;
+  }
+  return nullptr;
+}
+
+namespace {
+
+bool nome_valido(const Record& r) { return field_is_printable_ascii(r, kCampoNome); }
+
+// A kept record as it is written back: the name, and the flag only when it is
+// valid; every other byte zero.
+Record pulisci(const Record& r) {
+  std::string flag = field_get(r, kCampoEccipiente);
+  return sostanza_record(field_get(r, kCampoNome).c_str(), sostanza_testo_valido(flag) ? flag.c_str() : "");
+}
+
+EsitoSostanza dopo_scrittura(const char* path, std::vector<Record>* sorted) {
+  // The change itself is stored; a failed sort leaves the file as it was
+  // after the change, which the list then shows as it is.
+  sostanze_ordina(path, sorted);
+  return EsitoSostanza::kSalvata;
+}
+
+}  // namespace
+
+std::vector<RegistryRow> sostanze_righe(const std::vector<Record>& records) {
+  return registry_rows(records, nome_valido, [](const Record& r) { return field_get(r, kCampoNome); });
+}
+
+std::vector<RegistryRow> sostanze_elenco(const char* path) {
+  return sostanze_righe(registry_read_all(sostanze_file(path)));
+}
+
+SortOutcome sostanze_ordina(const char* path, std::vector<Record>* sorted) {
+  SortRule rule;
+  rule.keep = nome_valido;
+  rule.clean = pulisci;
+  rule.less = order_by_field_bytes(kCampoNome);
+  rule.min_records = 1;
+  return registry_sort(sostanze_file(path), rule, sorted);
+}
+
+EsitoSostanza sostanza_aggiungi(const char* nome, const char* eccipiente, std::vector<Record>* sorted,
+                                const char* path) {
+  if (sorted) sorted->clear();
+  if (sostanza_nome_rifiutato(nome)) return EsitoSostanza::kNomeRifiutato;
+  RegistryFile file = sostanze_file(path);
+  if (!append_record(file.path, file.layout, sostanza_record(nome, eccipiente ? eccipiente : "0")))
+    return EsitoSostanza::kErroreFile;
+  return dopo_scrittura(path, sorted);
+}
+
+EsitoSostanza sostanza_modifica(long index, const char* nome, bool eccipiente, std::vector<Record>* sorted,
+                                const char* path) {
+  if (sorted) sorted->clear();
+  if (sostanza_nome_rifiutato(nome)) return EsitoSostanza::kNomeRifiutato;
+  RegistryFile file = sostanze_file(path);
+  if (index < 0 || index >= record_count(file.path, file.layout.record_size)) return EsitoSostanza::kNessunRecord;
+  if (!registry_replace(file, index, sostanza_record(nome, eccipiente ? "1" : "0"))) return EsitoSostanza::kErroreFile;
+  return dopo_scrittura(path, sorted);
+}
+
+EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted, const char* path, const char* tmp_path) {
+  if (sorted) sorted->clear();
+  RegistryFile file = sostanze_file(path);
+  file.tmp_path = tmp_path ? tmp_path : kFileSostanzeTmp;
+  if (index < 0 || index >= record_count(file.path, file.layout.record_size)) return EsitoSostanza::kNessunRecord;
+  if (!registry_delete(file, index)) return EsitoSostanza::kErroreFile;
+  return dopo_scrittura(path, sorted);
+}
+
+std::vector<RegistryRow> sostanze_cerca(const char* path, const char* query) {
+  if (!query || !query[0]) return {};
+  RegistryFile file = sostanze_file(path);
+  if (record_count(file.path, file.layout.record_size) <= 0) return {};
+  std::vector<Record> records;
+  if (!read_all_records(file.path, file.layout, records)) return {};
+  for (auto& s : ELM_FOUND) s.clear();
+  for (auto& s : INDEX_FOUND) s.clear();
+  std::vector<RegistryRow> rows = registry_search_records(records, kCampoNome, query, kSlotsRicerca);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    ELM_FOUND[k] = rows[k].text;
+    INDEX_FOUND[k] = std::to_string(rows[k].index);
+  }
+  return rows;
+}
+
+}  // namespace vdl
+
+void ordina_sostanze() { vdl::sostanze_ordina(); }
