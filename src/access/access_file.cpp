@@ -1,6 +1,7 @@
 #include "access/access_file.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 
 #include <string>
 #include <utility>
@@ -86,6 +87,10 @@ bool decidi_protezione() {
 }
 
 bool scrivi_config_accesso(const AccessConfig& config) {
+  // A replaced file keeps the permission bits of the old one: tighten them
+  // first, so that the account is readable by its owner only whatever the
+  // old file allowed.
+  if (g_file_test(kAccessFile, G_FILE_TEST_EXISTS)) g_chmod(kAccessFile, 0600);
   return atomic_replace_plain(kAccessFile, format_access(config), 0600);
 }
 

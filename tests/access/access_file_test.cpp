@@ -1,0 +1,328 @@
+#include "access/access_file.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "storage/crypto_file.h"
+#include "storage/io_seam.h"
+#include "storage/record_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using vdl_test::TempWorkdir;
+
+// Key of "segreta123" (32 bytes), worked out independently.
+const unsigned char kKeySegreta[32] = {0x11, 0x2d, 0xa9, 0x45, 0xcd, 0xe8, 0x04, 0x3b, 0x0c, 0xe3, 0x75,
+                                       0x98, 0x62, 0x4d, 0x7c, 0xb4, 0xc7, 0x99, 0x69, 0x94, 0xe2, 0xf2,
+                                       0x54, 0xa3, 0xad, 0xe9, 0x77, 0x10, 0xfe, 0x5f, 0x1a, 0x2a};
+
+// Records of 60-byte text fields holding `texts`, `per_record` fields each.
+std::string records(const std::vector<std::string>& texts, size_t per_record) {
+  std::string out;
+  for (size_t i = 0; i < texts.size(); i += per_record) {
+    for (size_t f = 0; f < per_record; ++f) {
+      std::string field(60, '\0');
+      if (i + f < texts.size()) field.replace(0, texts[i + f].size(), texts[i + f]);
+      out += field;
+    }
+  }
+  return out;
+}
+
+std::string scrambled_with_segreta(const std::string& plain) {
+  std::string out = plain;
+  for (size_t q = 0; q < out.size(); ++q) out[q] = static_cast<char>(out[q] ^ kKeySegreta[q % 32]);
+  return out;
+}
+
+mode_t mode_of(const std::string& path) {
+  GStatBuf st;
+  if (g_stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+class AccessFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vdl::crypto_reset();
+    vdl::access_reset();
+    vdl::io::io_reset();
+  }
+  void TearDown() override {
+    vdl::io::io_reset();
+    vdl::crypto_reset();
+    vdl::clock_set_fixed(nullptr);
+  }
+  TempWorkdir env;
+};
+
+const char kValidAccess[] = "VERDALIS_ACCESS_V1\ndottore\n0000000000000001\nd5587ac10d454dee\n";
+
+TEST_F(AccessFileTest, StartUpDecisionTable) {
+  struct Case {
+    const char* protezione;  // nullptr: missing
+    const char* access;      // nullptr: missing
+    bool on;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false},
+      {nullptr, kValidAccess, true},
+      {nullptr, "VERDALIS_ACCESS_V1\ndottore\n", false},  // invalid account
+      {"VERDALIS_PROTEZIONE_V1\n1\n", nullptr, true},
+      {"VERDALIS_PROTEZIONE_V1\n1\n", kValidAccess, true},
+      {"VERDALIS_PROTEZIONE_V1\n0\n", kValidAccess, false},
+      {"VERDALIS_PROTEZIONE_V1\n0\n", nullptr, false},
+      // A damaged setting falls back to the account, like a missing one.
+      {"VERDALIS_PROTEZIONE_V9\n0\n", kValidAccess, true},
+      {"VERDALIS_PROTEZIONE_V1\n", kValidAccess, true},
+      {"", nullptr, false},
+      {"spazzatura", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.protezione ? c.protezione : "(none)") + " / " + (c.access ? c.access : "(none)"));
+    g_unlink("protezione_dati.cfg");
+    g_unlink("verdalis_access.cfg");
+    if (c.protezione) env.write("protezione_dati.cfg", c.protezione);
+    if (c.access) env.write("verdalis_access.cfg", c.access);
+    EXPECT_EQ(vdl::decidi_protezione(), c.on);
+  }
+}
+
+TEST_F(AccessFileTest, UnreadableProtectionFileFallsBackToTheAccount) {
+  ASSERT_EQ(g_mkdir("protezione_dati.cfg", 0700), 0);  // exists, cannot be read as a file
+  EXPECT_FALSE(vdl::decidi_protezione());
+  env.write("verdalis_access.cfg", kValidAccess);
+  EXPECT_TRUE(vdl::decidi_protezione());
+}
+
+TEST_F(AccessFileTest, ReadAccessConfigFillsWhatIsAsked) {
+  EXPECT_EQ(leggi_config_accesso(nullptr, nullptr, nullptr), 0);
+  char* user = nullptr;
+  uint64_t salt = 5, hash = 6;
+  EXPECT_EQ(leggi_config_accesso(&user, &salt, &hash), 0);
+  EXPECT_EQ(user, nullptr);
+  EXPECT_EQ(salt, 5u);
+
+  env.write("verdalis_access.cfg", kValidAccess);
+  EXPECT_EQ(leggi_config_accesso(nullptr, nullptr, nullptr), 1);
+  ASSERT_EQ(leggi_config_accesso(&user, &salt, &hash), 1);
+  ASSERT_NE(user, nullptr);
+  EXPECT_STREQ(user, "dottore");
+  EXPECT_EQ(salt, 1u);
+  EXPECT_EQ(hash, 0xd5587ac10d454deeull);
+  g_free(user);
+  uint64_t only_hash = 0;
+  EXPECT_EQ(leggi_config_accesso(nullptr, nullptr, &only_hash), 1);
+  EXPECT_EQ(only_hash, 0xd5587ac10d454deeull);
+}
+
+TEST_F(AccessFileTest, AccountFileIsForItsOwnerOnly) {
+  mode_t old_mask = umask(0);  // even with nothing masked
+  vdl::AccessConfig c;
+  c.user = "dottore";
+  c.salt = 1;
+  c.hash = 2;
+  ASSERT_TRUE(vdl::scrivi_config_accesso(c));
+  EXPECT_EQ(mode_of(env.path("verdalis_access.cfg")), 0600u);
+  EXPECT_EQ(env.read("verdalis_access.cfg"), vdl::format_access(c));
+  // An existing file with looser bits is tightened when replaced.
+  ASSERT_EQ(g_chmod("verdalis_access.cfg", 0644), 0);
+  c.hash = 3;
+  ASSERT_TRUE(vdl::scrivi_config_accesso(c));
+  EXPECT_EQ(mode_of(env.path("verdalis_access.cfg")), 0600u);
+  EXPECT_EQ(env.read("verdalis_access.cfg"), vdl::format_access(c));
+  umask(old_mask);
+}
+
+TEST_F(AccessFileTest, NewAccountTakesItsSaltFromTheClockAndVerifies) {
+  GDateTime* when = g_date_time_new_utc(2026, 3, 15, 9, 20, 30.123456);
+  vdl::clock_set_fixed(when);
+  g_date_time_unref(when);
+  const int64_t now = vdl::clock_real_time_us();
+  ASSERT_TRUE(vdl::crea_account("dottore", "segreta123"));
+  vdl::AccessConfig stored;
+  ASSERT_TRUE(vdl::parse_access(env.read("verdalis_access.cfg"), &stored));
+  EXPECT_EQ(stored.user, "dottore");
+  EXPECT_EQ(stored.salt, vdl::salt_from_time(now));
+  EXPECT_EQ(stored.hash, vdl::password_hash(stored.salt, "dottore", "segreta123"));
+  // The password itself is nowhere in the file.
+  EXPECT_EQ(env.read("verdalis_access.cfg").find("segreta123"), std::string::npos);
+
+  bool readable = false;
+  EXPECT_TRUE(vdl::verifica_account("dottore", "segreta123", &readable));
+  EXPECT_TRUE(readable);
+  EXPECT_FALSE(vdl::verifica_account("dottore", "segreta124", &readable));
+  EXPECT_FALSE(vdl::verifica_account("Dottore", "segreta123", &readable));
+  EXPECT_TRUE(readable);
+  g_unlink("verdalis_access.cfg");
+  EXPECT_FALSE(vdl::verifica_account("dottore", "segreta123", &readable));
+  EXPECT_FALSE(readable);
+}
+
+TEST_F(AccessFileTest, AccountThatCannotBeWrittenIsReported) {
+  ASSERT_EQ(g_mkdir("verdalis_access.cfg", 0700), 0);  // a directory is in the way
+  EXPECT_FALSE(vdl::crea_account("dottore", "segreta123"));
+}
+
+// A working directory with every converted file, plain, plus the raw
+// materials that a switch never touches.
+struct Archives {
+  std::map<std::string, std::string> plain;
+  std::string sostanze;
+
+  explicit Archives(const TempWorkdir& env) {
+    plain["pazienti.bin"] = records({"ROSSI", "MARIO", "RSSMRA80A01H501U", "VERDI", "ANNA", "VRDNNA75B41F205X"}, 3);
+    plain["anagrafica.bin"] = records({"Dott. Bianchi Luca", "Via Roma 1", "Milano"}, 3);
+    plain["default.bin"] = records({"Dott. Bianchi Luca", "Via Roma 1", "Milano"}, 3);
+    plain["registro.bin"] = "";
+    plain["regione.bin"] = records({"Lombardia"}, 1);
+    plain["mod_pt.bin"] = records({"1"}, 1);
+    sostanze = records({"Bedrocan", "22", "Bediol", "6.5"}, 2);
+    for (const auto& [name, bytes] : plain) env.write(name, bytes);
+    env.write("sostanze.bin", sostanze);
+  }
+};
+
+TEST_F(AccessFileTest, SwitchOnScramblesEveryArchiveWithThePasswordKey) {
+  Archives a(env);
+  env.write("protezione_dati.cfg", "VERDALIS_PROTEZIONE_V1\n0\n");
+  vdl_crypto_set_password("segreta123");
+  ASSERT_TRUE(vdl::converti_archivi(true));
+  for (const auto& [name, bytes] : a.plain) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(env.read(name), scrambled_with_segreta(bytes));
+    std::string back;
+    ASSERT_TRUE(vdl::read_whole(name.c_str(), back));
+    EXPECT_EQ(back, bytes);
+  }
+  EXPECT_EQ(env.read("pazienti.bin").find("ROSSI"), std::string::npos);
+  EXPECT_EQ(env.read("registro.bin"), "");
+  EXPECT_TRUE(env.exists("registro.bin"));
+  EXPECT_EQ(env.read("sostanze.bin"), a.sostanze);
+  EXPECT_EQ(env.read("protezione_dati.cfg"), "VERDALIS_PROTEZIONE_V1\n1\n");
+  EXPECT_EQ(Protezione_dati_attiva, 1);
+  EXPECT_EQ(vdl_crypto_enabled, 1);
+  EXPECT_EQ(vdl_crypto_uses_password, 1);
+}
+
+TEST_F(AccessFileTest, SwitchOffWritesPlainAndRestoresTheBuiltInKey) {
+  Archives a(env);
+  vdl_crypto_set_password("segreta123");
+  Protezione_dati_attiva = 1;
+  vdl_crypto_set_enabled(1);
+  for (const auto& [name, bytes] : a.plain) env.write(name, scrambled_with_segreta(bytes));
+  ASSERT_TRUE(vdl::converti_archivi(false));
+  for (const auto& [name, bytes] : a.plain) EXPECT_EQ(env.read(name), bytes) << name;
+  EXPECT_EQ(env.read("protezione_dati.cfg"), "VERDALIS_PROTEZIONE_V1\n0\n");
+  EXPECT_EQ(Protezione_dati_attiva, 0);
+  EXPECT_EQ(vdl_crypto_enabled, 0);
+  EXPECT_EQ(vdl_crypto_uses_password, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(vdl_crypto_key), 29), VERDALIS_BUILTIN_KEY);
+}
+
+TEST_F(AccessFileTest, MissingArchivesAreSkippedNotCreated) {
+  env.write("pazienti.bin", records({"ROSSI", "MARIO"}, 2));
+  vdl_crypto_set_password("segreta123");
+  ASSERT_TRUE(vdl::converti_archivi(true));
+  for (const char* name : vdl::kFileConvertiti)
+    EXPECT_EQ(env.exists(name), std::string(name) == "pazienti.bin") << name;
+  EXPECT_EQ(env.read("pazienti.bin"), scrambled_with_segreta(records({"ROSSI", "MARIO"}, 2)));
+}
+
+TEST_F(AccessFileTest, ConfigurationThatCannotBeWrittenUndoesTheSwitch) {
+  Archives a(env);
+  ASSERT_EQ(g_mkdir("protezione_dati.cfg", 0700), 0);
+  vdl_crypto_set_password("segreta123");
+  EXPECT_FALSE(vdl::converti_archivi(true));
+  for (const auto& [name, bytes] : a.plain) EXPECT_EQ(env.read(name), bytes) << name;
+  EXPECT_EQ(Protezione_dati_attiva, 0);
+  EXPECT_EQ(vdl_crypto_enabled, 0);
+}
+
+// A fault at every single file operation of a switch, in both directions:
+// the switch either completes or leaves every file exactly in its previous
+// form, the setting unchanged, and every file reads back its content.
+TEST_F(AccessFileTest, FaultAtAnyStepLeavesEveryArchiveAsItWas) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "switching on" : "switching off");
+    const std::string cfg_before = vdl::format_protezione(!on);
+    auto prepare = [&](Archives& a) {
+      vdl::crypto_reset();
+      vdl_crypto_set_password("segreta123");
+      Protezione_dati_attiva = on ? 0 : 1;
+      vdl_crypto_set_enabled(Protezione_dati_attiva);
+      env.write("protezione_dati.cfg", cfg_before);
+      if (!on)
+        for (const auto& [name, bytes] : a.plain) env.write(name, scrambled_with_segreta(bytes));
+    };
+    Archives a(env);
+    prepare(a);
+    vdl::io::io_reset();
+    ASSERT_TRUE(vdl::converti_archivi(on));
+    const long operations = vdl::io::io_operation_count();
+    ASSERT_GT(operations, 6);
+
+    for (long n = 1; n <= operations; ++n) {
+      SCOPED_TRACE("fault at operation " + std::to_string(n));
+      Archives fresh(env);
+      prepare(fresh);
+      vdl::io::io_fail_nth(n);
+      bool ok = vdl::converti_archivi(on);
+      bool fired = vdl::io::io_fault_fired();
+      vdl::io::io_fail_nth(0);
+      EXPECT_TRUE(fired);
+      for (const auto& [name, bytes] : fresh.plain) {
+        std::string back;
+        ASSERT_TRUE(vdl::read_whole(name.c_str(), back)) << name;
+        EXPECT_EQ(back, bytes) << name;
+        std::string expected_raw = (ok == on) ? scrambled_with_segreta(bytes) : bytes;
+        EXPECT_EQ(env.read(name), expected_raw) << name;
+      }
+      EXPECT_EQ(env.read("sostanze.bin"), fresh.sostanze);
+      EXPECT_EQ(env.read("protezione_dati.cfg"), ok ? vdl::format_protezione(on) : cfg_before);
+      EXPECT_EQ(Protezione_dati_attiva, ok ? (on ? 1 : 0) : (on ? 0 : 1));
+      EXPECT_EQ(vdl_crypto_enabled, Protezione_dati_attiva);
+      // No temporary copy is left beside the archives.
+      GDir* dir = g_dir_open(".", 0, nullptr);
+      ASSERT_NE(dir, nullptr);
+      while (const char* entry = g_dir_read_name(dir))
+        EXPECT_EQ(std::string(entry).find(".bin."), std::string::npos) << entry;
+      g_dir_close(dir);
+    }
+  }
+}
+
+// When the disk keeps failing, even putting files back fails: every file
+// still reads back its content with the key in use.
+TEST_F(AccessFileTest, PersistentFaultStillLeavesEveryArchiveReadable) {
+  for (long n = 1; n <= 12; ++n) {
+    SCOPED_TRACE("persistent fault from operation " + std::to_string(n));
+    Archives a(env);
+    vdl::crypto_reset();
+    vdl_crypto_set_password("segreta123");
+    Protezione_dati_attiva = 0;
+    vdl_crypto_set_enabled(0);
+    env.write("protezione_dati.cfg", vdl::format_protezione(false));
+    vdl::io::io_fail_nth(n, 28 /* ENOSPC */, true);
+    bool ok = vdl::converti_archivi(true);
+    vdl::io::io_fail_nth(0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(env.read("protezione_dati.cfg"), vdl::format_protezione(false));
+    EXPECT_EQ(Protezione_dati_attiva, 0);
+    for (const auto& [name, bytes] : a.plain) {
+      std::string back;
+      ASSERT_TRUE(vdl::read_whole(name.c_str(), back)) << name;
+      EXPECT_EQ(back, bytes) << name;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Shared by the access window tests: a fixture that starts from the program's
+// start state, and small ways to fill the access window and read pictures.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "access/access.h"
+#include "common/raii.h"
+#include "shell/windows.h"
+#include "storage/crypto_file.h"
+#include "storage/io_seam.h"
+#include "support/ui_env.h"
+
+namespace vdl_test {
+
+class AccessUiTest : public UiTest {
+ public:
+  // Types into the access window and presses "Conferma".
+  void conferma(const char* user, const char* password, const char* repeat = nullptr) {
+    ASSERT_NE(Primo_accesso, nullptr);
+    GtkWidget* win = Primo_accesso;
+    if (user) set_text(W(win, "utente"), user);
+    set_text(W(win, "password"), password);
+    set_text(W(win, "ripeti_passwd"), repeat ? repeat : password);
+    click(W(win, "salva_passwd"));
+  }
+
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    vdl::crypto_reset();
+    vdl::access_reset();
+    vdl::io::io_reset();
+  }
+  void TearDown() override {
+    vdl::io::io_reset();
+    UiTest::TearDown();
+    vdl::crypto_reset();
+  }
+
+  std::string messaggio_accesso() const { return Primo_accesso ? text_of(W(Primo_accesso, "label_password")) : ""; }
+};
+
+// File name an image shows, as it was set.
+inline std::string image_file(GtkWidget* image) {
+  gchar* file = nullptr;
+  if (image) g_object_get(image, "file", &file, nullptr);
+  std::string out = file ? file : "";
+  g_free(file);
+  return out;
+}
+
+inline std::string padlock() { return deskbase ? image_file(W(deskbase, "image_protect")) : ""; }
+
+// Texts of the message boxes currently shown, oldest first.
+inline std::vector<std::string> message_boxes() {
+  std::vector<std::string> out;
+  for (GtkWidget* box : windows_titled("Messaggio")) out.push_back(text_of(W(box, "mex_label")));
+  return out;
+}
+
+// Records of 60-byte text fields holding `texts`, `per_record` fields each.
+inline std::string text_records(const std::vector<std::string>& texts, size_t per_record) {
+  std::string out;
+  for (size_t i = 0; i < texts.size(); i += per_record) {
+    for (size_t f = 0; f < per_record; ++f) {
+      std::string field(60, '\0');
+      if (i + f < texts.size()) field.replace(0, texts[i + f].size(), texts[i + f]);
+      out += field;
+    }
+  }
+  return out;
+}
+
+// Runs the main loop until it ends or `limit_ms` pass. True when something
+// ended it before the limit.
+inline bool main_loop_ends_within(guint limit_ms) {
+  bool timed_out = false;
+  guint id = g_timeout_add(
+      limit_ms,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      &timed_out);
+  gtk_main();
+  if (!timed_out) g_source_remove(id);
+  return !timed_out;
+}
+
+}  // namespace vdl_test
