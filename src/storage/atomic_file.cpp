@@ -1,0 +1,80 @@
+#include "storage/atomic_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "storage/crypto_file.h"
+#include "storage/crypto_internal.h"
+#include "storage/io_seam.h"
+#include "storage/record_file.h"
+
+namespace vdl {
+namespace {
+
+int mode_as_fopen() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~static_cast<int>(mask);
+}
+
+}  // namespace
+
+bool atomic_write(const char* path, const char* fixed_tmp, bool through_layer, int new_file_mode,
+                  const std::function<bool(FILE*)>& fill) {
+  if (!path || !*path) return false;
+  int mode = new_file_mode == kModeAsFopen ? mode_as_fopen() : new_file_mode;
+  struct stat st;
+  if (::stat(path, &st) == 0) mode = static_cast<int>(st.st_mode & 07777);
+
+  std::string tmp;
+  FILE* fp = nullptr;
+  if (fixed_tmp) {
+    tmp = fixed_tmp;
+    fp = io::open(fixed_tmp, "wb");
+  } else {
+    tmp = std::string(path) + ".XXXXXX";
+    fp = io::open_temp(tmp);
+  }
+  if (!fp) return false;
+  // A temporary copy of a sensitive file is never readable by others while
+  // it is being written; it gets the data file's own bits at the end.
+  ::fchmod(::fileno(fp), static_cast<mode_t>(mode) & 0700);
+  if (through_layer && !crypto_adopt(fp, path, "wb")) {
+    io::close(fp);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+
+  bool ok = fill(fp);
+  ok = ok && io::flush(fp) == 0;
+  ok = ok && ::fchmod(::fileno(fp), static_cast<mode_t>(mode)) == 0;
+  ok = ok && io::sync(fp) == 0;
+  int closed = through_layer ? vdl_crypto_fclose(fp) : io::close(fp);
+  ok = ok && closed == 0;
+  ok = ok && io::rename(tmp.c_str(), path) == 0;
+  if (!ok) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    return false;
+  }
+  // The new content is in place; a directory that cannot be synced only
+  // makes the rename less durable, it does not undo it.
+  if (io::sync_dir(path) != 0) std::perror(path);
+  return true;
+}
+
+bool atomic_replace(const char* path, const std::string& bytes) {
+  return atomic_write(path, nullptr, true, kModeAsFopen,
+                      [&](FILE* fp) { return vdl_crypto_fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size(); });
+}
+
+bool atomic_replace_plain(const char* path, const std::string& bytes, int mode) {
+  return atomic_write(path, nullptr, false, mode,
+                      [&](FILE* fp) { return io::write(bytes.data(), 1, bytes.size(), fp) == bytes.size(); });
+}
+
+}  // namespace vdl

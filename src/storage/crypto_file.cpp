@@ -1,0 +1,430 @@
+#include "storage/crypto_file.h"
+
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstring>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "storage/atomic_file.h"
+#include "storage/crypto_internal.h"
+#include "storage/io_seam.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+static_assert(sizeof(VERDALIS_BUILTIN_KEY) == 30, "the built-in key is 29 characters long");
+
+unsigned char vdl_crypto_key[32] = VERDALIS_BUILTIN_KEY;
+unsigned char vdl_crypto_key_len = 0;
+unsigned char vdl_crypto_uses_password = 0;
+int vdl_crypto_enabled = 0;
+VdlOpenFile vdl_open_files[kVdlOpenFileSlots];
+
+namespace {
+
+constexpr size_t kBuiltinLen = 29;
+constexpr size_t kPasswordKeyLen = 32;
+const unsigned char* builtin_key() { return reinterpret_cast<const unsigned char*>(VERDALIS_BUILTIN_KEY); }
+
+// Longest stretch handled with one pass over the repeated key streams.
+constexpr size_t kChunk = 4096;
+// Stretch after which a losing candidate may be abandoned.
+constexpr size_t kStep = 64;
+
+// The active key and the built-in key repeated over kChunk bytes from every
+// starting phase: stream[phase + i] == key[(phase + i) mod L].
+struct KeyStreams {
+  unsigned char key[32] = {};
+  unsigned char key_len_flag = 0xFF;  // not built yet
+  size_t active_len = 0;
+  unsigned char active[kChunk + kPasswordKeyLen];
+  unsigned char builtin[kChunk + kBuiltinLen];
+  bool builtin_ready = false;
+};
+KeyStreams g_streams;
+
+void fill_stream(unsigned char* out, size_t out_len, const unsigned char* key, size_t len) {
+  for (size_t i = 0; i < out_len; ++i) out[i] = key[i % len];
+}
+
+// The globals may be set directly, so the streams follow the key bytes.
+KeyStreams& streams() {
+  KeyStreams& s = g_streams;
+  if (!s.builtin_ready) {
+    fill_stream(s.builtin, sizeof(s.builtin), builtin_key(), kBuiltinLen);
+    s.builtin_ready = true;
+  }
+  if (s.key_len_flag != vdl_crypto_key_len || std::memcmp(s.key, vdl_crypto_key, sizeof(s.key)) != 0) {
+    std::memcpy(s.key, vdl_crypto_key, sizeof(s.key));
+    s.key_len_flag = vdl_crypto_key_len;
+    s.active_len = vdl_crypto_key_len ? kPasswordKeyLen : kBuiltinLen;
+    fill_stream(s.active, sizeof(s.active), s.key, s.active_len);
+  }
+  return s;
+}
+
+// Which bytes count as plain text: zero, tab, line feed, carriage return, and
+// the printable characters of the current locale (a byte of 128 or more is
+// taken as the code point of the same number). Worked out once per locale.
+enum class Shape { kTable, kAscii, kAsciiAndHigh };
+struct TextClasses {
+  std::string locale;
+  bool ready = false;
+  unsigned char ok[256];
+  Shape shape = Shape::kTable;
+};
+TextClasses g_classes;
+
+bool ascii_ok(unsigned b) { return b == 0 || b == 9 || b == 10 || b == 13 || (b >= 0x20 && b <= 0x7E); }
+
+const TextClasses& text_classes() {
+  const char* name = std::setlocale(LC_CTYPE, nullptr);
+  if (!name) name = "";
+  TextClasses& c = g_classes;
+  if (c.ready && c.locale == name) return c;
+  c.locale = name;
+  bool same_ascii = true;
+  bool same_high = true;
+  for (unsigned b = 0; b < 256; ++b) {
+    bool printable = b < 128 ? std::isprint(static_cast<int>(b)) != 0 : std::iswprint(static_cast<wint_t>(b)) != 0;
+    bool ok = b == 0 || b == 9 || b == 10 || b == 13 || printable;
+    c.ok[b] = ok ? 1 : 0;
+    if (ok != ascii_ok(b)) same_ascii = false;
+    if (ok != (ascii_ok(b) || b >= 0xA0)) same_high = false;
+  }
+  c.shape = same_ascii ? Shape::kAscii : same_high ? Shape::kAsciiAndHigh : Shape::kTable;
+  c.ready = true;
+  return c;
+}
+
+struct Counts {
+  uint64_t ok = 0;    // zero bytes plus plain-text bytes
+  uint64_t zero = 0;  // zero bytes
+};
+
+// Counts the bytes of data[i] ^ ka[i] ^ kb[i] (a key stream may be absent).
+template <bool kUseA, bool kUseB>
+void count_block(const unsigned char* data, const unsigned char* ka, const unsigned char* kb, size_t len,
+                 const TextClasses& classes, Counts& counts) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (classes.shape != Shape::kTable) {
+    const __m128i c20 = _mm_set1_epi8(0x20);
+    const __m128i c5e = _mm_set1_epi8(0x5E);
+    const __m128i ca0 = _mm_set1_epi8(static_cast<char>(0xA0));
+    const __m128i c09 = _mm_set1_epi8(9);
+    const __m128i c01 = _mm_set1_epi8(1);
+    const __m128i c0d = _mm_set1_epi8(13);
+    const __m128i zero = _mm_setzero_si128();
+    const bool high = classes.shape == Shape::kAsciiAndHigh;
+    for (; i + 16 <= len; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      if (kUseA) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + i)));
+      if (kUseB) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + i)));
+      __m128i t = _mm_sub_epi8(v, c20);
+      __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(t, c5e), t);  // 0x20..0x7E
+      __m128i u = _mm_sub_epi8(v, c09);
+      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_min_epu8(u, c01), u));  // 9, 10
+      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, c0d));
+      __m128i z = _mm_cmpeq_epi8(v, zero);
+      ok = _mm_or_si128(ok, z);
+      if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
+      counts.ok += static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(ok))));
+      counts.zero += static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(z))));
+    }
+  }
+#endif
+  for (; i < len; ++i) {
+    unsigned char v = data[i];
+    if (kUseA) v = static_cast<unsigned char>(v ^ ka[i]);
+    if (kUseB) v = static_cast<unsigned char>(v ^ kb[i]);
+    counts.ok += classes.ok[v];
+    counts.zero += v == 0;
+  }
+}
+
+int score_of(const Counts& c, uint64_t n) { return static_cast<int>(100 * c.ok / n + 50 * c.zero / n); }
+
+// Score of candidate `which` (0 as read, 1 active key, 2 active and built-in
+// key, 3 built-in key) of n bytes read at `pos`; -1 as soon as it cannot
+// score more than `best` any more.
+template <bool kUseA, bool kUseB>
+int score_candidate(const unsigned char* data, size_t n, uint64_t pos, int best, const TextClasses& classes,
+                    const KeyStreams& keys) {
+  Counts counts;
+  for (size_t done = 0; done < n;) {
+    size_t len = n - done < kStep ? n - done : kStep;
+    uint64_t q = pos + done;
+    const unsigned char* ka = kUseA ? keys.active + q % keys.active_len : nullptr;
+    const unsigned char* kb = kUseB ? keys.builtin + q % kBuiltinLen : nullptr;
+    count_block<kUseA, kUseB>(data + done, ka, kb, len, classes, counts);
+    done += len;
+    if (best >= 0) {
+      uint64_t rest = n - done;
+      Counts bound{counts.ok + rest, counts.zero + rest};
+      if (score_of(bound, n) <= best) return -1;
+    }
+  }
+  return score_of(counts, n);
+}
+
+// out[i] = in[i] ^ ka[i] ^ kb[i] (a key stream may be absent).
+void xor_block(unsigned char* out, const unsigned char* in, const unsigned char* ka, const unsigned char* kb,
+               size_t len) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= len; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    if (ka) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + i)));
+    if (kb) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+  }
+#endif
+  for (; i < len; ++i) {
+    unsigned char v = in[i];
+    if (ka) v = static_cast<unsigned char>(v ^ ka[i]);
+    if (kb) v = static_cast<unsigned char>(v ^ kb[i]);
+    out[i] = v;
+  }
+}
+
+// Applies candidate `which` to n bytes at `pos`, in place.
+void apply_candidate(unsigned char* data, size_t n, uint64_t pos, int which, const KeyStreams& keys) {
+  if (which == 0) return;
+  bool use_a = which == 1 || which == 2;
+  bool use_b = which == 2 || which == 3;
+  for (size_t done = 0; done < n;) {
+    size_t len = n - done < kChunk ? n - done : kChunk;
+    uint64_t q = pos + done;
+    xor_block(data + done, data + done, use_a ? keys.active + q % keys.active_len : nullptr,
+              use_b ? keys.builtin + q % kBuiltinLen : nullptr, len);
+    done += len;
+  }
+}
+
+const char* base_name(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  return base;
+}
+
+bool is_sostanze_name(const char* path) { return path && std::strcmp(base_name(path), "sostanze.bin") == 0; }
+
+VdlOpenFile* find_slot(FILE* fp) {
+  if (!fp) return nullptr;
+  for (VdlOpenFile& slot : vdl_open_files)
+    if (slot.fp == fp) return &slot;
+  return nullptr;
+}
+
+// Records `fp`. A stream whose bytes the layer must change (sensitive files,
+// "sostanze.bin") cannot do without a slot: false when none is free. Other
+// streams behave as plain files either way.
+bool record_stream(FILE* fp, const char* logical_path, const char* mode) {
+  // A handle closed behind the layer's back may come back from the C library
+  // for another file; its stale slot must not decide for the new one.
+  for (VdlOpenFile& slot : vdl_open_files)
+    if (slot.fp == fp) slot = VdlOpenFile{};
+  VdlOpenFile entry{};
+  entry.fp = fp;
+  entry.is_sostanze = is_sostanze_name(logical_path) ? 1 : 0;
+  entry.is_sensitive = vdl::crypto_is_sensitive_name(logical_path) ? 1 : 0;
+  entry.is_append = mode && std::strchr(mode, 'a') ? 1 : 0;
+  for (VdlOpenFile& slot : vdl_open_files) {
+    if (!slot.fp) {
+      slot = entry;
+      return true;
+    }
+  }
+  return !(entry.is_sostanze || entry.is_sensitive);
+}
+
+bool read_only_mode(const char* mode) {
+  return std::strchr(mode, 'r') && !std::strchr(mode, 'w') && !std::strchr(mode, 'a') && !std::strchr(mode, '+');
+}
+
+// An older raw-materials file was scrambled with the built-in key: turn it,
+// once, into plain form. The new content replaces the file atomically and the
+// returned stream reads it; on any failure the file and `fp` stay as they were.
+FILE* convert_old_sostanze(FILE* fp, const char* path, const char* mode) {
+  if (std::fseek(fp, 0, SEEK_END) != 0) return fp;
+  long size = std::ftell(fp);
+  std::rewind(fp);
+  if (size < 1 || size > 1048576 || size % 120 != 0) return fp;
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  size_t got = std::fread(bytes.data(), 1, bytes.size(), fp);
+  std::rewind(fp);
+  if (got != bytes.size()) return fp;
+  std::vector<unsigned char> plain(bytes.size());
+  for (size_t i = 0; i < plain.size(); ++i)
+    plain[i] = static_cast<unsigned char>(bytes[i] ^ builtin_key()[i % kBuiltinLen]);
+  int before = vdl_crypto_plaintext_score(bytes.data(), bytes.size());
+  int after = vdl_crypto_plaintext_score(plain.data(), plain.size());
+  if (after <= before + 20) return fp;
+  bool written = vdl::atomic_write(path, nullptr, false, vdl::kModeAsFopen, [&](FILE* out) {
+    return vdl::io::write(plain.data(), 1, plain.size(), out) == plain.size();
+  });
+  if (!written) return fp;
+  // The old stream still reads the replaced file: read the new one instead.
+  FILE* fresh = vdl::io::open(path, mode);
+  if (!fresh) return fp;
+  VdlOpenFile* slot = find_slot(fp);
+  std::fclose(fp);
+  if (slot) slot->fp = fresh;
+  return fresh;
+}
+
+}  // namespace
+
+void vdl_crypto_set_password(const char* password) {
+  if (!password || !*password) {
+    std::memset(vdl_crypto_key, 0, sizeof(vdl_crypto_key));
+    std::memcpy(vdl_crypto_key, builtin_key(), kBuiltinLen);
+    vdl_crypto_key_len = 0;
+    vdl_crypto_uses_password = 0;
+    return;
+  }
+  const uint64_t prime = 0x01000193u;
+  uint64_t h = 0x811C9DC5u;
+  size_t length = std::strlen(password);
+  for (size_t i = 0; i < length; ++i) {
+    h ^= static_cast<unsigned char>(password[i]);
+    h *= prime;
+    h ^= h >> 13;
+  }
+  uint64_t n = length;
+  for (size_t i = 0; i < kPasswordKeyLen; ++i) {
+    h ^= n % 256;
+    h *= prime;
+    h ^= h >> 13;
+    vdl_crypto_key[i] = static_cast<unsigned char>(h & 0xFF);
+    ++n;
+  }
+  vdl_crypto_key_len = 1;
+  vdl_crypto_uses_password = 1;
+}
+
+void vdl_crypto_set_enabled(int flag) { vdl_crypto_enabled = flag ? 1 : 0; }
+
+FILE* vdl_crypto_fopen(const char* path, const char* mode) {
+  if (!path || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  FILE* fp = vdl::io::open(path, mode);
+  if (!fp) return nullptr;
+  if (!record_stream(fp, path, mode)) {
+    std::fclose(fp);
+    errno = EMFILE;
+    return nullptr;
+  }
+  if (is_sostanze_name(path) && read_only_mode(mode)) fp = convert_old_sostanze(fp, path, mode);
+  return fp;
+}
+
+size_t vdl_crypto_fread(void* buffer, size_t size, size_t count, FILE* fp) {
+  if (!fp || !buffer) return 0;
+  long at = std::ftell(fp);
+  size_t items = std::fread(buffer, size, count, fp);
+  size_t n = items * size;
+  if (n == 0) return items;
+  VdlOpenFile* slot = find_slot(fp);
+  if (!slot || !(slot->is_sostanze || slot->is_sensitive)) return items;
+  vdl::crypto_decode(static_cast<unsigned char*>(buffer), n, at < 0 ? 0 : at);
+  return items;
+}
+
+size_t vdl_crypto_fwrite(const void* data, size_t size, size_t count, FILE* fp) {
+  if (!fp) return 0;
+  if (size != 0 && count > SIZE_MAX / size) return 0;
+  size_t n = size * count;
+  VdlOpenFile* slot = n ? find_slot(fp) : nullptr;
+  if (n == 0 || !vdl_crypto_enabled || !slot || slot->is_sostanze || !slot->is_sensitive)
+    return vdl::io::write(data, size, count, fp);
+  if (!data) return 0;
+  if (slot->is_append) std::fseek(fp, 0, SEEK_END);
+  long at = std::ftell(fp);
+  uint64_t pos = at < 0 ? 0 : static_cast<uint64_t>(at);
+  const KeyStreams& keys = streams();
+  const auto* in = static_cast<const unsigned char*>(data);
+  unsigned char chunk[kChunk];
+  size_t written = 0;
+  while (written < n) {
+    size_t len = n - written < kChunk ? n - written : kChunk;
+    xor_block(chunk, in + written, keys.active + (pos + written) % keys.active_len, nullptr, len);
+    size_t put = vdl::io::write(chunk, 1, len, fp);
+    written += put;
+    if (put != len) break;
+  }
+  return written / size;
+}
+
+int vdl_crypto_fclose(FILE* fp) {
+  if (!fp) return EOF;
+  if (VdlOpenFile* slot = find_slot(fp)) *slot = VdlOpenFile{};
+  return vdl::io::close(fp);
+}
+
+int vdl_crypto_plaintext_score(const unsigned char* data, size_t length) {
+  if (!data || length == 0) return 0;
+  Counts counts;
+  const TextClasses& classes = text_classes();
+  for (size_t done = 0; done < length; done += kChunk) {
+    size_t len = length - done < kChunk ? length - done : kChunk;
+    count_block<false, false>(data + done, nullptr, nullptr, len, classes, counts);
+  }
+  return score_of(counts, length);
+}
+
+namespace vdl {
+
+void crypto_decode(unsigned char* data, size_t n, long pos) {
+  if (!data || n == 0) return;
+  uint64_t p = pos < 0 ? 0 : static_cast<uint64_t>(pos);
+  const KeyStreams& keys = streams();
+  const TextClasses& classes = text_classes();
+  int best = score_candidate<false, false>(data, n, p, -1, classes, keys);
+  int which = 0;
+  if (vdl_crypto_uses_password == 1) {
+    int s = score_candidate<true, false>(data, n, p, best, classes, keys);
+    if (s > best) best = s, which = 1;
+    s = score_candidate<true, true>(data, n, p, best, classes, keys);
+    if (s > best) best = s, which = 2;
+  }
+  int s = score_candidate<false, true>(data, n, p, best, classes, keys);
+  if (s > best) best = s, which = 3;
+  if (best >= 85)
+    apply_candidate(data, n, p, which, keys);
+  else
+    std::memset(data, 0, n);
+}
+
+bool crypto_is_sensitive_name(const char* path) {
+  if (!path) return false;
+  static const char* const kSensitive[] = {"pazienti.bin",   "pazienti.tmp", "anagrafica.bin",
+                                           "anagrafica.tmp", "default.bin",  "registro.bin",
+                                           "registro.tmp",   "regione.bin",  "mod_pt.bin"};
+  const char* base = base_name(path);
+  for (const char* name : kSensitive)
+    if (std::strcmp(base, name) == 0) return true;
+  return false;
+}
+
+bool crypto_adopt(FILE* fp, const char* logical_path, const char* mode) {
+  return fp && record_stream(fp, logical_path, mode);
+}
+
+void crypto_reset() {
+  vdl_crypto_set_password(nullptr);
+  vdl_crypto_enabled = 0;
+  for (VdlOpenFile& slot : vdl_open_files) slot = VdlOpenFile{};
+}
+
+}  // namespace vdl

@@ -1,0 +1,30 @@
+// Inside of the scrambled file layer, shared by the storage code only.
+#pragma once
+
+#include <cstdio>
+
+// One open file of the layer; a slot is free when its handle is empty.
+struct VdlOpenFile {
+  FILE* fp;
+  int is_sostanze;   // base name "sostanze.bin"
+  int is_sensitive;  // base name among the sensitive data files
+  int is_append;     // open mode contains 'a'
+};
+
+constexpr int kVdlOpenFileSlots = 128;
+extern VdlOpenFile vdl_open_files[kVdlOpenFileSlots];
+
+namespace vdl {
+
+// Records an already open stream in the layer as if it had been opened as
+// `logical_path` with `mode`: the base name of `logical_path` decides how it
+// is scrambled. Used for temporary copies, which must be scrambled exactly as
+// the file they will replace. False (nothing recorded) when the stream needs
+// a slot and none is free.
+bool crypto_adopt(FILE* fp, const char* logical_path, const char* mode);
+
+// Decodes `n` bytes read at file position `pos` as the layer does for a
+// sensitive file: the best-scoring candidate, or zeros when none scores 85.
+void crypto_decode(unsigned char* data, size_t n, long pos);
+
+}  // namespace vdl

@@ -1,0 +1,39 @@
+// The few system calls the storage code makes to change files, gathered in
+// one place so that tests can make any one of them fail (a full disk, a
+// failing device) and check that no stored data is lost.
+//
+// Every call below counts as one operation. After io_fail_nth(n) the n-th
+// operation from then on fails with the given error (and, with `sticky`,
+// every later one too), exactly as the system call would fail: a failing
+// write stores only part of the bytes, a failing close still releases the
+// stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace vdl::io {
+
+enum class Op { kOpen, kWrite, kFlush, kSync, kClose, kRename };
+
+FILE* open(const char* path, const char* mode);  // fopen
+// mkstemp on `templ` (ending in "XXXXXX", replaced by the name made); the
+// stream is opened "wb". NULL on failure.
+FILE* open_temp(std::string& templ);
+size_t write(const void* data, size_t size, size_t count, FILE* fp);  // fwrite
+int flush(FILE* fp);                                                  // fflush
+int sync(FILE* fp);                                                   // fsync of the stream's descriptor
+int sync_dir(const char* path);                                       // fsync of the directory that holds `path`
+int close(FILE* fp);                                                  // fclose
+int rename(const char* from, const char* to);
+
+// Fault injection (tests only). n is 1-based; 0 switches faults off.
+void io_fail_nth(long n, int error = 5 /* EIO */, bool sticky = false);
+// Operations counted since the last io_fail_nth / io_reset.
+long io_operation_count();
+// Whether an injected fault has fired since the last io_fail_nth / io_reset.
+bool io_fault_fired();
+void io_reset();
+
+}  // namespace vdl::io

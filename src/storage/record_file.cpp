@@ -1,0 +1,247 @@
+#include "storage/record_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/fixed_text.h"
+#include "storage/atomic_file.h"
+#include "storage/crypto_file.h"
+#include "storage/io_seam.h"
+
+namespace vdl {
+namespace {
+
+// A layout is usable when its fields fill the record exactly (no fields: the
+// record is read in one piece and nothing is forced).
+bool layout_ok(const RecordLayout& layout) {
+  if (layout.record_size == 0) return false;
+  if (layout.field_widths.empty()) return true;
+  size_t sum = 0;
+  for (size_t w : layout.field_widths) {
+    if (w == 0) return false;
+    sum += w;
+  }
+  return sum == layout.record_size;
+}
+
+bool records_ok(const RecordLayout& layout, const std::vector<Record>& records) {
+  for (const Record& r : records)
+    if (r.size() != layout.record_size) return false;
+  return true;
+}
+
+// Reads one record, field by field, each field with its own read.
+bool read_one(FILE* fp, const RecordLayout& layout, Record& out) {
+  out.assign(layout.record_size, '\0');
+  if (layout.field_widths.empty()) return vdl_crypto_fread(out.data(), 1, layout.record_size, fp) == layout.record_size;
+  size_t offset = 0;
+  for (size_t w : layout.field_widths) {
+    if (vdl_crypto_fread(out.data() + offset, 1, w, fp) != w) return false;
+    offset += w;
+  }
+  force_field_terminators(out, layout);
+  return true;
+}
+
+long size_of_open(FILE* fp) {
+  if (std::fseek(fp, 0, SEEK_END) != 0) return -1;
+  long size = std::ftell(fp);
+  std::rewind(fp);
+  return size;
+}
+
+enum class ReadResult { kOk, kMissing, kFailed };
+
+// Reads every whole record; kFailed also when a read error (not the end of
+// the file) stops the loop early.
+ReadResult read_records(const char* path, const RecordLayout& layout, std::vector<Record>& out) {
+  out.clear();
+  if (!path || !layout_ok(layout)) return ReadResult::kFailed;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  long size = size_of_open(fp);
+  size_t expected = size > 0 ? static_cast<size_t>(size) / layout.record_size : 0;
+  out.reserve(expected);
+  Record record;
+  while (read_one(fp, layout, record)) out.push_back(std::move(record));
+  bool failed = std::ferror(fp) != 0 || out.size() < expected;
+  vdl_crypto_fclose(fp);
+  return failed ? ReadResult::kFailed : ReadResult::kOk;
+}
+
+bool file_exists(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0;
+}
+
+// Cuts an append that did not complete, so that the file holds its old
+// records and nothing after them.
+void undo_append(const char* path, long old_size, bool created) {
+  if (created) {
+    ::unlink(path);
+    return;
+  }
+  if (old_size < 0) return;
+  if (::truncate(path, old_size) == 0) {
+    if (FILE* fp = std::fopen(path, "rb")) {
+      ::fsync(::fileno(fp));
+      std::fclose(fp);
+    }
+  }
+}
+
+}  // namespace
+
+RecordLayout RecordLayout::text_fields(size_t n) {
+  return RecordLayout{n * kFieldWidth, std::vector<size_t>(n, kFieldWidth)};
+}
+
+void field_put(char* field, const char* text, size_t width) {
+  if (!field || width == 0) return;
+  size_t n = text ? utf8_cut_length(text, std::strlen(text), width - 1) : 0;
+  if (n) std::memcpy(field, text, n);
+  std::memset(field + n, 0, width - n);
+}
+
+void field_put(Record& record, size_t offset, const char* text, size_t width) {
+  if (width == 0) return;
+  if (record.size() < offset + width) record.resize(offset + width, '\0');
+  field_put(record.data() + offset, text, width);
+}
+
+std::string field_get(const char* field, size_t width) {
+  if (!field || width == 0) return {};
+  return std::string(field, strnlen(field, width - 1));
+}
+
+std::string field_get(const Record& record, size_t offset, size_t width) {
+  if (width == 0 || offset >= record.size()) return {};
+  size_t room = record.size() - offset;
+  size_t limit = width - 1 < room ? width - 1 : room;
+  return std::string(record.data() + offset, strnlen(record.data() + offset, limit));
+}
+
+void force_field_terminators(Record& record, const RecordLayout& layout) {
+  size_t offset = 0;
+  for (size_t w : layout.field_widths) {
+    if (w == 0) continue;
+    if (offset + w > record.size()) break;
+    record[offset + w - 1] = '\0';
+    offset += w;
+  }
+}
+
+Record empty_record(const RecordLayout& layout) { return Record(layout.record_size, '\0'); }
+
+long record_count(const char* path, size_t record_size) {
+  if (!path || record_size == 0) return 0;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return 0;
+  long size = std::fseek(fp, 0, SEEK_END) == 0 ? std::ftell(fp) : -1;
+  vdl_crypto_fclose(fp);
+  if (size <= 0) return 0;
+  return static_cast<long>(static_cast<size_t>(size) / record_size);
+}
+
+bool read_all_records(const char* path, const RecordLayout& layout, std::vector<Record>& out) {
+  out.clear();
+  if (!path || !layout_ok(layout)) return false;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return errno == ENOENT;
+  long size = size_of_open(fp);
+  if (size > 0) out.reserve(static_cast<size_t>(size) / layout.record_size);
+  Record record;
+  while (read_one(fp, layout, record)) out.push_back(std::move(record));
+  vdl_crypto_fclose(fp);
+  return true;
+}
+
+bool read_record(const char* path, const RecordLayout& layout, long index, Record& out) {
+  out.clear();
+  if (!path || !layout_ok(layout) || index < 0) return false;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return false;
+  bool ok = std::fseek(fp, index * static_cast<long>(layout.record_size), SEEK_SET) == 0 && read_one(fp, layout, out);
+  vdl_crypto_fclose(fp);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool append_record(const char* path, const RecordLayout& layout, const Record& record, const char* mode) {
+  if (!path || !mode || !std::strchr(mode, 'a') || !layout_ok(layout) || record.size() != layout.record_size)
+    return false;
+  bool created = !file_exists(path);
+  FILE* fp = vdl_crypto_fopen(path, mode);
+  if (!fp) return false;
+  long old_size = std::fseek(fp, 0, SEEK_END) == 0 ? std::ftell(fp) : -1;
+  bool ok = old_size >= 0;
+  ok = ok && vdl_crypto_fwrite(record.data(), 1, record.size(), fp) == record.size();
+  ok = ok && io::flush(fp) == 0;
+  ok = ok && io::sync(fp) == 0;
+  ok = (vdl_crypto_fclose(fp) == 0) && ok;
+  if (ok && created) io::sync_dir(path);
+  if (!ok) undo_append(path, old_size, created);
+  return ok;
+}
+
+bool update_record(const char* path, const RecordLayout& layout, long index, const Record& record) {
+  if (!path || !layout_ok(layout) || record.size() != layout.record_size || index < 0) return false;
+  FILE* fp = vdl_crypto_fopen(path, "r+b");
+  if (!fp) return false;
+  long size = std::fseek(fp, 0, SEEK_END) == 0 ? std::ftell(fp) : -1;
+  long offset = index * static_cast<long>(layout.record_size);
+  bool ok = size >= 0 && offset + static_cast<long>(layout.record_size) <= size;
+  ok = ok && std::fseek(fp, offset, SEEK_SET) == 0;
+  ok = ok && vdl_crypto_fwrite(record.data(), 1, record.size(), fp) == record.size();
+  ok = ok && io::flush(fp) == 0;
+  ok = ok && io::sync(fp) == 0;
+  ok = (vdl_crypto_fclose(fp) == 0) && ok;
+  return ok;
+}
+
+bool rewrite_records(const char* path, const RecordLayout& layout, const std::vector<Record>& records) {
+  if (!path || !layout_ok(layout) || !records_ok(layout, records)) return false;
+  return atomic_write(path, nullptr, true, kModeAsFopen, [&](FILE* fp) {
+    for (const Record& r : records)
+      if (vdl_crypto_fwrite(r.data(), 1, r.size(), fp) != r.size()) return false;
+    return true;
+  });
+}
+
+bool delete_record(const char* path, const char* tmp_path, const RecordLayout& layout, long index) {
+  if (!path || !tmp_path || index < 0) return false;
+  std::vector<Record> records;
+  if (read_records(path, layout, records) != ReadResult::kOk) return false;
+  if (static_cast<size_t>(index) >= records.size()) return false;
+  return atomic_write(path, tmp_path, true, kModeAsFopen, [&](FILE* fp) {
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i == static_cast<size_t>(index)) continue;
+      if (vdl_crypto_fwrite(records[i].data(), 1, records[i].size(), fp) != records[i].size()) return false;
+    }
+    return true;
+  });
+}
+
+bool read_whole(const char* path, std::string& out) {
+  out.clear();
+  if (!path) return false;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return false;
+  long size = size_of_open(fp);
+  bool ok = size >= 0;
+  if (ok && size > 0) {
+    out.resize(static_cast<size_t>(size));
+    size_t got = vdl_crypto_fread(out.data(), 1, out.size(), fp);
+    ok = std::ferror(fp) == 0;
+    out.resize(got);
+  }
+  vdl_crypto_fclose(fp);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace vdl
