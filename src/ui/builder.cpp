@@ -29,6 +29,40 @@ void resolve_image(GtkImage* image) {
   gtk_image_set_from_file(image, path.c_str());
 }
 
+// GtkImage loads its "file" while the description is parsed, relative to the
+// working directory, and forgets the name when that fails; so bare picture
+// names are turned into their paths in the pixmap directories before parsing.
+// A picture no directory has is dropped from the description: an empty image.
+std::string resolve_picture_names(const std::string& xml) {
+  static const std::string open_tag = "<property name=\"file\">";
+  static const std::string close_tag = "</property>";
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    size_t start = xml.find(open_tag, pos);
+    if (start == std::string::npos) break;
+    size_t name_at = start + open_tag.size();
+    size_t end = xml.find(close_tag, name_at);
+    if (end == std::string::npos) break;
+    std::string file = xml.substr(name_at, end - name_at);
+    out.append(xml, pos, start - pos);
+    if (!is_bare_picture_name(file.c_str())) {
+      out.append(xml, start, end + close_tag.size() - start);
+    } else {
+      std::string path = vdl_find_pixmap_file(file.c_str());
+      if (path.empty()) {
+        g_warning("Couldn't find pixmap file: %s", file.c_str());
+      } else {
+        vdl::GCharPtr escaped(g_markup_escape_text(path.c_str(), -1));
+        out += open_tag + escaped.get() + close_tag;
+      }
+    }
+    pos = end + close_tag.size();
+  }
+  out.append(xml, pos, std::string::npos);
+  return out;
+}
+
 }  // namespace
 
 VdlWindowRegistrar::VdlWindowRegistrar(const VdlWindowDef* def) { registry().push_back(def); }
@@ -42,7 +76,15 @@ GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
 
   std::string resource = std::string("/it/verdalis/ui/") + def.ui_file;
   GError* raw = nullptr;
-  if (!gtk_builder_add_from_resource(builder.get(), resource.c_str(), &raw)) {
+  GBytes* bytes = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &raw);
+  std::string xml;
+  if (bytes) {
+    gsize size = 0;
+    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    xml = resolve_picture_names(std::string(data, size));
+    g_bytes_unref(bytes);
+  }
+  if (!bytes || !gtk_builder_add_from_string(builder.get(), xml.c_str(), xml.size(), &raw)) {
     vdl::GErrorPtr err(raw);
     g_critical("Cannot build %s: %s", def.ui_file, err ? err->message : "?");
     return nullptr;
