@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_config.h"
 #include "common/clock.h"
 #include "common/raii.h"
 #include "storage/crypto_file.h"
@@ -37,6 +38,38 @@ bool read_config(const char* path, std::string& out) {
 bool read_access(AccessConfig* out) {
   std::string text;
   return read_config(kAccessFile, text) && parse_access(text, out);
+}
+
+// Whether `raw` is a run of zero bytes, plain or scrambled with one of the
+// keys the layer tries when reading (the active key, the active key over the
+// built-in one, the built-in key).
+bool zeros_under_a_known_key(const unsigned char* raw, size_t n) {
+  const auto* builtin = reinterpret_cast<const unsigned char*>(VERDALIS_BUILTIN_KEY);
+  const size_t builtin_len = sizeof(VERDALIS_BUILTIN_KEY) - 1;
+  const size_t key_len = vdl_crypto_key_len ? 32 : builtin_len;
+  auto all = [&](auto key_byte) {
+    for (size_t q = 0; q < n; ++q)
+      if (raw[q] != key_byte(q)) return false;
+    return true;
+  };
+  if (all([](size_t) { return 0; })) return true;
+  if (vdl_crypto_uses_password == 1) {
+    if (all([&](size_t q) { return vdl_crypto_key[q % key_len]; })) return true;
+    if (all([&](size_t q) { return vdl_crypto_key[q % key_len] ^ builtin[q % builtin_len]; })) return true;
+  }
+  return all([&](size_t q) { return builtin[q % builtin_len]; });
+}
+
+// True when the layer handed back only zero bytes for a file whose bytes are
+// not zeros under any key it knows: it was scrambled with another password,
+// and rewriting it would replace the data with zeros for good.
+bool undecodable(const char* path, const std::string& decoded) {
+  if (decoded.empty() || decoded.find_first_not_of('\0') != std::string::npos) return false;
+  gchar* raw = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &raw, &length, nullptr)) return true;
+  GCharPtr own(raw);
+  return !zeros_under_a_known_key(reinterpret_cast<const unsigned char*>(raw), length);
 }
 
 struct Converted {
@@ -120,7 +153,7 @@ bool converti_archivi(bool on) {
   for (const char* path : kFileConvertiti) {
     if (!g_file_test(path, G_FILE_TEST_EXISTS)) continue;
     std::string content;
-    if (!read_whole(path, content)) {
+    if (!read_whole(path, content) || undecodable(path, content)) {
       ok = false;
       break;
     }

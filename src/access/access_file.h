@@ -53,7 +53,9 @@ bool verifica_account(const std::string& user, std::string_view password, bool* 
 // the protection state, the scrambling and, when switching off, the built-in
 // key are installed. On any failure the files already rewritten are put back
 // in their previous form, scrambling returns to the previous state and false
-// is returned; the configuration keeps its old content.
+// is returned; the configuration keeps its old content. A file that the
+// active key cannot decode (it reads as zeros only) stops the switch too,
+// so that it is never overwritten with zeros.
 bool converti_archivi(bool on);
 
 }  // namespace vdl

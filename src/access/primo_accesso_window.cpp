@@ -30,6 +30,7 @@ GtkWidget* access_window_of(GtkWidget* widget) {
 void pulisci_password(GtkWidget* window) {
   for (const char* name : {"password", "ripeti_passwd"})
     if (GtkWidget* entry = lookup_widget(window, name)) gtk_entry_set_text(GTK_ENTRY(entry), "");
+  if (GtkWidget* password = lookup_widget(window, "password")) gtk_widget_grab_focus(password);
 }
 
 // Access granted: the key of the typed password goes into the file layer,
@@ -69,6 +70,7 @@ void apri_primo_accesso() {
   g_signal_connect(window, "destroy", G_CALLBACK(on_primo_accesso_destroyed), nullptr);
 
   setcolor(255, 255, 255, lookup_widget(window, "event_passwd"), "bg_normal");
+  setcolor(255, 255, 255, lookup_widget(window, "toolbar_passwd"), "bg_normal");
   GtkWidget* password = lookup_widget(window, "password");
   gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
   gtk_entry_set_visibility(GTK_ENTRY(lookup_widget(window, "ripeti_passwd")), FALSE);

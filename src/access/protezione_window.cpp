@@ -14,6 +14,7 @@ void on_sicurezza_activate(GtkMenuItem*, gpointer) {
   if (!Protezione) return;
   vdl_clear_on_destroy(Protezione, &Protezione);
   setcolor(255, 255, 255, lookup_widget(Protezione, "eventbox34"), "bg_normal");
+  setcolor(255, 255, 255, lookup_widget(Protezione, "toolbar_protezione"), "bg_normal");
   // Selecting the entry also sets the picture (on_cifratura_changed).
   gtk_combo_box_set_active(GTK_COMBO_BOX(lookup_widget(Protezione, "Cifratura")), Protezione_dati_attiva == 1 ? 1 : 0);
   gtk_widget_show(Protezione);

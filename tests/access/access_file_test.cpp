@@ -247,6 +247,38 @@ TEST_F(AccessFileTest, ConfigurationThatCannotBeWrittenUndoesTheSwitch) {
   EXPECT_EQ(vdl_crypto_enabled, 0);
 }
 
+TEST_F(AccessFileTest, ArchiveScrambledWithAnotherKeyIsNeverOverwritten) {
+  Archives a(env);
+  // "pazienti.bin" was scrambled under another password ("password").
+  const unsigned char other_key[32] = {0xf9, 0x82, 0x00, 0xad, 0xb6, 0x7c, 0xf6, 0x84, 0x0c, 0xfe, 0x99,
+                                       0x93, 0x97, 0x74, 0x60, 0xde, 0x1a, 0xae, 0xe0, 0xff, 0xbf, 0xaf,
+                                       0xbc, 0x99, 0x4d, 0x12, 0x17, 0xbd, 0x66, 0x4b, 0xfb, 0x49};
+  std::string foreign = a.plain["pazienti.bin"];
+  for (size_t q = 0; q < foreign.size(); ++q) foreign[q] = static_cast<char>(foreign[q] ^ other_key[q % 32]);
+  env.write("pazienti.bin", foreign);
+  vdl_crypto_set_password("segreta123");
+  Protezione_dati_attiva = 1;
+  vdl_crypto_set_enabled(1);
+  env.write("protezione_dati.cfg", vdl::format_protezione(true));
+  EXPECT_FALSE(vdl::converti_archivi(false));
+  EXPECT_EQ(env.read("pazienti.bin"), foreign);
+  EXPECT_EQ(env.read("protezione_dati.cfg"), vdl::format_protezione(true));
+  EXPECT_EQ(Protezione_dati_attiva, 1);
+  // A file that really holds only zero bytes converts as usual, whether it
+  // is stored plain, under the password or under the built-in key.
+  const std::string zeros(120, '\0');
+  std::string builtin_zeros = zeros;
+  for (size_t q = 0; q < zeros.size(); ++q) builtin_zeros[q] = VERDALIS_BUILTIN_KEY[q % 29];
+  for (const std::string& stored : {zeros, scrambled_with_segreta(zeros), builtin_zeros}) {
+    env.write("pazienti.bin", stored);
+    Protezione_dati_attiva = 1;
+    vdl_crypto_set_password("segreta123");
+    vdl_crypto_set_enabled(1);
+    ASSERT_TRUE(vdl::converti_archivi(false));
+    EXPECT_EQ(env.read("pazienti.bin"), zeros);
+  }
+}
+
 // A fault at every single file operation of a switch, in both directions:
 // the switch either completes or leaves every file exactly in its previous
 // form, the setting unchanged, and every file reads back its content.
