@@ -61,27 +61,57 @@ std::vector<Record> registry_read_all(const RegistryFile& file) {
   return records;
 }
 
-SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted) {
-  if (sorted) sorted->clear();
+bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out) {
+  out.clear();
   long count = record_count(file.path, file.layout.record_size);
-  if (count < std::max(1L, rule.min_records)) return SortOutcome::kTooFew;
-  std::vector<Record> records = registry_read_all(file);
-  if (static_cast<long>(records.size()) < std::max(1L, rule.min_records)) return SortOutcome::kTooFew;
+  if (!read_all_records(file.path, file.layout, out)) return false;
+  return static_cast<long>(out.size()) == count;
+}
 
+namespace {
+
+// The records the rule keeps, in the form they are written, in its order
+// (stable: the same order as an exchange sort that swaps only strictly
+// greater neighbours).
+std::vector<Record> apply_rule(const std::vector<Record>& records, const SortRule& rule, bool sort) {
   std::vector<Record> kept;
   kept.reserve(records.size());
   for (const Record& r : records) {
     if (rule.keep && !rule.keep(r)) continue;
     kept.push_back(rule.clean ? rule.clean(r) : r);
   }
-  if (kept.empty()) return SortOutcome::kNoneKept;
+  if (sort && rule.less) std::stable_sort(kept.begin(), kept.end(), rule.less);
+  return kept;
+}
 
-  // Stable: the same order as an exchange sort that swaps only strictly
-  // greater neighbours.
-  if (rule.less) std::stable_sort(kept.begin(), kept.end(), rule.less);
+}  // namespace
+
+SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted) {
+  if (sorted) sorted->clear();
+  long min_records = std::max(1L, rule.min_records);
+  if (record_count(file.path, file.layout.record_size) < min_records) return SortOutcome::kTooFew;
+  std::vector<Record> records;
+  if (!registry_read_complete(file, records)) return SortOutcome::kFailed;
+  if (static_cast<long>(records.size()) < min_records) return SortOutcome::kTooFew;
+  std::vector<Record> kept = apply_rule(records, rule, true);
+  if (kept.empty()) return SortOutcome::kNoneKept;
   if (!rewrite_records(file.path, file.layout, kept)) return SortOutcome::kFailed;
   if (sorted) *sorted = std::move(kept);
   return SortOutcome::kRewritten;
+}
+
+bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,
+                     std::vector<Record>* written) {
+  if (written) written->clear();
+  if (record.size() != file.layout.record_size) return false;
+  std::vector<Record> records;
+  if (!registry_read_complete(file, records)) return false;
+  records.push_back(record);
+  bool sort = static_cast<long>(records.size()) >= std::max(1L, rule.min_records);
+  std::vector<Record> kept = apply_rule(records, rule, sort);
+  if (!rewrite_records(file.path, file.layout, kept)) return false;
+  if (written) *written = std::move(kept);
+  return true;
 }
 
 std::vector<RegistryRow> registry_rows(const std::vector<Record>& records, const RecordTest& listable,
@@ -116,12 +146,21 @@ std::vector<RegistryRow> registry_search_records(const std::vector<Record>& reco
   return rows;
 }
 
-bool registry_replace(const RegistryFile& file, long index, const Record& record) {
+bool registry_replace(const RegistryFile& file, long index, const Record& record, const SortRule* rule,
+                      std::vector<Record>* written) {
+  if (written) written->clear();
   if (index < 0 || record.size() != file.layout.record_size) return false;
-  std::vector<Record> records = registry_read_all(file);
+  std::vector<Record> records;
+  if (!registry_read_complete(file, records)) return false;
   if (index >= static_cast<long>(records.size())) return false;
   records[static_cast<size_t>(index)] = record;
-  return rewrite_records(file.path, file.layout, records);
+  if (rule) {
+    bool sort = static_cast<long>(records.size()) >= std::max(1L, rule->min_records);
+    records = apply_rule(records, *rule, sort);
+  }
+  if (!rewrite_records(file.path, file.layout, records)) return false;
+  if (written) *written = std::move(records);
+  return true;
 }
 
 bool registry_delete(const RegistryFile& file, long index) {

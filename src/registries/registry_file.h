@@ -48,6 +48,10 @@ RecordLess order_by_field_folded(size_t offset, size_t width = kFieldWidth);
 // Every whole record of the file in order (terminators forced); empty for a
 // missing or unreadable file.
 std::vector<Record> registry_read_all(const RegistryFile& file);
+// Same, true only when every whole record was read (a missing file holds
+// none); the operations that rewrite a file use it, so a read that stops
+// early never makes the rewrite lose the records it did not reach.
+bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out);
 
 struct SortRule {
   // Records that stay in the file; empty: every record stays.
@@ -63,7 +67,7 @@ enum class SortOutcome {
   kTooFew,     // missing file or fewer than min_records records: untouched
   kNoneKept,   // no record passed `keep`: untouched
   kRewritten,  // the file now holds the kept records in order
-  kFailed,     // the rewrite failed: the file holds what it held before
+  kFailed,     // the file could not be read in full or rewritten: untouched
 };
 
 // Reads the file, keeps the records that pass the rule, sorts them stably
@@ -71,6 +75,15 @@ enum class SortOutcome {
 // atomically. `sorted`, when given, receives the records as written (or, when
 // the file is left untouched, nothing).
 SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted = nullptr);
+
+// Adds `record` to the file's records and writes them all back in the rule's
+// order in one atomic rewrite, so the file never holds the new record out of
+// order or misaligned after an incomplete tail; records the rule drops are
+// dropped too. The rule's min_records only decides whether the records are
+// sorted. False, file untouched, when the file cannot be read in full or
+// written. `written` receives the records as written.
+bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,
+                     std::vector<Record>* written = nullptr);
 
 // The rows of `records` that pass `listable`, in order, with their index.
 std::vector<RegistryRow> registry_rows(const std::vector<Record>& records, const RecordTest& listable,
@@ -88,9 +101,13 @@ std::vector<RegistryRow> registry_search(const RegistryFile& file, size_t offset
 std::vector<RegistryRow> registry_search_records(const std::vector<Record>& records, size_t offset, const char* query,
                                                  size_t limit = 10000, size_t width = kFieldWidth);
 
-// Replaces record `index` and rewrites the file atomically. False (file
-// untouched) when the index is not below the record count or the write fails.
-bool registry_replace(const RegistryFile& file, long index, const Record& record);
+// Replaces record `index` and rewrites the file atomically; with a rule, the
+// records are written in the rule's order in that same rewrite (min_records
+// deciding whether they are sorted). False (file untouched) when the index is
+// not below the record count, the file cannot be read in full or the write
+// fails. `written` receives the records as written.
+bool registry_replace(const RegistryFile& file, long index, const Record& record, const SortRule* rule = nullptr,
+                      std::vector<Record>* written = nullptr);
 
 // Removes record `index` through the temporary file. False (file untouched)
 // when the index is not below the record count or the write fails.

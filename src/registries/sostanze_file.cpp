@@ -81,23 +81,31 @@ std::vector<RegistryRow> sostanze_elenco(const char* path) {
   return sostanze_righe(registry_read_all(sostanze_file(path)));
 }
 
-SortOutcome sostanze_ordina(const char* path, std::vector<Record>* sorted) {
+namespace {
+SortRule regola_sostanze() {
   SortRule rule;
   rule.keep = nome_valido;
   rule.clean = pulisci;
   rule.less = order_by_field_bytes(kCampoNome);
   rule.min_records = 1;
-  return registry_sort(sostanze_file(path), rule, sorted);
+  return rule;
+}
+}  // namespace
+
+SortOutcome sostanze_ordina(const char* path, std::vector<Record>* sorted) {
+  return registry_sort(sostanze_file(path), regola_sostanze(), sorted);
 }
 
 EsitoSostanza sostanza_aggiungi(const char* nome, const char* eccipiente, std::vector<Record>* sorted,
                                 const char* path) {
   if (sorted) sorted->clear();
   if (sostanza_nome_rifiutato(nome)) return EsitoSostanza::kNomeRifiutato;
-  RegistryFile file = sostanze_file(path);
-  if (!append_record(file.path, file.layout, sostanza_record(nome, eccipiente ? eccipiente : "0")))
+  // Appending and then sorting, in one rewrite: the same file as an append
+  // followed by the sort.
+  if (!registry_insert(sostanze_file(path), sostanza_record(nome, eccipiente ? eccipiente : "0"), regola_sostanze(),
+                       sorted))
     return EsitoSostanza::kErroreFile;
-  return dopo_scrittura(path, sorted);
+  return EsitoSostanza::kSalvata;
 }
 
 EsitoSostanza sostanza_modifica(long index, const char* nome, bool eccipiente, std::vector<Record>* sorted,
@@ -106,8 +114,10 @@ EsitoSostanza sostanza_modifica(long index, const char* nome, bool eccipiente, s
   if (sostanza_nome_rifiutato(nome)) return EsitoSostanza::kNomeRifiutato;
   RegistryFile file = sostanze_file(path);
   if (index < 0 || index >= record_count(file.path, file.layout.record_size)) return EsitoSostanza::kNessunRecord;
-  if (!registry_replace(file, index, sostanza_record(nome, eccipiente ? "1" : "0"))) return EsitoSostanza::kErroreFile;
-  return dopo_scrittura(path, sorted);
+  SortRule rule = regola_sostanze();
+  if (!registry_replace(file, index, sostanza_record(nome, eccipiente ? "1" : "0"), &rule, sorted))
+    return EsitoSostanza::kErroreFile;
+  return EsitoSostanza::kSalvata;
 }
 
 EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted, const char* path, const char* tmp_path) {

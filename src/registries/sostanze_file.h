@@ -63,8 +63,9 @@ enum class EsitoSostanza {
   kNessunRecord,   // no record at that index: nothing changed
 };
 
-// Appends a raw material and sorts the file. `sorted` receives the records as
-// they are now in the file.
+// Adds a raw material and sorts the file, in one atomic rewrite (the file
+// ends as an append followed by the sort would leave it). `sorted` receives
+// the records as they are now in the file.
 EsitoSostanza sostanza_aggiungi(const char* nome, const char* eccipiente, std::vector<Record>* sorted = nullptr,
                                 const char* path = kFileSostanze);
 // Replaces the name and flag of record `index` and sorts the file.

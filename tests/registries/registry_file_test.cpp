@@ -191,6 +191,39 @@ TEST_F(RegistryFileTest, ReplaceAndDeleteChangeOneRecordOrNothing) {
   EXPECT_FALSE(env.exists("pazienti.tmp"));
 }
 
+TEST_F(RegistryFileTest, InsertWritesTheNewRecordInOrderInOneRewrite) {
+  // Into an empty file: one record. Then each insertion sorts.
+  std::vector<vdl::Record> written;
+  ASSERT_TRUE(vdl::registry_insert(pazienti_file(), paziente("rossi mario"), patients_rule(), &written));
+  EXPECT_EQ(env.read("pazienti.bin"), paziente("rossi mario"));
+  ASSERT_TRUE(vdl::registry_insert(pazienti_file(), paziente("BIANCHI ANNA"), patients_rule(), &written));
+  ASSERT_TRUE(vdl::registry_insert(pazienti_file(), paziente("Rossi Mario", "2"), patients_rule(), &written));
+  const std::string expected = paziente("BIANCHI ANNA") + paziente("rossi mario") + paziente("Rossi Mario", "2");
+  EXPECT_EQ(env.read("pazienti.bin"), expected);
+  std::string joined;
+  for (const auto& r : written) joined += r;
+  EXPECT_EQ(joined, expected);
+  EXPECT_FALSE(vdl::registry_insert(pazienti_file(), std::string(120, 'x'), patients_rule()));
+  // A failing write leaves the file as it was, whichever step fails.
+  for (long n = 1; n < 30; ++n) {
+    vdl::io::io_fail_nth(n, 28, true);
+    bool ok = vdl::registry_insert(pazienti_file(), paziente("CARLO"), patients_rule());
+    bool fired = vdl::io::io_fault_fired();
+    vdl::io::io_reset();
+    if (ok) {
+      env.write("pazienti.bin", expected);
+    } else {
+      EXPECT_EQ(env.read("pazienti.bin"), expected) << n;
+    }
+    if (!fired) break;
+  }
+  // With a rule, a replacement is written in order in the same rewrite.
+  vdl::SortRule rule = patients_rule();
+  ASSERT_TRUE(vdl::registry_replace(pazienti_file(), 0, paziente("zeta"), &rule, &written));
+  EXPECT_EQ(env.read("pazienti.bin"), paziente("rossi mario") + paziente("Rossi Mario", "2") + paziente("zeta"));
+  EXPECT_EQ(written.size(), 3u);
+}
+
 TEST_F(RegistryFileTest, SensitiveFilesStayScrambledThroughSortAndDelete) {
   vdl_crypto_set_password("segreta123");
   vdl_crypto_set_enabled(1);

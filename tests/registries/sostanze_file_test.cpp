@@ -209,6 +209,8 @@ TEST_F(SostanzeFileTest, AFailingWriteAnywhereNeverLosesStoredRecords) {
     std::function<vdl::EsitoSostanza()> run;
     std::string after;
   } ops[] = {
+      {"add", [] { return vdl::sostanza_aggiungi("Amido", "1"); },
+       raw("Alfa", "0") + raw("Amido", "1") + raw("Beta", "1") + raw("Gamma", "0")},
       {"change", [] { return vdl::sostanza_modifica(1, "Delta", false); },
        raw("Alfa", "0") + raw("Delta", "0") + raw("Gamma", "0")},
       {"delete", [] { return vdl::sostanza_elimina(0); }, raw("Beta", "1") + raw("Gamma", "0")},
@@ -235,6 +237,24 @@ TEST_F(SostanzeFileTest, AFailingWriteAnywhereNeverLosesStoredRecords) {
     // The faults did reach the change itself, not only the sort after it.
     EXPECT_GT(refused, 0) << op.what;
   }
+}
+
+TEST_F(SostanzeFileTest, AddingAfterAnIncompleteTailStoresAWholeRecord) {
+  // An append would put the new record after the stray bytes, across two
+  // record slots; the rewrite drops the tail and keeps every record whole.
+  env.write("sostanze.bin", raw("Zeta", "0") + raw("Alfa", "1") + std::string(10, 'x'));
+  std::vector<vdl::Record> written;
+  EXPECT_EQ(vdl::sostanza_aggiungi("Beta", "0", &written), vdl::EsitoSostanza::kSalvata);
+  EXPECT_EQ(env.read("sostanze.bin"), raw("Alfa", "1") + raw("Beta", "0") + raw("Zeta", "0"));
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[1], raw("Beta", "0"));
+  // Into a missing file, and into one whose records are all invalid.
+  std::remove(env.path("sostanze.bin").c_str());
+  EXPECT_EQ(vdl::sostanza_aggiungi("Olio", nullptr), vdl::EsitoSostanza::kSalvata);
+  EXPECT_EQ(env.read("sostanze.bin"), raw("Olio", "0"));
+  env.write("sostanze.bin", raw("", "1") + raw("Caff\xC3\xA8", "1"));
+  EXPECT_EQ(vdl::sostanza_aggiungi("Olio", "1"), vdl::EsitoSostanza::kSalvata);
+  EXPECT_EQ(env.read("sostanze.bin"), raw("Olio", "1"));
 }
 
 TEST_F(SostanzeFileTest, ProtectionOnStillWritesThePlainFile) {
