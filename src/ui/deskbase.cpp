@@ -23,4 +23,20 @@ const VdlWindowDef kDef = {"deskbase.ui", "deskbase", kCallbacks, G_N_ELEMENTS(k
 const VdlWindowRegistrar kReg(&kDef);
 }  // namespace
 
-GtkWidget* create_deskbase() { return vdl_ui_build(kDef); }
+GtkWidget* create_deskbase() {
+  GtkWidget* window = vdl_ui_build(kDef);
+  if (!window) return nullptr;
+  // Menu shortcuts belong to the main window's accelerator group: the menu
+  // items sit in popup menus, whose own toplevels are not the main window.
+  auto* group = GTK_ACCEL_GROUP(g_object_get_data(G_OBJECT(window), "accelgroup_deskbase"));
+  struct Shortcut {
+    const char* item;
+    guint key;
+  };
+  const Shortcut shortcuts[] = {{"nuova_prescrizione_menu", GDK_KEY_n}, {"anagrafica_medici1", GDK_KEY_m}};
+  for (const Shortcut& s : shortcuts) {
+    auto* item = GTK_WIDGET(g_object_get_data(G_OBJECT(window), s.item));
+    if (item && group) gtk_widget_add_accelerator(item, "activate", group, s.key, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE);
+  }
+  return window;
+}

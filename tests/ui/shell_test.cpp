@@ -65,14 +65,19 @@ TEST_F(ShellTest, SecondRequestPresentsTheSameMainWindow) {
 TEST_F(ShellTest, MenuItemsCarryTheirShortcutsAndPictures) {
   apri_deskbase_principale();
   pump();
-  GtkAccelGroup* group = GTK_ACCEL_GROUP(g_object_get_data(G_OBJECT(deskbase), "accelgroup_deskbase"));
-  ASSERT_NE(group, nullptr);
-  guint n = 0;
-  GtkAccelGroupEntry* entries = gtk_accel_group_query(group, GDK_KEY_n, GDK_CONTROL_MASK, &n);
-  EXPECT_EQ(n, 1u);
-  entries = gtk_accel_group_query(group, GDK_KEY_m, GDK_CONTROL_MASK, &n);
-  EXPECT_EQ(n, 1u);
-  (void)entries;
+  // Ctrl+N and Ctrl+M on the main window activate their menu items.
+  struct Case {
+    const char* item;
+    guint key;
+  };
+  for (const Case& c : {Case{"nuova_prescrizione_menu", GDK_KEY_n}, Case{"anagrafica_medici1", GDK_KEY_m}}) {
+    int activations = 0;
+    gulong id =
+        g_signal_connect_swapped(W(deskbase, c.item), "activate", G_CALLBACK(+[](int* n) { ++*n; }), &activations);
+    EXPECT_TRUE(gtk_accel_groups_activate(G_OBJECT(deskbase), c.key, GDK_CONTROL_MASK)) << c.item;
+    EXPECT_EQ(activations, 1) << c.item;
+    g_signal_handler_disconnect(W(deskbase, c.item), id);
+  }
   GtkWidget* quit = W(deskbase, "esci2");
   EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(quit)), "_Quit");
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
