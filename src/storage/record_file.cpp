@@ -94,6 +94,19 @@ void undo_append(const char* path, long old_size, bool created) {
   }
 }
 
+// The bytes of a file as stored (still scrambled), outside the layer.
+bool read_raw(const char* path, std::string& out) {
+  FILE* fp = std::fopen(path, "rb");
+  if (!fp) return false;
+  out.clear();
+  char buffer[8192];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof(buffer), fp)) > 0) out.append(buffer, got);
+  bool ok = std::ferror(fp) == 0;
+  std::fclose(fp);
+  return ok;
+}
+
 }  // namespace
 
 RecordLayout RecordLayout::text_fields(size_t n) {
@@ -190,17 +203,20 @@ bool append_record(const char* path, const RecordLayout& layout, const Record& r
 
 bool update_record(const char* path, const RecordLayout& layout, long index, const Record& record) {
   if (!path || !layout_ok(layout) || record.size() != layout.record_size || index < 0) return false;
-  FILE* fp = vdl_crypto_fopen(path, "r+b");
-  if (!fp) return false;
-  long size = std::fseek(fp, 0, SEEK_END) == 0 ? std::ftell(fp) : -1;
-  long offset = index * static_cast<long>(layout.record_size);
-  bool ok = size >= 0 && offset + static_cast<long>(layout.record_size) <= size;
-  ok = ok && std::fseek(fp, offset, SEEK_SET) == 0;
-  ok = ok && vdl_crypto_fwrite(record.data(), 1, record.size(), fp) == record.size();
-  ok = ok && io::flush(fp) == 0;
-  ok = ok && io::sync(fp) == 0;
-  ok = (vdl_crypto_fclose(fp) == 0) && ok;
-  return ok;
+  // The other bytes are copied as they are stored and the record is written
+  // through the layer at its own offset, so the new file is byte for byte
+  // what an update in place would give; but it replaces the old one
+  // atomically, so a failing write never leaves half a record.
+  std::string raw;
+  if (!read_raw(path, raw)) return false;
+  size_t offset = static_cast<size_t>(index) * layout.record_size;
+  if (offset + layout.record_size > raw.size()) return false;
+  return atomic_write(path, nullptr, true, kModeAsFopen, [&](FILE* fp) {
+    if (io::write(raw.data(), 1, offset, fp) != offset) return false;
+    if (vdl_crypto_fwrite(record.data(), 1, record.size(), fp) != record.size()) return false;
+    size_t rest = raw.size() - offset - record.size();
+    return io::write(raw.data() + offset + record.size(), 1, rest, fp) == rest;
+  });
 }
 
 bool rewrite_records(const char* path, const RecordLayout& layout, const std::vector<Record>& records) {

@@ -45,7 +45,9 @@ bool read_record(const char* path, const RecordLayout& layout, long index, Recor
 // Appends one record ("a+b"); false on any failure, and then the records
 // already in the file are untouched.
 bool append_record(const char* path, const RecordLayout& layout, const Record& record, const char* mode = "a+b");
-// Overwrites record `index` in place ("r+b").
+// Overwrites record `index`, leaving every other stored byte as it is; the
+// file is replaced atomically, so it holds the old record or the new one.
+// False when the record does not exist.
 bool update_record(const char* path, const RecordLayout& layout, long index, const Record& record);
 // Replaces the whole file with `records`, atomically: the file holds either
 // the old records or the new ones, whatever happens.
