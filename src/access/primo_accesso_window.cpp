@@ -26,10 +26,17 @@ GtkWidget* access_window_of(GtkWidget* widget) {
 }
 
 // Empties the two password entries, so that the typed secret does not stay
-// in the window after a refused attempt.
-void pulisci_password(GtkWidget* window) {
+// in the window once it has been used (the entries' buffers clear the
+// memory they release).
+void svuota_password(GtkWidget* window) {
   for (const char* name : {"password", "ripeti_passwd"})
     if (GtkWidget* entry = lookup_widget(window, name)) gtk_entry_set_text(GTK_ENTRY(entry), "");
+}
+
+// After a refused attempt: the entries emptied, the cursor back in the
+// password for the next try.
+void pulisci_password(GtkWidget* window) {
+  svuota_password(window);
   if (GtkWidget* password = lookup_widget(window, "password")) gtk_widget_grab_focus(password);
 }
 
@@ -42,6 +49,7 @@ void accesso_concesso(GtkWidget* window, const vdl::SecretText& password) {
     return;
   }
   Accesso_sbloccato = 1;
+  svuota_password(window);
   gtk_widget_destroy(window);
   apri_deskbase_principale();
   vdl_set_padlock(Protezione_dati_attiva == 1);
@@ -140,6 +148,7 @@ void on_salva_passwd_clicked(GtkToolButton* button, gpointer) {
   }
   ripeti.wipe();
   accesso_concesso(window, password);
+  // `password` and `ripeti` clear their own copies when they go.
 }
 
 void on_button_cf_annulla_clicked(GtkToolButton* button, gpointer) {

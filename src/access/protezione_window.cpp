@@ -64,7 +64,11 @@ bool esegui_cambio_protezione(GtkWidget* access_window) {
     return false;
   }
   vdl_set_padlock(on);
-  if (access_window) gtk_widget_destroy(access_window);
+  if (access_window) {
+    text_to(access_window, "password", "");
+    text_to(access_window, "ripeti_passwd", "");
+    gtk_widget_destroy(access_window);
+  }
   Richiesta_accesso = 0;
   if (Protezione) gtk_widget_destroy(Protezione);
   messaggio(on ? "Protezione dati attivata." : "Protezione dati disattivata.");
