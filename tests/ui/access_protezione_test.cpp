@@ -108,9 +108,15 @@ TEST_F(ProtezioneTest, WindowShowsTheCurrentStateAndFollowsTheChoice) {
   EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), 0);
   EXPECT_EQ(text_of(gtk_bin_get_child(GTK_BIN(combo))), "Cifratura dati sensibili non Attiva");
   EXPECT_EQ(image_file(W(Protezione, "image1925")), "../img/Protezione_inattiva.png");
+  EXPECT_TRUE(shows_picture(W(Protezione, "image1925")));
+  for (const char* button : {"prot_annulla", "button10"})
+    EXPECT_TRUE(shows_picture(gtk_tool_button_get_icon_widget(GTK_TOOL_BUTTON(W(Protezione, button))))) << button;
+  EXPECT_STREQ(gtk_tool_button_get_label(GTK_TOOL_BUTTON(W(Protezione, "prot_annulla"))), "Annulla");
+  EXPECT_STREQ(gtk_tool_button_get_label(GTK_TOOL_BUTTON(W(Protezione, "button10"))), "Conferma");
   choose(1);
   EXPECT_EQ(text_of(gtk_bin_get_child(GTK_BIN(combo))), "Cifratura dati sensibili Attiva");
   EXPECT_EQ(image_file(W(Protezione, "image1925")), "../img/Protezione_attiva.png");
+  EXPECT_TRUE(shows_picture(W(Protezione, "image1925")));
   choose(0);
   EXPECT_EQ(image_file(W(Protezione, "image1925")), "../img/Protezione_inattiva.png");
   EXPECT_EQ(text_of(W(Protezione, "label_protezione")), "Protezione Dati");

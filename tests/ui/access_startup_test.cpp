@@ -87,6 +87,12 @@ TEST_F(AccessStartupTest, ValidAccountWithoutSettingAsksForTheLogin) {
   EXPECT_EQ(gtk_window_get_focus(win), W(Primo_accesso, "password"));
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(W(Primo_accesso, "password"))));
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(W(Primo_accesso, "ripeti_passwd"))));
+  for (const char* image : {"image_utente", "image_password", "image_ripeti", "image_passwd"})
+    EXPECT_TRUE(shows_picture(W(Primo_accesso, image))) << image;
+  for (const char* button : {"button_cf_annulla", "salva_passwd"})
+    EXPECT_TRUE(shows_picture(gtk_tool_button_get_icon_widget(GTK_TOOL_BUTTON(W(Primo_accesso, button))))) << button;
+  EXPECT_STREQ(gtk_tool_button_get_label(GTK_TOOL_BUTTON(W(Primo_accesso, "button_cf_annulla"))), "Annulla");
+  EXPECT_STREQ(gtk_tool_button_get_label(GTK_TOOL_BUTTON(W(Primo_accesso, "salva_passwd"))), "Conferma");
 }
 
 TEST_F(AccessStartupTest, ProtectionOnWithoutAccountMakesTheAccountThatUnlocks) {

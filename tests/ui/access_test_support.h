@@ -53,6 +53,11 @@ inline std::string image_file(GtkWidget* image) {
   return out;
 }
 
+// The image shows a loaded picture (not empty, not the missing-image icon).
+inline bool shows_picture(GtkWidget* image) {
+  return image && GTK_IS_IMAGE(image) && gtk_image_get_storage_type(GTK_IMAGE(image)) == GTK_IMAGE_PIXBUF;
+}
+
 inline std::string padlock() { return deskbase ? image_file(W(deskbase, "image_protect")) : ""; }
 
 // Texts of the message boxes currently shown, oldest first.
