@@ -7,11 +7,13 @@
 #include <cstring>
 #include <cwctype>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "storage/crypto_file.h"
 #include "storage/crypto_internal.h"
+#include "storage/reference_decoder.h"
 #include "storage/storage_test_util.h"
 
 namespace {
@@ -488,6 +490,35 @@ TEST_F(CryptoFile, WithoutPasswordOnlyTheBuiltInCandidateIsTried) {
   vdl_crypto_set_password(nullptr);
   ASSERT_LT(std::max(score(raw), score(xor_at(raw, 0, builtin_key()))), 85);
   EXPECT_EQ(layer_read("pazienti.bin", 0, 60), std::string(60, '\0'));
+}
+
+TEST_F(CryptoFile, DecodingMatchesTheStraightforwardAlgorithm) {
+  // Random stretches of text, scrambled text, zeros and noise, read at random
+  // positions under every key state: the layer gives what four full
+  // candidate copies give.
+  std::mt19937 random(20240611);
+  const char* passwords[] = {nullptr, "segreta123", "password", "x"};
+  const std::string text = "Olio di cannabis FM2 0,5 g/die \xc3\xa8 \t\n";
+  for (int round = 0; round < 4000; ++round) {
+    vdl_crypto_set_password(passwords[round % 4]);
+    size_t n = random() % 300;
+    if (round % 50 == 0) n = 5000 + random() % 5000;
+    long pos = static_cast<long>(random() % 2000);
+    std::string raw(n, '\0');
+    int kind = static_cast<int>(random() % 5);
+    for (size_t i = 0; i < n; ++i) {
+      unsigned r = static_cast<unsigned>(random());
+      raw[i] = kind == 0 ? static_cast<char>(r) : (r % 3 == 0) ? '\0' : text[r % text.size()];
+    }
+    if (kind == 2) raw = xor_at(raw, static_cast<size_t>(pos), active_key());
+    if (kind == 3) raw = xor_at(raw, static_cast<size_t>(pos), builtin_key());
+    if (kind == 4)
+      raw = xor_at(xor_at(raw, static_cast<size_t>(pos), active_key()), static_cast<size_t>(pos), builtin_key());
+    std::string got = raw;
+    vdl::crypto_decode(reinterpret_cast<unsigned char*>(got.data()), got.size(), pos);
+    ASSERT_EQ(got, storage_reference::decode(raw, pos)) << "round " << round << " n " << n << " pos " << pos;
+    ASSERT_EQ(score(raw), storage_reference::score(reinterpret_cast<const unsigned char*>(raw.data()), n));
+  }
 }
 
 std::string scrambled_sostanze(size_t size) {
