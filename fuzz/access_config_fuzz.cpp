@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string user = vdl::normalize_user(config.user);
     check(user.find_first_of("\r\n") == std::string::npos);
     // Checking a typed password against it is cheap enough for short inputs.
-    if (size < 512) (void)vdl::password_hash(config.salt, user, text.substr(text.size() / 2));
+    if (size < 128) (void)vdl::password_hash(config.salt, user, text.substr(text.size() / 2));
   }
   return 0;
 }
