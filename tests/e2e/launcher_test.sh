@@ -17,8 +17,8 @@ printf 'mine' >"$data/img/mini/user.png"   # a user's own file
 XDG_DATA_HOME="$tmp/data" "$tmp/prefix/bin/verdalis-launch" >"$tmp/out.txt" 2>&1 &
 pid=$!
 win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --name '^Verdalis$' 2>/dev/null)
+for _ in $(seq 1 300); do
+  win=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Verdalis$' 2>/dev/null)
   [ -n "$win" ] && break
   sleep 0.1
 done

@@ -11,8 +11,8 @@ cd "$root/work"
 "$bin" >"$root/out.txt" 2>&1 &
 pid=$!
 win=""
-for _ in $(seq 1 100); do
-  win=$(xdotool search --onlyvisible --name '^Verdalis$' 2>/dev/null)
+for _ in $(seq 1 300); do
+  win=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Verdalis$' 2>/dev/null)
   [ -n "$win" ] && break
   sleep 0.1
 done
