@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "registries/materie_prime.h"
@@ -16,29 +17,75 @@ GtkListStore* lista_sostanze = nullptr;
 
 namespace {
 
-// Record index of each row of `treeview5`, as last loaded.
+// The records the list of `treeview5` was last loaded from, the record index
+// and the text of each of its rows, the store and the row icon they were put
+// in with. Showing a row reads its record from here: the list and the fields
+// always show the same load.
+std::vector<vdl::Record> g_records;
 std::vector<long> g_righe;
+std::vector<std::string> g_testi;
+GtkListStore* g_store = nullptr;
+GdkPixbuf* g_icona = nullptr;
+
+// Beyond this many changed rows the store is refilled while detached from
+// the view (one redraw) instead of changed row by row.
+constexpr size_t kRigheRiempimento = 64;
 
 void set_salva_sensitive(bool on) {
   if (GtkWidget* w = lookup_widget(MateriePrime, "Salva_sostanze")) gtk_widget_set_sensitive(w, on);
 }
 
-void fill_store(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows) {
-  GtkTreeView* tv = GTK_TREE_VIEW(view);
-  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
-  // Filled while detached from the view: one redraw instead of one per row.
-  g_object_ref(store);
-  gtk_tree_view_set_model(tv, nullptr);
-  gtk_list_store_clear(store);
+void forget_rows() {
+  g_records.clear();
   g_righe.clear();
-  g_righe.reserve(rows.size());
-  for (const auto& row : rows) {
-    gtk_list_store_insert_with_values(store, nullptr, -1, 0, pixbuf, 1, row.text.c_str(), -1);
-    g_righe.push_back(row.index);
+  g_testi.clear();
+  g_store = nullptr;
+  if (g_icona) g_object_unref(g_icona);
+  g_icona = nullptr;
+}
+
+// Loads `records` into the list: the rows whose name is valid, each with the
+// current row icon. Only the rows that differ from what the store shows are
+// changed; then the cursor goes to the first row.
+void fill_store(GtkWidget* view, GtkListStore* store, std::vector<vdl::Record> records) {
+  std::vector<vdl::RegistryRow> rows = vdl::sostanze_righe(records);
+  std::vector<std::string> testi;
+  testi.reserve(rows.size());
+  for (auto& row : rows) testi.push_back(std::move(row.text));
+
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  GtkTreeModel* model = GTK_TREE_MODEL(store);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
+  bool same_store = store == g_store && pixbuf == g_icona &&
+                    gtk_tree_model_iter_n_children(model, nullptr) == static_cast<gint>(g_testi.size());
+  vdl::RowsChange change = vdl::rows_change(same_store ? g_testi : std::vector<std::string>(), testi);
+  if (!same_store || change.removed + change.added > kRigheRiempimento) {
+    g_object_ref(store);
+    gtk_tree_view_set_model(tv, nullptr);
+    gtk_list_store_clear(store);
+    for (const auto& text : testi)
+      gtk_list_store_insert_with_values(store, nullptr, -1, 0, pixbuf, 1, text.c_str(), -1);
+    gtk_tree_view_set_model(tv, model);
+    g_object_unref(store);
+  } else {
+    GtkTreeIter iter;
+    for (size_t i = 0; i < change.removed; ++i)
+      if (gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<gint>(change.first)))
+        gtk_list_store_remove(store, &iter);
+    for (size_t i = 0; i < change.added; ++i)
+      gtk_list_store_insert_with_values(store, nullptr, static_cast<gint>(change.first + i), 0, pixbuf, 1,
+                                        testi[change.first + i].c_str(), -1);
   }
-  gtk_tree_view_set_model(tv, GTK_TREE_MODEL(store));
-  g_object_unref(store);
-  if (!rows.empty()) {
+
+  forget_rows();
+  g_records = std::move(records);
+  g_testi = std::move(testi);
+  g_righe.reserve(rows.size());
+  for (const auto& row : rows) g_righe.push_back(row.index);
+  g_store = store;
+  g_icona = pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+
+  if (!g_testi.empty()) {
     GtkTreePath* first = gtk_tree_path_new_first();
     gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
     gtk_tree_path_free(first);
@@ -47,13 +94,13 @@ void fill_store(GtkWidget* view, GtkListStore* store, const std::vector<vdl::Reg
 
 // Reloads the list of the window: from the records just written when there
 // are some, otherwise from the file.
-void reload_list(const std::vector<vdl::Record>& written) {
+void reload_list(std::vector<vdl::Record>&& written) {
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
   if (!view || !lista_sostanze) return;
   if (written.empty())
     load_sostanze(view, lista_sostanze);
   else
-    fill_store(view, lista_sostanze, vdl::sostanze_righe(written));
+    fill_store(view, lista_sostanze, std::move(written));
 }
 
 // Record index of the selected row of `treeview5`, or -1.
@@ -67,22 +114,42 @@ long selected_record(GtkTreeView* view) {
   return row < static_cast<long>(g_righe.size()) ? g_righe[static_cast<size_t>(row)] : row;
 }
 
+// Every row is one line of text: with all columns of fixed sizing the view
+// can take every row's height from the first instead of measuring thousands
+// of rows after each reload. The name column fills the list's width; a name
+// too long for it ends in an ellipsis (the whole name shows in the
+// "Modifica" entry).
+void rows_of_fixed_height(GtkWidget* view) {
+  if (!view || !GTK_IS_TREE_VIEW(view)) return;
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  for (guint i = 0; i < gtk_tree_view_get_n_columns(tv); ++i)
+    gtk_tree_view_column_set_sizing(gtk_tree_view_get_column(tv, static_cast<gint>(i)), GTK_TREE_VIEW_COLUMN_FIXED);
+  if (GtkTreeViewColumn* names = gtk_tree_view_get_column(tv, 1)) {
+    gtk_tree_view_column_set_expand(names, TRUE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(names));
+    for (GList* l = cells; l; l = l->next)
+      if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    g_list_free(cells);
+  }
+  gtk_tree_view_set_fixed_height_mode(tv, TRUE);
+}
+
 void on_materie_prime_destroy(GtkWidget*, gpointer) {
   SOSTANZE_OPEN = 0;
   lista_sostanze = nullptr;
-  g_righe.clear();
+  forget_rows();
 }
 
 }  // namespace
 
 void load_sostanze(GtkWidget* view, GtkListStore* store) {
   if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
-  fill_store(view, store, vdl::sostanze_elenco());
+  fill_store(view, store, vdl::registry_read_all(vdl::sostanze_file()));
 }
 
 int load_list2_search(GtkWidget* view, const char* file, const char* query) {
   if (!query || !query[0] || !file) return 0;
-  long count = vdl::record_count(file, vdl::kRecordSostanza);
+  long count = vdl::registry_record_count(vdl::sostanze_file(file));
   GtkTreeView* tv = (view && GTK_IS_TREE_VIEW(view)) ? GTK_TREE_VIEW(view) : nullptr;
   if (tv) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
   if (lista2) gtk_list_store_clear(lista2);
@@ -116,6 +183,7 @@ void apri_materie_prime(bool from_icon) {
   set_salva_sensitive(false);
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
   lista_sostanze = make_view_all(view, "cn.png", "Sostanze");
+  rows_of_fixed_height(view);
   ordina_sostanze();
   load_sostanze(view, lista_sostanze);
 }
@@ -183,7 +251,7 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
     esito = vdl::sostanza_modifica(Item_lista, nome, Var_Eccipiente != 0, &written);
   }
   if (esito == vdl::EsitoSostanza::kSalvata) {
-    reload_list(written);
+    reload_list(std::move(written));
     gtk_entry_set_text(GTK_ENTRY(entry_nome), "");
     gtk_editable_set_editable(GTK_EDITABLE(entry_modifica), FALSE);
   }
@@ -209,10 +277,8 @@ void on_treeview5_cursor_changed(GtkTreeView* view, gpointer) {
   if (index < 0) return;
   Item_lista = static_cast<int>(index);
   Item_Sostanza_Da_Cancellare = static_cast<int>(index);
-  vdl::RegistryFile file = vdl::sostanze_file();
-  vdl::Record record;
-  if (!vdl::read_record(file.path, file.layout, index, record)) return;
-  vdl::Sostanza s = vdl::sostanza_da_record(record);
+  if (index >= static_cast<long>(g_records.size())) return;
+  vdl::Sostanza s = vdl::sostanza_da_record(g_records[static_cast<size_t>(index)]);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   text_to(top, "entry_modifica_sostanze", s.nome.c_str());
   // Changing the box runs its handler, which enters change mode.
@@ -238,12 +304,12 @@ void on_btt_annulla_sostanze_clicked(GtkButton* button, gpointer) {
 }
 
 void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
-  if (vdl::record_count(vdl::kFileSostanze, vdl::kRecordSostanza) <= 0) return;
+  if (vdl::registry_record_count(vdl::sostanze_file()) <= 0) return;
   std::vector<vdl::Record> written;
   vdl::EsitoSostanza esito = vdl::sostanza_elimina(Item_Sostanza_Da_Cancellare, &written);
   // A failed copy changed nothing: the window stays open to try again.
   if (esito == vdl::EsitoSostanza::kErroreFile) return;
-  reload_list(written);
+  reload_list(std::move(written));
   if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze"))
     gtk_entry_set_text(GTK_ENTRY(entry), "");
   Var_Eccipiente = 0;

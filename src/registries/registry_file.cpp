@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <glib/gstdio.h>
+
 #include "shell/shell_rules.h"
 
 namespace vdl {
@@ -61,9 +63,15 @@ std::vector<Record> registry_read_all(const RegistryFile& file) {
   return records;
 }
 
+long registry_record_count(const RegistryFile& file) {
+  GStatBuf st;
+  if (file.layout.record_size == 0 || g_stat(file.path, &st) != 0 || st.st_size <= 0) return 0;
+  return static_cast<long>(static_cast<unsigned long long>(st.st_size) / file.layout.record_size);
+}
+
 bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out) {
   out.clear();
-  long count = record_count(file.path, file.layout.record_size);
+  long count = registry_record_count(file);
   if (!read_all_records(file.path, file.layout, out)) return false;
   return static_cast<long>(out.size()) == count;
 }
@@ -72,15 +80,18 @@ namespace {
 
 // The records the rule keeps, in the form they are written, in its order
 // (stable: the same order as an exchange sort that swaps only strictly
-// greater neighbours).
-std::vector<Record> apply_rule(const std::vector<Record>& records, const SortRule& rule, bool sort) {
+// greater neighbours). A file is normally sorted already: that is checked in
+// one pass before sorting.
+std::vector<Record> apply_rule(std::vector<Record> records, const SortRule& rule, bool sort) {
   std::vector<Record> kept;
   kept.reserve(records.size());
-  for (const Record& r : records) {
+  for (Record& r : records) {
     if (rule.keep && !rule.keep(r)) continue;
-    kept.push_back(rule.clean ? rule.clean(r) : r);
+    if (rule.clean) rule.clean(r);
+    kept.push_back(std::move(r));
   }
-  if (sort && rule.less) std::stable_sort(kept.begin(), kept.end(), rule.less);
+  if (sort && rule.less && !std::is_sorted(kept.begin(), kept.end(), rule.less))
+    std::stable_sort(kept.begin(), kept.end(), rule.less);
   return kept;
 }
 
@@ -89,11 +100,11 @@ std::vector<Record> apply_rule(const std::vector<Record>& records, const SortRul
 SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted) {
   if (sorted) sorted->clear();
   long min_records = std::max(1L, rule.min_records);
-  if (record_count(file.path, file.layout.record_size) < min_records) return SortOutcome::kTooFew;
+  if (registry_record_count(file) < min_records) return SortOutcome::kTooFew;
   std::vector<Record> records;
   if (!registry_read_complete(file, records)) return SortOutcome::kFailed;
   if (static_cast<long>(records.size()) < min_records) return SortOutcome::kTooFew;
-  std::vector<Record> kept = apply_rule(records, rule, true);
+  std::vector<Record> kept = apply_rule(std::move(records), rule, true);
   if (kept.empty()) return SortOutcome::kNoneKept;
   if (!rewrite_records(file.path, file.layout, kept)) return SortOutcome::kFailed;
   if (sorted) *sorted = std::move(kept);
@@ -106,12 +117,28 @@ bool registry_insert(const RegistryFile& file, const Record& record, const SortR
   if (record.size() != file.layout.record_size) return false;
   std::vector<Record> records;
   if (!registry_read_complete(file, records)) return false;
-  records.push_back(record);
-  bool sort = static_cast<long>(records.size()) >= std::max(1L, rule.min_records);
-  std::vector<Record> kept = apply_rule(records, rule, sort);
+  bool sort = static_cast<long>(records.size()) + 1 >= std::max(1L, rule.min_records);
+  std::vector<Record> kept = apply_rule(std::move(records), rule, sort);
+  Record added = record;
+  if (!rule.keep || rule.keep(added)) {
+    if (rule.clean) rule.clean(added);
+    // Appending and then sorting stably puts the new record after every
+    // record equal to it: the same place as here.
+    auto at = (sort && rule.less) ? std::upper_bound(kept.begin(), kept.end(), added, rule.less) : kept.end();
+    kept.insert(at, std::move(added));
+  }
   if (!rewrite_records(file.path, file.layout, kept)) return false;
   if (written) *written = std::move(kept);
   return true;
+}
+
+RowsChange rows_change(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  size_t shorter = std::min(before.size(), after.size());
+  size_t head = 0;
+  while (head < shorter && before[head] == after[head]) ++head;
+  size_t tail = 0;
+  while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+  return {head, before.size() - head - tail, after.size() - head - tail};
 }
 
 std::vector<RegistryRow> registry_rows(const std::vector<Record>& records, const RecordTest& listable,
@@ -156,7 +183,7 @@ bool registry_replace(const RegistryFile& file, long index, const Record& record
   records[static_cast<size_t>(index)] = record;
   if (rule) {
     bool sort = static_cast<long>(records.size()) >= std::max(1L, rule->min_records);
-    records = apply_rule(records, *rule, sort);
+    records = apply_rule(std::move(records), *rule, sort);
   }
   if (!rewrite_records(file.path, file.layout, records)) return false;
   if (written) *written = std::move(records);
@@ -164,7 +191,7 @@ bool registry_replace(const RegistryFile& file, long index, const Record& record
 }
 
 bool registry_delete(const RegistryFile& file, long index) {
-  if (index < 0 || index >= record_count(file.path, file.layout.record_size)) return false;
+  if (index < 0 || index >= registry_record_count(file)) return false;
   return delete_record(file.path, file.tmp_path, file.layout, index);
 }
 

@@ -26,8 +26,8 @@ struct RegistryFile {
 using RecordTest = std::function<bool(const Record&)>;
 using RecordLess = std::function<bool(const Record&, const Record&)>;
 using RecordText = std::function<std::string(const Record&)>;
-// Turns a kept record into the form it is written back in.
-using RecordClean = std::function<Record(const Record&)>;
+// Puts a kept record, in place, into the form it is written back in.
+using RecordClean = std::function<void(Record&)>;
 
 // A row of a list: the text shown and the index of the record in the file.
 struct RegistryRow {
@@ -44,6 +44,10 @@ bool field_is_printable_ascii(const Record& record, size_t offset, size_t width 
 RecordLess order_by_field_bytes(size_t offset, size_t width = kFieldWidth);
 // Same, with the ASCII letters folded to lower case first.
 RecordLess order_by_field_folded(size_t offset, size_t width = kFieldWidth);
+
+// Number of whole records, from the file's size (the layer keeps sizes), so
+// without the layer's checks on opening, which read the whole file.
+long registry_record_count(const RegistryFile& file);
 
 // Every whole record of the file in order (terminators forced); empty for a
 // missing or unreadable file.
@@ -75,6 +79,17 @@ enum class SortOutcome {
 // atomically. `sorted`, when given, receives the records as written (or, when
 // the file is left untouched, nothing).
 SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted = nullptr);
+
+// How a list's rows change from `before` to `after`: the rows from `first`
+// on, `removed` of them, give way to `added` new ones; the rows before and
+// after that stretch stay as they are. A list updated this way changes as
+// little as possible (one row for an add or a delete).
+struct RowsChange {
+  size_t first;
+  size_t removed;
+  size_t added;
+};
+RowsChange rows_change(const std::vector<std::string>& before, const std::vector<std::string>& after);
 
 // Adds `record` to the file's records and writes them all back in the rule's
 // order in one atomic rewrite, so the file never holds the new record out of

@@ -1,6 +1,7 @@
 #include "registries/sostanze_file.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "registries/materie_prime.h"
 
@@ -8,7 +9,7 @@ namespace vdl {
 
 const char* const kMessaggioNomeVuoto = "Nome non valido: scrivi il nome della materia prima.";
 const char* const kMessaggioNomeNonValido =
-    "Nome non valido: usa solo lettere senza accenti, cifre, spazi e segni di punteggiatura (caratteri ASCII "
+    "Nome non valido: usa solo lettere senza accenti, cifre, spazi\ne segni di punteggiatura (caratteri ASCII "
     "stampabili).";
 
 RegistryFile sostanze_file(const char* path) {
@@ -58,10 +59,14 @@ namespace {
 bool nome_valido(const Record& r) { return field_is_printable_ascii(r, kCampoNome); }
 
 // A kept record as it is written back: the name, and the flag only when it is
-// valid; every other byte zero.
-Record pulisci(const Record& r) {
-  std::string flag = field_get(r, kCampoEccipiente);
-  return sostanza_record(field_get(r, kCampoNome).c_str(), sostanza_testo_valido(flag) ? flag.c_str() : "");
+// valid; every byte after each text zero.
+void pulisci(Record& r) {
+  bool flag_ok = field_is_printable_ascii(r, kCampoEccipiente);
+  for (size_t field : {kCampoNome, kCampoEccipiente}) {
+    char* start = &r[field];
+    size_t len = (field == kCampoEccipiente && !flag_ok) ? 0 : strnlen(start, kFieldWidth - 1);
+    std::memset(start + len, 0, kFieldWidth - len);
+  }
 }
 
 EsitoSostanza dopo_scrittura(const char* path, std::vector<Record>* sorted) {
@@ -113,7 +118,7 @@ EsitoSostanza sostanza_modifica(long index, const char* nome, bool eccipiente, s
   if (sorted) sorted->clear();
   if (sostanza_nome_rifiutato(nome)) return EsitoSostanza::kNomeRifiutato;
   RegistryFile file = sostanze_file(path);
-  if (index < 0 || index >= record_count(file.path, file.layout.record_size)) return EsitoSostanza::kNessunRecord;
+  if (index < 0 || index >= registry_record_count(file)) return EsitoSostanza::kNessunRecord;
   SortRule rule = regola_sostanze();
   if (!registry_replace(file, index, sostanza_record(nome, eccipiente ? "1" : "0"), &rule, sorted))
     return EsitoSostanza::kErroreFile;
@@ -124,7 +129,7 @@ EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted, const ch
   if (sorted) sorted->clear();
   RegistryFile file = sostanze_file(path);
   file.tmp_path = tmp_path ? tmp_path : kFileSostanzeTmp;
-  if (index < 0 || index >= record_count(file.path, file.layout.record_size)) return EsitoSostanza::kNessunRecord;
+  if (index < 0 || index >= registry_record_count(file)) return EsitoSostanza::kNessunRecord;
   if (!registry_delete(file, index)) return EsitoSostanza::kErroreFile;
   return dopo_scrittura(path, sorted);
 }
@@ -132,7 +137,7 @@ EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted, const ch
 std::vector<RegistryRow> sostanze_cerca(const char* path, const char* query) {
   if (!query || !query[0]) return {};
   RegistryFile file = sostanze_file(path);
-  if (record_count(file.path, file.layout.record_size) <= 0) return {};
+  if (registry_record_count(file) <= 0) return {};
   std::vector<Record> records;
   if (!read_all_records(file.path, file.layout, records)) return {};
   for (auto& s : ELM_FOUND) s.clear();

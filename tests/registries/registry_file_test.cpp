@@ -241,6 +241,37 @@ TEST_F(RegistryFileTest, SensitiveFilesStayScrambledThroughSortAndDelete) {
   EXPECT_EQ(rows[1].text, "ZETA ROSSI");
 }
 
+TEST(RowsChange, FindsTheSmallestChangedStretch) {
+  using V = std::vector<std::string>;
+  struct Case {
+    V before, after;
+    size_t first, removed, added;
+  } cases[] = {
+      {{}, {}, 0, 0, 0},
+      {{}, {"a", "b"}, 0, 0, 2},
+      {{"a", "b"}, {}, 0, 2, 0},
+      {{"a", "c"}, {"a", "b", "c"}, 1, 0, 1},       // an add
+      {{"a", "b", "c"}, {"a", "c"}, 1, 1, 0},       // a delete
+      {{"a", "b", "c"}, {"b", "c", "z"}, 0, 3, 3},  // a row moved from first to last: the stretch between
+      {{"a", "b", "c"}, {"a", "b", "c"}, 3, 0, 0},  // nothing
+      {{"x", "x", "x"}, {"x", "x", "x", "x"}, 3, 0, 1},
+      {{"a", "b"}, {"c", "d"}, 0, 2, 2},
+      {{"a", "c", "d"}, {"a", "b", "d"}, 1, 1, 1},  // a change in place
+  };
+  for (const auto& c : cases) {
+    vdl::RowsChange ch = vdl::rows_change(c.before, c.after);
+    EXPECT_EQ(ch.first, c.first);
+    EXPECT_EQ(ch.removed, c.removed);
+    EXPECT_EQ(ch.added, c.added);
+    // Applying it gives `after`.
+    V got(c.before.begin(), c.before.begin() + static_cast<long>(ch.first));
+    got.insert(got.end(), c.after.begin() + static_cast<long>(ch.first),
+               c.after.begin() + static_cast<long>(ch.first + ch.added));
+    got.insert(got.end(), c.before.begin() + static_cast<long>(ch.first + ch.removed), c.before.end());
+    EXPECT_EQ(got, c.after);
+  }
+}
+
 TEST_F(RegistryFileTest, FieldIsPrintableAsciiRule) {
   struct Case {
     std::string text;

@@ -170,7 +170,7 @@ TEST_F(SostanzeFileTest, NamesTheSortWouldDropAreRefused) {
   EXPECT_EQ(names_in(env.read("sostanze.bin")),
             (std::vector<std::string>{" ", "Base", "Olio di oliva", "~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./ 0123456789"}));
   EXPECT_EQ(std::string(vdl::kMessaggioNomeNonValido),
-            "Nome non valido: usa solo lettere senza accenti, cifre, spazi e segni di punteggiatura (caratteri ASCII "
+            "Nome non valido: usa solo lettere senza accenti, cifre, spazi\ne segni di punteggiatura (caratteri ASCII "
             "stampabili).");
 }
 

@@ -338,6 +338,46 @@ TEST_F(MateriePrimeTest, ReloadListsTheFileAsItIsAndRowsKeepTheirRecords) {
   EXPECT_EQ(env->read("sostanze.bin"), raw("Zeta", "0"));
 }
 
+TEST_F(MateriePrimeTest, TheListFollowsTheFileThroughManyChanges) {
+  std::string bytes;
+  for (int i = 0; i < 150; ++i) bytes += raw("Sostanza " + std::to_string(1000 + i * 7 % 150), "0");
+  env->write("sostanze.bin", bytes);
+  GtkWidget* win = open();
+  GtkWidget* view = W(win, "treeview5");
+  GtkWidget* salva = W(win, "Salva_sostanze");
+  unsigned seed = 42;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 40; ++step) {
+    int rows = static_cast<int>(rows_of(lista_sostanze).size());
+    switch (next(3)) {
+      case 0:
+        set_text(W(win, "Entry_sostanze"), ("Nuova " + std::to_string(next(1000))).c_str());
+        click(salva);
+        break;
+      case 1:
+        if (rows == 0) break;
+        select_row(view, static_cast<int>(next(static_cast<unsigned>(rows))));
+        click(W(win, "modifica_sostanze"));
+        set_text(W(win, "entry_modifica_sostanze"),
+                 (std::string(next(2) ? "Alfa " : "zeta ") + std::to_string(step)).c_str());
+        click(salva);
+        break;
+      default:
+        if (rows == 0) break;
+        select_row(view, static_cast<int>(next(static_cast<unsigned>(rows))));
+        click(W(win, "Elimina_sostanze"));
+        click(W(cancella_sostanze, "btt_del_sostanze"));
+        break;
+    }
+    std::vector<std::string> expected;
+    for (const auto& row : vdl::sostanze_elenco()) expected.push_back(row.text);
+    ASSERT_EQ(rows_of(lista_sostanze), expected) << "step " << step;
+  }
+}
+
 TEST_F(MateriePrimeTest, SecondOpeningIsRefusedFromIconAndMenuAndClosingAllowsReopening) {
   apri_deskbase_principale();
   pump();

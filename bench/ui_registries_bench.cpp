@@ -1,0 +1,127 @@
+// "Salva" in the raw-materials window with 5 000 raw materials: the handler
+// as the user runs it (add, sort, atomic rewrite, refill of the list store of
+// the shown window, first row selected), beside the plain rewrite of the same
+// bytes in the same run. Needs a display (run under xvfb-run).
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "registries/materie_prime_window.h"
+#include "registries/sostanze_file.h"
+#include "shell/openers.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+#include "storage/crypto_file.h"
+
+namespace {
+
+constexpr int kRecords = 5000;
+
+std::string registry_bytes() {
+  std::mt19937 rng(5000);
+  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -'";
+  std::vector<vdl::Record> recs;
+  for (int i = 0; i < kRecords; ++i) {
+    std::string name;
+    size_t len = 6 + rng() % 30;
+    for (size_t k = 0; k < len; ++k) name += alphabet[rng() % (sizeof(alphabet) - 1)];
+    recs.push_back(vdl::sostanza_record(name.c_str(), "0"));
+  }
+  std::stable_sort(recs.begin(), recs.end(), vdl::order_by_field_bytes(vdl::kCampoNome));
+  std::string out;
+  for (const auto& r : recs) out += r;
+  return out;
+}
+
+void write_plain(const char* path, const std::string& bytes) {
+  FILE* fp = std::fopen(path, "wb");
+  if (!fp) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), fp);
+  std::fclose(fp);
+}
+
+void pump() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_SalvaInTheWindow(benchmark::State& state) {
+  gchar* root = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
+  std::string dir = root ? root : ".";
+  g_free(root);
+  g_mkdir((dir + "/work").c_str(), 0700);
+  if (symlink(VERDALIS_BINARY_DIR "/img", (dir + "/img").c_str()) != 0) g_mkdir((dir + "/img").c_str(), 0700);
+  if (chdir((dir + "/work").c_str()) != 0) {
+    state.SkipWithError("no working directory");
+    return;
+  }
+  vdl::crypto_reset();
+  const std::string bytes = registry_bytes();
+  write_plain("sostanze.bin", bytes);
+  apri_materie_prime(true);
+  pump();
+  GtkWidget* entry = lookup_widget(MateriePrime, "Entry_sostanze");
+  GtkWidget* salva = lookup_widget(MateriePrime, "Salva_sostanze");
+  double add_total = 0, plain_total = 0;
+  int i = 0;
+  for (auto _ : state) {
+    write_plain("sostanze.bin", bytes);
+    std::string name = "Nuova sostanza " + std::to_string(i++);
+    gtk_entry_set_text(GTK_ENTRY(entry), name.c_str());
+    auto start = std::chrono::steady_clock::now();
+    g_signal_emit_by_name(salva, "clicked");
+    pump();
+    double add = seconds_since(start);
+    if (gtk_tree_model_iter_n_children(GTK_TREE_MODEL(lista_sostanze), nullptr) != kRecords + 1) {
+      state.SkipWithError("the list does not show 5 001 rows");
+      break;
+    }
+    start = std::chrono::steady_clock::now();
+    write_plain("plain.bin", bytes);
+    plain_total += seconds_since(start);
+    add_total += add;
+    state.SetIterationTime(add);
+  }
+  double n = static_cast<double>(state.iterations());
+  if (n > 0 && plain_total > 0) {
+    state.counters["salva_ms"] = add_total / n * 1e3;
+    state.counters["plain_rewrite_ms"] = plain_total / n * 1e3;
+    state.counters["ratio_to_plain"] = add_total / plain_total;
+  }
+  if (MateriePrime) gtk_widget_destroy(MateriePrime);
+  pump();
+  for (const char* f : {"sostanze.bin", "plain.bin"}) g_unlink(f);
+  if (chdir("/") != 0) std::perror("/");
+  g_unlink((dir + "/img").c_str());
+  g_rmdir((dir + "/work").c_str());
+  g_rmdir(dir.c_str());
+}
+
+}  // namespace
+
+BENCHMARK(BM_SalvaInTheWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "this benchmark needs a display (run it under xvfb-run)\n");
+    return 1;
+  }
+  add_pixmap_directory("../img");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
