@@ -104,11 +104,20 @@ SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::v
   std::vector<Record> records;
   if (!registry_read_complete(file, records)) return SortOutcome::kFailed;
   if (static_cast<long>(records.size()) < min_records) return SortOutcome::kTooFew;
+  GStatBuf st;
+  bool whole = g_stat(file.path, &st) == 0 &&
+               static_cast<unsigned long long>(st.st_size) == records.size() * file.layout.record_size;
+  std::vector<Record> before = whole ? records : std::vector<Record>();
   std::vector<Record> kept = apply_rule(std::move(records), rule, true);
   if (kept.empty()) return SortOutcome::kNoneKept;
-  if (!rewrite_records(file.path, file.layout, kept)) return SortOutcome::kFailed;
+  // Writing the same bytes again would change nothing but the disk's wear.
+  SortOutcome outcome = SortOutcome::kInOrder;
+  if (!whole || kept != before) {
+    if (!rewrite_records(file.path, file.layout, kept)) return SortOutcome::kFailed;
+    outcome = SortOutcome::kRewritten;
+  }
   if (sorted) *sorted = std::move(kept);
-  return SortOutcome::kRewritten;
+  return outcome;
 }
 
 bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,

@@ -71,6 +71,7 @@ enum class SortOutcome {
   kTooFew,     // missing file or fewer than min_records records: untouched
   kNoneKept,   // no record passed `keep`: untouched
   kRewritten,  // the file now holds the kept records in order
+  kInOrder,    // the file held exactly those records in that order: not rewritten
   kFailed,     // the file could not be read in full or rewritten: untouched
 };
 

@@ -1,5 +1,6 @@
 #include "registries/sostanze_file.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,30 @@ TEST_F(SostanzeFileTest, FileIsLeftAloneWhenNoRecordIsValidOrItIsShort) {
   std::remove(env.path("sostanze.bin").c_str());
   EXPECT_EQ(vdl::sostanze_ordina(), vdl::SortOutcome::kTooFew);
   EXPECT_FALSE(env.exists("sostanze.bin"));
+}
+
+ino_t inode_of(const std::string& path) {
+  GStatBuf st;
+  return g_stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(SostanzeFileTest, AFileAlreadyInOrderIsNotWrittenAgain) {
+  const std::string sorted = raw("Alfa", "1") + raw("Beta", "0");
+  env.write("sostanze.bin", sorted);
+  ino_t before = inode_of(env.path("sostanze.bin"));
+  std::vector<vdl::Record> records;
+  EXPECT_EQ(vdl::sostanze_ordina(vdl::kFileSostanze, &records), vdl::SortOutcome::kInOrder);
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(inode_of(env.path("sostanze.bin")), before);
+  EXPECT_EQ(env.read("sostanze.bin"), sorted);
+  // In order but with bytes to clean, or a stray tail: written.
+  std::string dirty = sorted;
+  dirty[100] = 'x';  // after the flag's terminator
+  for (const std::string& bytes : {dirty, sorted + "xyz"}) {
+    env.write("sostanze.bin", bytes);
+    EXPECT_EQ(vdl::sostanze_ordina(), vdl::SortOutcome::kRewritten);
+    EXPECT_EQ(env.read("sostanze.bin"), sorted);
+  }
 }
 
 TEST_F(SostanzeFileTest, InvalidOrEmptyFlagsReadAsZeroAndAreEmptiedBySort) {
