@@ -177,6 +177,10 @@ void apri_materie_prime(bool from_icon) {
   }
   Modifica_Sostanze = 0;
   MateriePrime = create_MateriePrime();
+  if (!MateriePrime) {
+    SOSTANZE_OPEN = 0;
+    return;
+  }
   vdl_clear_on_destroy(MateriePrime, &MateriePrime);
   g_signal_connect(MateriePrime, "destroy", G_CALLBACK(on_materie_prime_destroy), nullptr);
   gtk_widget_show(MateriePrime);
