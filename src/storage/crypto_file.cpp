@@ -34,8 +34,11 @@ const unsigned char* builtin_key() { return reinterpret_cast<const unsigned char
 
 // Longest stretch handled with one pass over the repeated key streams.
 constexpr size_t kChunk = 4096;
-// Stretch after which a losing candidate may be abandoned.
+// Stretch after which a losing candidate may be abandoned. Short reads (a
+// text field) are scored in one go: the zero-byte ceiling of the first pass
+// already rules out most losers, and checking costs more than it saves.
 constexpr size_t kStep = 64;
+constexpr size_t kShortRead = 256;
 
 // The active key and the built-in key repeated over kChunk bytes from every
 // starting phase: stream[phase + i] == key[(phase + i) mod L].
@@ -54,8 +57,14 @@ void fill_stream(unsigned char* out, size_t out_len, const unsigned char* key, s
 }
 
 // The globals may be set directly, so the streams follow the key bytes.
+// While a read batch is open the key and the locale cannot change (the
+// program is single-threaded and the batch calls nothing outside the layer),
+// so the checks below are made once for the whole batch.
+int g_batch_depth = 0;
+
 KeyStreams& streams() {
   KeyStreams& s = g_streams;
+  if (g_batch_depth > 0 && s.builtin_ready && s.key_len_flag != 0xFF) return s;
   if (!s.builtin_ready) {
     fill_stream(s.builtin, sizeof(s.builtin), builtin_key(), kBuiltinLen);
     s.builtin_ready = true;
@@ -84,10 +93,11 @@ TextClasses g_classes;
 bool ascii_ok(unsigned b) { return b == 0 || b == 9 || b == 10 || b == 13 || (b >= 0x20 && b <= 0x7E); }
 
 const TextClasses& text_classes() {
+  if (g_batch_depth > 0 && g_classes.ready) return g_classes;
   const char* name = std::setlocale(LC_CTYPE, nullptr);
   if (!name) name = "";
   TextClasses& c = g_classes;
-  if (c.ready && c.locale == name) return c;
+  if (c.ready && std::strcmp(c.locale.c_str(), name) == 0) return c;
   c.locale = name;
   bool same_ascii = true;
   bool same_high = true;
@@ -102,6 +112,17 @@ const TextClasses& text_classes() {
   c.ready = true;
   return c;
 }
+
+#if defined(__SSE2__)
+// tail_mask(k): 16 bytes whose first k are 0 and the others 0xFF, to leave
+// out lanes already counted.
+alignas(16) const unsigned char kTailMask[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                                 0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline __m128i tail_mask(size_t counted) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailMask + 16 - counted));
+}
+#endif
 
 struct Counts {
   uint64_t ok = 0;    // zero bytes plus plain-text bytes
@@ -123,6 +144,22 @@ void count_block(const unsigned char* data, const unsigned char* ka, const unsig
     const __m128i c0d = _mm_set1_epi8(13);
     const __m128i zero = _mm_setzero_si128();
     const bool high = classes.shape == Shape::kAsciiAndHigh;
+    // Per-lane tallies (each match subtracts -1), summed before a lane can
+    // pass 255.
+    __m128i acc_ok = zero;
+    __m128i acc_zero = zero;
+    int pending = 0;
+    auto drain = [&]() __attribute__((always_inline)) {
+      __m128i so = _mm_sad_epu8(acc_ok, zero);
+      __m128i sz = _mm_sad_epu8(acc_zero, zero);
+      counts.ok += static_cast<uint64_t>(_mm_cvtsi128_si64(so)) +
+                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(so, so)));
+      counts.zero += static_cast<uint64_t>(_mm_cvtsi128_si64(sz)) +
+                     static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sz, sz)));
+      acc_ok = zero;
+      acc_zero = zero;
+      pending = 0;
+    };
     for (; i + 16 <= len; i += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
       if (kUseA) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + i)));
@@ -135,9 +172,33 @@ void count_block(const unsigned char* data, const unsigned char* ka, const unsig
       __m128i z = _mm_cmpeq_epi8(v, zero);
       ok = _mm_or_si128(ok, z);
       if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
-      counts.ok += static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(ok))));
-      counts.zero += static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(z))));
+      acc_ok = _mm_sub_epi8(acc_ok, ok);
+      acc_zero = _mm_sub_epi8(acc_zero, z);
+      if (++pending == 255) drain();
     }
+    if (i < len && len >= 16) {
+      // The last bytes: the 16 ending at `len`, without the lanes counted
+      // already.
+      size_t start = len - 16;
+      size_t counted = i - start;
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
+      if (kUseA) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + start)));
+      if (kUseB) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + start)));
+      __m128i fresh = tail_mask(counted);
+      __m128i t = _mm_sub_epi8(v, c20);
+      __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(t, c5e), t);
+      __m128i u = _mm_sub_epi8(v, c09);
+      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_min_epu8(u, c01), u));
+      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, c0d));
+      __m128i z = _mm_cmpeq_epi8(v, zero);
+      ok = _mm_or_si128(ok, z);
+      if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
+      acc_ok = _mm_sub_epi8(acc_ok, _mm_and_si128(ok, fresh));
+      acc_zero = _mm_sub_epi8(acc_zero, _mm_and_si128(z, fresh));
+      ++pending;
+      i = len;
+    }
+    if (pending) drain();
   }
 #endif
   for (; i < len; ++i) {
@@ -149,7 +210,20 @@ void count_block(const unsigned char* data, const unsigned char* ka, const unsig
   }
 }
 
-int score_of(const Counts& c, uint64_t n) { return static_cast<int>(100 * c.ok / n + 50 * c.zero / n); }
+int score_of(const Counts& c, uint64_t n) {
+  // The same quotients; 32-bit division when the products fit, as it is
+  // much cheaper than 64-bit division.
+  if (n <= 0xFFFFFFFFu / 100)
+    return static_cast<int>(static_cast<uint32_t>(100 * c.ok) / static_cast<uint32_t>(n) +
+                            static_cast<uint32_t>(50 * c.zero) / static_cast<uint32_t>(n));
+  return static_cast<int>(100 * c.ok / n + 50 * c.zero / n);
+}
+
+// Phase of file position q in a key of `len` bytes (32 or 29), without a
+// division by a value only known at run time.
+inline size_t key_phase(uint64_t q, size_t len) {
+  return len == kPasswordKeyLen ? static_cast<size_t>(q % kPasswordKeyLen) : static_cast<size_t>(q % kBuiltinLen);
+}
 
 // Score of candidate `which` (0 as read, 1 active key, 2 active and built-in
 // key, 3 built-in key) of n bytes read at `pos`; -1 as soon as it cannot
@@ -158,20 +232,125 @@ template <bool kUseA, bool kUseB>
 int score_candidate(const unsigned char* data, size_t n, uint64_t pos, int best, const TextClasses& classes,
                     const KeyStreams& keys) {
   Counts counts;
-  for (size_t done = 0; done < n;) {
-    size_t len = n - done < kStep ? n - done : kStep;
-    uint64_t q = pos + done;
-    const unsigned char* ka = kUseA ? keys.active + q % keys.active_len : nullptr;
-    const unsigned char* kb = kUseB ? keys.builtin + q % kBuiltinLen : nullptr;
-    count_block<kUseA, kUseB>(data + done, ka, kb, len, classes, counts);
-    done += len;
-    if (best >= 0) {
-      uint64_t rest = n - done;
-      Counts bound{counts.ok + rest, counts.zero + rest};
-      if (score_of(bound, n) <= best) return -1;
+  const size_t step = n <= kShortRead ? n : kStep;
+  for (size_t base = 0; base < n; base += kChunk) {
+    // Key phases once per chunk; the streams run kChunk bytes past them.
+    const size_t end = n - base < kChunk ? n : base + kChunk;
+    const unsigned char* ka = kUseA ? keys.active + key_phase(pos + base, keys.active_len) : nullptr;
+    const unsigned char* kb = kUseB ? keys.builtin + key_phase(pos + base, kBuiltinLen) : nullptr;
+    for (size_t done = base; done < end;) {
+      // Without a rival to beat, the whole chunk in one go; otherwise a step,
+      // taking the last bytes along rather than leaving fewer than 16.
+      size_t len = end - done;
+      if (best >= 0 && len >= step + 16) len = step;
+      count_block<kUseA, kUseB>(data + done, kUseA ? ka + (done - base) : nullptr, kUseB ? kb + (done - base) : nullptr,
+                                len, classes, counts);
+      done += len;
+      if (best >= 0) {
+        // Even if every byte left were zero, the score could not pass `best`:
+        // floor(100a/n) + floor(50b/n) <= (100a + 50b)/n < best + 1.
+        uint64_t rest = n - done;
+        if (100 * (counts.ok + rest) + 50 * (counts.zero + rest) < static_cast<uint64_t>(best + 1) * n) return -1;
+      }
     }
   }
   return score_of(counts, n);
+}
+
+// One pass over the bytes as read: their counts, and how many bytes equal the
+// key byte of each other candidate (those are that candidate's zero bytes).
+// A candidate scores at most 100 + floor(50 * zeros / n), which settles most
+// reads without scoring the other candidates at all.
+struct FirstPass {
+  Counts as_read;
+  uint64_t zeros[4] = {0, 0, 0, 0};  // zero bytes of candidates 1-3
+};
+
+FirstPass first_pass(const unsigned char* data, size_t n, uint64_t pos, bool with_password, const TextClasses& classes,
+                     const KeyStreams& keys) {
+  FirstPass r;
+  for (size_t base = 0; base < n; base += kChunk) {
+    const size_t len = n - base < kChunk ? n - base : kChunk;
+    const unsigned char* d = data + base;
+    const unsigned char* ka = keys.active + key_phase(pos + base, keys.active_len);
+    const unsigned char* kb = keys.builtin + key_phase(pos + base, kBuiltinLen);
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (classes.shape != Shape::kTable && len >= 16) {
+      const __m128i c20 = _mm_set1_epi8(0x20);
+      const __m128i c5e = _mm_set1_epi8(0x5E);
+      const __m128i ca0 = _mm_set1_epi8(static_cast<char>(0xA0));
+      const __m128i c09 = _mm_set1_epi8(9);
+      const __m128i c01 = _mm_set1_epi8(1);
+      const __m128i c0d = _mm_set1_epi8(13);
+      const __m128i zero = _mm_setzero_si128();
+      const bool high = classes.shape == Shape::kAsciiAndHigh;
+      __m128i acc_ok = zero, acc_z0 = zero, acc_z1 = zero, acc_z2 = zero, acc_z3 = zero;
+      int pending = 0;
+      auto lanes = [&](__m128i acc) __attribute__((always_inline)) {
+        __m128i sum = _mm_sad_epu8(acc, zero);
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(sum)) +
+               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+      };
+      auto drain = [&]() __attribute__((always_inline)) {
+        r.as_read.ok += lanes(acc_ok);
+        r.as_read.zero += lanes(acc_z0);
+        r.zeros[1] += lanes(acc_z1);
+        r.zeros[2] += lanes(acc_z2);
+        r.zeros[3] += lanes(acc_z3);
+        acc_ok = acc_z0 = acc_z1 = acc_z2 = acc_z3 = zero;
+        pending = 0;
+      };
+      auto tally = [&](size_t at, __m128i fresh) __attribute__((always_inline)) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+        __m128i t = _mm_sub_epi8(v, c20);
+        __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(t, c5e), t);  // 0x20..0x7E
+        __m128i u = _mm_sub_epi8(v, c09);
+        ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_min_epu8(u, c01), u));  // 9, 10
+        ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, c0d));
+        __m128i z = _mm_cmpeq_epi8(v, zero);
+        ok = _mm_or_si128(ok, z);
+        if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
+        acc_ok = _mm_sub_epi8(acc_ok, _mm_and_si128(ok, fresh));
+        acc_z0 = _mm_sub_epi8(acc_z0, _mm_and_si128(z, fresh));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + at));
+        acc_z3 = _mm_sub_epi8(acc_z3, _mm_and_si128(_mm_cmpeq_epi8(v, b), fresh));
+        if (with_password) {
+          __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + at));
+          acc_z1 = _mm_sub_epi8(acc_z1, _mm_and_si128(_mm_cmpeq_epi8(v, a), fresh));
+          acc_z2 = _mm_sub_epi8(acc_z2, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_xor_si128(a, b)), fresh));
+        }
+        if (++pending == 255) drain();
+      };
+      const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+      for (; i + 16 <= len; i += 16) tally(i, all);
+      if (i < len) {
+        // The last bytes: the 16 ending at `len`, without the lanes counted
+        // already.
+        size_t start = len - 16;
+        tally(start, tail_mask(i - start));
+        i = len;
+      }
+      drain();
+    }
+#endif
+    for (; i < len; ++i) {
+      unsigned char v = d[i];
+      r.as_read.ok += classes.ok[v];
+      r.as_read.zero += v == 0;
+      r.zeros[3] += v == kb[i];
+      if (with_password) {
+        r.zeros[1] += v == ka[i];
+        r.zeros[2] += v == (ka[i] ^ kb[i]);
+      }
+    }
+  }
+  return r;
+}
+
+// The most candidate `which` can score, from its zero bytes alone.
+int score_ceiling(const FirstPass& first, int which, uint64_t n) {
+  return 100 + static_cast<int>(50 * first.zeros[which] / n);
 }
 
 // out[i] = in[i] ^ ka[i] ^ kb[i] (a key stream may be absent).
@@ -202,8 +381,8 @@ void apply_candidate(unsigned char* data, size_t n, uint64_t pos, int which, con
   for (size_t done = 0; done < n;) {
     size_t len = n - done < kChunk ? n - done : kChunk;
     uint64_t q = pos + done;
-    xor_block(data + done, data + done, use_a ? keys.active + q % keys.active_len : nullptr,
-              use_b ? keys.builtin + q % kBuiltinLen : nullptr, len);
+    xor_block(data + done, data + done, use_a ? keys.active + key_phase(q, keys.active_len) : nullptr,
+              use_b ? keys.builtin + key_phase(q, kBuiltinLen) : nullptr, len);
     done += len;
   }
 }
@@ -331,14 +510,7 @@ FILE* vdl_crypto_fopen(const char* path, const char* mode) {
 
 size_t vdl_crypto_fread(void* buffer, size_t size, size_t count, FILE* fp) {
   if (!fp || !buffer) return 0;
-  long at = std::ftell(fp);
-  size_t items = std::fread(buffer, size, count, fp);
-  size_t n = items * size;
-  if (n == 0) return items;
-  VdlOpenFile* slot = find_slot(fp);
-  if (!slot || !(slot->is_sostanze || slot->is_sensitive)) return items;
-  vdl::crypto_decode(static_cast<unsigned char*>(buffer), n, at < 0 ? 0 : at);
-  return items;
+  return vdl::crypto_fread_at(buffer, size, count, fp, std::ftell(fp));
 }
 
 size_t vdl_crypto_fwrite(const void* data, size_t size, size_t count, FILE* fp) {
@@ -358,7 +530,7 @@ size_t vdl_crypto_fwrite(const void* data, size_t size, size_t count, FILE* fp) 
   size_t written = 0;
   while (written < n) {
     size_t len = n - written < kChunk ? n - written : kChunk;
-    xor_block(chunk, in + written, keys.active + (pos + written) % keys.active_len, nullptr, len);
+    xor_block(chunk, in + written, keys.active + key_phase(pos + written, keys.active_len), nullptr, len);
     size_t put = vdl::io::write(chunk, 1, len, fp);
     written += put;
     if (put != len) break;
@@ -390,16 +562,24 @@ void crypto_decode(unsigned char* data, size_t n, long pos) {
   uint64_t p = pos < 0 ? 0 : static_cast<uint64_t>(pos);
   const KeyStreams& keys = streams();
   const TextClasses& classes = text_classes();
-  int best = score_candidate<false, false>(data, n, p, -1, classes, keys);
+  const bool with_password = vdl_crypto_uses_password == 1;
+  const FirstPass first = first_pass(data, n, p, with_password, classes, keys);
+  int best = score_of(first.as_read, n);
   int which = 0;
-  if (vdl_crypto_uses_password == 1) {
-    int s = score_candidate<true, false>(data, n, p, best, classes, keys);
-    if (s > best) best = s, which = 1;
-    s = score_candidate<true, true>(data, n, p, best, classes, keys);
-    if (s > best) best = s, which = 2;
+  if (with_password) {
+    if (score_ceiling(first, 1, n) > best) {
+      int s = score_candidate<true, false>(data, n, p, best, classes, keys);
+      if (s > best) best = s, which = 1;
+    }
+    if (score_ceiling(first, 2, n) > best) {
+      int s = score_candidate<true, true>(data, n, p, best, classes, keys);
+      if (s > best) best = s, which = 2;
+    }
   }
-  int s = score_candidate<false, true>(data, n, p, best, classes, keys);
-  if (s > best) best = s, which = 3;
+  if (score_ceiling(first, 3, n) > best) {
+    int s = score_candidate<false, true>(data, n, p, best, classes, keys);
+    if (s > best) best = s, which = 3;
+  }
   if (best >= 85)
     apply_candidate(data, n, p, which, keys);
   else
@@ -416,6 +596,25 @@ bool crypto_is_sensitive_name(const char* path) {
     if (std::strcmp(base, name) == 0) return true;
   return false;
 }
+
+size_t crypto_fread_at(void* buffer, size_t size, size_t count, FILE* fp, long pos) {
+  if (!fp || !buffer) return 0;
+  size_t items = std::fread(buffer, size, count, fp);
+  size_t n = items * size;
+  if (n == 0) return items;
+  VdlOpenFile* slot = find_slot(fp);
+  if (!slot || !(slot->is_sostanze || slot->is_sensitive)) return items;
+  crypto_decode(static_cast<unsigned char*>(buffer), n, pos < 0 ? 0 : pos);
+  return items;
+}
+
+CryptoReadBatch::CryptoReadBatch() {
+  streams();
+  text_classes();
+  ++g_batch_depth;
+}
+
+CryptoReadBatch::~CryptoReadBatch() { --g_batch_depth; }
 
 bool crypto_adopt(FILE* fp, const char* logical_path, const char* mode) {
   return fp && record_stream(fp, logical_path, mode);

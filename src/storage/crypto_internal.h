@@ -23,6 +23,22 @@ namespace vdl {
 // a slot and none is free.
 bool crypto_adopt(FILE* fp, const char* logical_path, const char* mode);
 
+// Many reads in a row (a whole record file): the active key and the
+// character classes are looked up once when the batch opens instead of at
+// every read. Nothing may change the key or the locale while it is open.
+class CryptoReadBatch {
+ public:
+  CryptoReadBatch();
+  ~CryptoReadBatch();
+  CryptoReadBatch(const CryptoReadBatch&) = delete;
+  CryptoReadBatch& operator=(const CryptoReadBatch&) = delete;
+};
+
+// vdl_crypto_fread for a caller that knows the stream's position `pos`
+// (the record readers, which read on from a known offset): saves asking the
+// system for it on every field.
+size_t crypto_fread_at(void* buffer, size_t size, size_t count, FILE* fp, long pos);
+
 // Decodes `n` bytes read at file position `pos` as the layer does for a
 // sensitive file: the best-scoring candidate, or zeros when none scores 85.
 void crypto_decode(unsigned char* data, size_t n, long pos);

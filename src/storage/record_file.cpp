@@ -10,6 +10,7 @@
 #include "common/fixed_text.h"
 #include "storage/atomic_file.h"
 #include "storage/crypto_file.h"
+#include "storage/crypto_internal.h"
 #include "storage/io_seam.h"
 
 namespace vdl {
@@ -34,13 +35,20 @@ bool records_ok(const RecordLayout& layout, const std::vector<Record>& records) 
   return true;
 }
 
-// Reads one record, field by field, each field with its own read.
-bool read_one(FILE* fp, const RecordLayout& layout, Record& out) {
+// Reads one record at `pos` (the stream's position), field by field, each
+// field with its own read; `pos` moves past the bytes read.
+bool read_one(FILE* fp, const RecordLayout& layout, Record& out, long& pos) {
   out.assign(layout.record_size, '\0');
-  if (layout.field_widths.empty()) return vdl_crypto_fread(out.data(), 1, layout.record_size, fp) == layout.record_size;
+  if (layout.field_widths.empty()) {
+    size_t got = crypto_fread_at(out.data(), 1, layout.record_size, fp, pos);
+    pos += static_cast<long>(got);
+    return got == layout.record_size;
+  }
   size_t offset = 0;
   for (size_t w : layout.field_widths) {
-    if (vdl_crypto_fread(out.data() + offset, 1, w, fp) != w) return false;
+    size_t got = crypto_fread_at(out.data() + offset, 1, w, fp, pos);
+    pos += static_cast<long>(got);
+    if (got != w) return false;
     offset += w;
   }
   force_field_terminators(out, layout);
@@ -67,7 +75,9 @@ ReadResult read_records(const char* path, const RecordLayout& layout, std::vecto
   size_t expected = size > 0 ? static_cast<size_t>(size) / layout.record_size : 0;
   out.reserve(expected);
   Record record;
-  while (read_one(fp, layout, record)) out.push_back(std::move(record));
+  long pos = 0;
+  CryptoReadBatch batch;
+  while (read_one(fp, layout, record, pos)) out.push_back(std::move(record));
   bool failed = std::ferror(fp) != 0 || out.size() < expected;
   vdl_crypto_fclose(fp);
   return failed ? ReadResult::kFailed : ReadResult::kOk;
@@ -168,7 +178,9 @@ bool read_all_records(const char* path, const RecordLayout& layout, std::vector<
   long size = size_of_open(fp);
   if (size > 0) out.reserve(static_cast<size_t>(size) / layout.record_size);
   Record record;
-  while (read_one(fp, layout, record)) out.push_back(std::move(record));
+  long pos = 0;
+  CryptoReadBatch batch;
+  while (read_one(fp, layout, record, pos)) out.push_back(std::move(record));
   vdl_crypto_fclose(fp);
   return true;
 }
@@ -178,7 +190,8 @@ bool read_record(const char* path, const RecordLayout& layout, long index, Recor
   if (!path || !layout_ok(layout) || index < 0) return false;
   FILE* fp = vdl_crypto_fopen(path, "rb");
   if (!fp) return false;
-  bool ok = std::fseek(fp, index * static_cast<long>(layout.record_size), SEEK_SET) == 0 && read_one(fp, layout, out);
+  long pos = index * static_cast<long>(layout.record_size);
+  bool ok = std::fseek(fp, pos, SEEK_SET) == 0 && read_one(fp, layout, out, pos);
   vdl_crypto_fclose(fp);
   if (!ok) out.clear();
   return ok;
