@@ -15,20 +15,6 @@ std::vector<const VdlWindowDef*>& registry() {
 
 bool is_bare_picture_name(const char* file) { return file && file[0] && file[0] != '/' && !std::strchr(file, '/'); }
 
-void resolve_image(GtkImage* image) {
-  gchar* file = nullptr;
-  g_object_get(image, "file", &file, nullptr);
-  vdl::GCharPtr own(file);
-  if (!is_bare_picture_name(file)) return;
-  std::string path = vdl_find_pixmap_file(file);
-  if (path.empty()) {
-    g_warning("Couldn't find pixmap file: %s", file);
-    gtk_image_clear(image);
-    return;
-  }
-  gtk_image_set_from_file(image, path.c_str());
-}
-
 // GtkImage loads its "file" while the description is parsed, relative to the
 // working directory, and forgets the name when that fails; so bare picture
 // names are turned into their paths in the pixmap directories before parsing.
@@ -98,10 +84,6 @@ GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
   GtkWidget* top = GTK_WIDGET(top_obj);
 
   GSList* objects = gtk_builder_get_objects(builder.get());
-  for (GSList* l = objects; l; l = l->next) {
-    GObject* obj = G_OBJECT(l->data);
-    if (GTK_IS_IMAGE(obj)) resolve_image(GTK_IMAGE(obj));
-  }
   // The toplevel keeps one reference to every named widget; the references go
   // when the toplevel is finalised.
   for (GSList* l = objects; l; l = l->next) {

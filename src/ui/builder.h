@@ -4,7 +4,7 @@
 // vdl_ui_build with the window's explicit handler table. The builder:
 //   - registers each handler of the table (no dlsym) and connects the signals
 //     the .ui names;
-//   - resolves every GtkImage whose "file" is a bare picture name through the
+//   - resolves every GtkImage "file" that is a bare picture name through the
 //     pixmap directories (create_pixmap rules: empty image and a warning when
 //     missing);
 //   - registers the toplevel and every named widget as object data on the
