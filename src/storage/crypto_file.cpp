@@ -456,6 +456,8 @@ FILE* convert_old_sostanze(FILE* fp, const char* path, const char* mode) {
   if (!fresh) return fp;
   VdlOpenFile* slot = find_slot(fp);
   std::fclose(fp);
+  for (VdlOpenFile& stale : vdl_open_files)
+    if (stale.fp == fresh) stale = VdlOpenFile{};
   if (slot) slot->fp = fresh;
   return fresh;
 }
@@ -505,6 +507,10 @@ FILE* vdl_crypto_fopen(const char* path, const char* mode) {
     return nullptr;
   }
   if (is_sostanze_name(path) && read_only_mode(mode)) fp = convert_old_sostanze(fp, path, mode);
+  // Every read asks the stream for its position. A stream that has never
+  // been positioned answers with a system call each time; once positioned
+  // (here at 0, where it already is) the C library keeps track itself.
+  if (!std::strchr(mode, 'a')) std::fseek(fp, 0, SEEK_SET);
   return fp;
 }
 
