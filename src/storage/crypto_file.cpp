@@ -432,6 +432,8 @@ bool read_only_mode(const char* mode) {
 // An older raw-materials file was scrambled with the built-in key: turn it,
 // once, into plain form. The new content replaces the file atomically and the
 // returned stream reads it; on any failure the file and `fp` stay as they were.
+constexpr int kMaxScore = 150;
+
 FILE* convert_old_sostanze(FILE* fp, const char* path, const char* mode) {
   if (std::fseek(fp, 0, SEEK_END) != 0) return fp;
   long size = std::ftell(fp);
@@ -441,10 +443,13 @@ FILE* convert_old_sostanze(FILE* fp, const char* path, const char* mode) {
   size_t got = std::fread(bytes.data(), 1, bytes.size(), fp);
   std::rewind(fp);
   if (got != bytes.size()) return fp;
+  int before = vdl_crypto_plaintext_score(bytes.data(), bytes.size());
+  // No score exceeds 150: a file that already scores 130 or more (every plain
+  // file of raw materials, mostly NUL padding) cannot be bettered by 20.
+  if (before + 20 >= kMaxScore) return fp;
   std::vector<unsigned char> plain(bytes.size());
   for (size_t i = 0; i < plain.size(); ++i)
     plain[i] = static_cast<unsigned char>(bytes[i] ^ builtin_key()[i % kBuiltinLen]);
-  int before = vdl_crypto_plaintext_score(bytes.data(), bytes.size());
   int after = vdl_crypto_plaintext_score(plain.data(), plain.size());
   if (after <= before + 20) return fp;
   bool written = vdl::atomic_write(path, nullptr, false, vdl::kModeAsFopen, [&](FILE* out) {
