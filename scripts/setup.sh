@@ -7,7 +7,7 @@ PKGS=(
   build-essential cmake pkg-config
   libgtk-3-dev libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang
+  clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
   poppler-utils fonts-liberation2 fontconfig
   librsvg2-bin faketime xdg-utils desktop-file-utils clang-format
