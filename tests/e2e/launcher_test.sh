@@ -4,6 +4,7 @@
 # the working directory inside it.
 set -u
 wm_delete=$3 bindir=$4
+. "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
@@ -16,12 +17,7 @@ printf 'mine' >"$data/img/mini/user.png"   # a user's own file
 
 XDG_DATA_HOME="$tmp/data" "$tmp/prefix/bin/verdalis-launch" >"$tmp/out.txt" 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 1 300); do
-  win=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Verdalis$' 2>/dev/null)
-  [ -n "$win" ] && break
-  sleep 0.1
-done
+win=$(wait_for_main_window "$pid")
 [ -n "$win" ] || { cat "$tmp/out.txt"; fail "no window titled Verdalis"; }
 
 [ "$(readlink "/proc/$pid/cwd")" = "$data/dati" ] || fail "working directory is $(readlink "/proc/$pid/cwd")"
@@ -29,8 +25,10 @@ done
 [ -s "$data/img/menu/0.png" ] || fail "pictures not copied"
 [ "$(cat "$data/img/mini/user.png")" = "mine" ] || fail "a user's file was overwritten"
 
-for w in $win; do "$wm_delete" "$w"; done
-for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid"; status=$?; pid=""
-[ "$status" -eq 1 ] || fail "exit status $status"
+# shellcheck disable=SC2086
+close_windows "$pid" "$wm_delete" $win || fail "still running after close"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" = 1 ] || fail "exit status $status"
 echo ok
