@@ -101,13 +101,16 @@ double totale_quantita_sostanze_ricetta() {
 
 float calcola_mg_goccia() {
   if (!ricetta.quantita || !ricetta.quantita_eccipiente || !ricetta.posologia || !ricetta.frequenza) return 0;
-  float grammi = static_cast<float>(totale_quantita_sostanze_ricetta());
+  // The grams stay a double; the millilitres and the drops of a day are held
+  // as floats, so the expression is worked out in double from those rounded
+  // values and only its result is rounded to a float.
+  double grammi = totale_quantita_sostanze_ricetta();
   float ml = static_cast<float>(numero_da_testo(ricetta.quantita_eccipiente));
   if (!(ml > 0)) return 0;
   double posologia = numero_da_testo(ricetta.posologia);
   double frequenza = numero_da_testo(ricetta.frequenza);
   float gocce_al_giorno = static_cast<float>(posologia * frequenza);
-  float mg = ((grammi / ml) / static_cast<float>(kGocceAlMl) * static_cast<float>(kMgAlGrammo)) * gocce_al_giorno;
+  float mg = static_cast<float>(((grammi / ml) / kGocceAlMl * kMgAlGrammo) * gocce_al_giorno);
   return std::isfinite(mg) ? mg : 0.0f;
 }
 

@@ -24,10 +24,12 @@ double somma_quantita_testo(const char* text);
 // sum of ricetta.quantita, otherwise 0.
 double totale_quantita_sostanze_ricetta();
 
-// Milligrams of cannabis in the daily drops of an oil extract, in single
-// precision: ((T / V) / 28 * 1000) * (P * F) with T the total grams, V the
-// millilitres of oil, P drops per dose, F doses per day. 0 when a needed text
-// is unset, when V <= 0, or when the result is not a finite number.
+// Milligrams of cannabis in the daily drops of an oil extract, returned as a
+// float: ((T / V) / 28 * 1000) * (P * F) with T the total grams (double), V
+// the millilitres of oil (rounded to float), P drops per dose and F doses per
+// day (their product formed in double, then rounded to float); the
+// expression itself is worked out in double. 0 when a needed text is unset,
+// when V <= 0, or when the result is not a finite number.
 float calcola_mg_goccia();
 
 // The five fields calcola_totale reads and the two entries it writes. The

@@ -104,13 +104,45 @@ TEST_F(ComposerArithmetic, MilligramsInTheDailyDrops) {
   ricetta.frequenza = "2";
   float mg = calcola_mg_goccia();
   EXPECT_EQ(vdl::format_fixed(mg, 2), "35.71");
-  float expected = ((1.0f / 10.0f) / 28.0f * 1000.0f) * 10.0f;
-  EXPECT_FLOAT_EQ(mg, expected);
+  float expected = static_cast<float>(((1.0 / 10.0f) / 28 * 1000) * 10.0f);
+  EXPECT_EQ(mg, expected);
 
   // The total comes from the added substances when there are any.
   aggiungi_sostanza("A", "0,5");
   aggiungi_sostanza("B", "0,5");
   EXPECT_EQ(vdl::format_fixed(calcola_mg_goccia(), 2), "35.71");
+}
+
+// Only the millilitres and the drops of a day are rounded to float; the
+// grams stay a double and the expression is worked out in double. Worked out
+// all in float these give other figures once written with two decimals.
+TEST_F(ComposerArithmetic, MilligramsInTheDailyDropsRoundOnlyVolumeDropsAndResult) {
+  struct Case {
+    const char* quantita;
+    const char* eccipiente;
+    const char* posologia;
+    const char* frequenza;
+    double grammi;
+    const char* testo;  // "%.2f"
+  };
+  const Case cases[] = {
+      // 0,15 g in 20 ml, 7 drops 3 times a day: exactly 5.625 (all-float: 5.62500048, "5.63").
+      {"0,15", "20", "7", "3", 0.15, "5.62"},
+      {"0,15", "20", "21", "5", 0.15, "28.12"},
+      {"1 + 0,5", "10,3", "5", "2", 1.5, "52.01"},
+  };
+  for (const auto& c : cases) {
+    ricetta.quantita = c.quantita;
+    ricetta.quantita_eccipiente = c.eccipiente;
+    ricetta.posologia = c.posologia;
+    ricetta.frequenza = c.frequenza;
+    float ml = static_cast<float>(numero_da_testo(c.eccipiente));
+    float gocce = static_cast<float>(numero_da_testo(c.posologia) * numero_da_testo(c.frequenza));
+    float expected = static_cast<float>(((c.grammi / ml) / 28 * 1000) * gocce);
+    float mg = calcola_mg_goccia();
+    EXPECT_EQ(mg, expected) << c.quantita << " " << c.eccipiente;
+    EXPECT_EQ(vdl::format_fixed(mg, 2), c.testo) << c.quantita << " " << c.eccipiente;
+  }
 }
 
 TEST_F(ComposerArithmetic, MilligramsInTheDailyDropsAreZeroWhenNotComputable) {
