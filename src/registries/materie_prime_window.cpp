@@ -235,16 +235,17 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
   GtkWidget* entry_modifica = lookup_widget(MateriePrime, "entry_modifica_sostanze");
   if (!entry_nome || !entry_modifica) return;
   const char* nome = gtk_entry_get_text(GTK_ENTRY(Modifica_Sostanze ? entry_modifica : entry_nome));
-  // A name that the next sort would drop is refused before anything is
-  // written; the text stays in its entry to be corrected.
-  if (const char* motivo = vdl::sostanza_nome_rifiutato(nome)) {
-    messaggio(motivo);
-    return;
-  }
-
   std::vector<vdl::Record> written;
   vdl::EsitoSostanza esito;
-  if (Modifica_Sostanze == 0) {
+  if (Modifica_Sostanze == 0 && !nome[0]) {
+    // No new name: nothing to store, "Salva" just goes back to insensitive.
+    esito = vdl::EsitoSostanza::kNomeRifiutato;
+  } else if (const char* motivo = vdl::sostanza_nome_rifiutato(nome)) {
+    // A name that the next sort would drop is refused before anything is
+    // written; the text stays in its entry to be corrected.
+    messaggio(motivo);
+    return;
+  } else if (Modifica_Sostanze == 0) {
     esito = vdl::sostanza_aggiungi(nome, Val_Eccipiente ? Val_Eccipiente->c_str() : "0", &written);
   } else {
     GtkWidget* view = lookup_widget(MateriePrime, "treeview5");

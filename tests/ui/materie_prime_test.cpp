@@ -203,6 +203,56 @@ TEST_F(MateriePrimeTest, ANameTheSortWouldDropIsRefusedWithAMessageInBothModes) 
   EXPECT_EQ(env->read("sostanze.bin"), raw("Amido", "0") + raw("Olio", "1"));
 }
 
+// Back in add mode with no new name typed, "Salva" stores nothing and says
+// nothing: it only goes insensitive, and the focus goes to the name entry.
+TEST_F(MateriePrimeTest, SalvaInAddModeWithNoNameOnlyGoesInsensitive) {
+  const std::string before = raw("Alfa", "0") + raw("Beta", "1");
+  env->write("sostanze.bin", before);
+  GtkWidget* win = open();
+  GtkWidget* salva = W(win, "Salva_sostanze");
+  select_row(W(win, "treeview5"), 1);
+  ASSERT_EQ(Modifica_Sostanze, 1);
+  ASSERT_TRUE(sensitive(salva));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(win, "tipo_eccipiente")), TRUE);
+  ASSERT_EQ(Modifica_Sostanze, 0);
+  ASSERT_TRUE(sensitive(salva));
+  ASSERT_EQ(text_of(W(win, "Entry_sostanze")), "");
+  click(salva);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(env->read("sostanze.bin"), before);
+  EXPECT_FALSE(sensitive(salva));
+  EXPECT_EQ(Modifica_Sostanze, 0);
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "Entry_sostanze"));
+}
+
+// After every "Salva" that stores, the window is back in add mode with
+// "Salva" insensitive and the focus in the name entry.
+TEST_F(MateriePrimeTest, EverySalvaEndsInAddModeWithTheFocusOnTheNameEntry) {
+  env->write("sostanze.bin", raw("Alfa", "1") + raw("Beta", "0"));
+  GtkWidget* win = open();
+  GtkWidget* salva = W(win, "Salva_sostanze");
+  GtkWidget* nome = W(win, "Entry_sostanze");
+  // Change mode: the first row (an excipient) turned the box on.
+  ASSERT_EQ(Modifica_Sostanze, 1);
+  click(W(win, "modifica_sostanze"));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "entry_modifica_sostanze"));
+  set_text(W(win, "entry_modifica_sostanze"), "Amido");
+  click(salva);
+  EXPECT_EQ(env->read("sostanze.bin"), raw("Amido", "1") + raw("Beta", "0"));
+  EXPECT_EQ(Modifica_Sostanze, 0);
+  EXPECT_FALSE(sensitive(salva));
+  EXPECT_FALSE(editable(W(win, "entry_modifica_sostanze")));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), nome);
+  // Add mode.
+  set_text(nome, "Cera");
+  click(salva);
+  EXPECT_EQ(env->read("sostanze.bin"), raw("Amido", "1") + raw("Beta", "0") + raw("Cera", "0"));
+  EXPECT_EQ(Modifica_Sostanze, 0);
+  EXPECT_FALSE(sensitive(salva));
+  EXPECT_EQ(text_of(nome), "");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), nome);
+}
+
 TEST_F(MateriePrimeTest, ModificaChangesTheSelectedRawMaterial) {
   env->write("sostanze.bin", raw("Alfa", "0") + raw("Beta", "0") + raw("Gamma", "0"));
   GtkWidget* win = open();
