@@ -281,6 +281,40 @@ TEST_F(ProtezioneTest, ClosingTheAccessWindowOnlyCancelsTheSwitch) {
   EXPECT_EQ(Protezione_dati_attiva, 0);
 }
 
+TEST_F(ProtezioneTest, ClosingTheLoginWindowOfASwitchOffKeepsProtectionOn) {
+  start_protected();
+  for (bool close_box : {true, false}) {
+    SCOPED_TRACE(close_box ? "close box" : "Annulla");
+    if (!Protezione) open_settings();
+    choose(0);
+    press_conferma_scelta();
+    ASSERT_NE(Primo_accesso, nullptr);
+    ASSERT_EQ(Richiesta_accesso, 2);
+    EXPECT_EQ(messaggio_accesso(), "Inserisci la password per aprire Verdalis.");
+    g_idle_add(close_box ? static_cast<GSourceFunc>([](gpointer) -> gboolean {
+                 if (Primo_accesso) gtk_window_close(GTK_WINDOW(Primo_accesso));
+                 return G_SOURCE_REMOVE;
+               })
+                         : static_cast<GSourceFunc>([](gpointer) -> gboolean {
+                             if (Primo_accesso) click(W(Primo_accesso, "button_cf_annulla"));
+                             return G_SOURCE_REMOVE;
+                           }),
+               nullptr);
+    EXPECT_FALSE(main_loop_ends_within(500)) << "closing the access window ended the program";
+    EXPECT_EQ(Primo_accesso, nullptr);
+    EXPECT_EQ(Richiesta_accesso, 0);
+    EXPECT_NE(Protezione, nullptr);
+    EXPECT_NE(deskbase, nullptr);
+    EXPECT_EQ(Protezione_dati_attiva, 1);
+    EXPECT_EQ(vdl_crypto_enabled, 1);
+    EXPECT_EQ(padlock(), "../img/protected.png");
+    EXPECT_EQ(env->read("protezione_dati.cfg"), "VERDALIS_PROTEZIONE_V1\n1\n");
+    expect_archives_scrambled();
+    expect_archives_read_back();
+    EXPECT_TRUE(message_boxes().empty());
+  }
+}
+
 TEST_F(ProtezioneTest, SecondConfermaBringsTheSameAccessWindowForward) {
   start_unprotected();
   open_settings();

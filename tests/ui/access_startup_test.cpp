@@ -150,6 +150,33 @@ TEST_F(AccessStartupTest, FirstAccessRefusalsKeepTheWindowOpen) {
   EXPECT_TRUE(vdl::verifica_account("dottore", "12345678", &readable));
 }
 
+TEST_F(AccessStartupTest, FirstAccessChecksComeInOrder) {
+  // With several faults at once, the first check that fails speaks: user
+  // name, then password length, then the repetition.
+  env->write("protezione_dati.cfg", kProtezioneOn);
+  avvia_verdalis();
+  pump();
+  struct Case {
+    const char *user, *password, *repeat, *message;
+  };
+  const Case cases[] = {
+      {"", "1234567", "7654321", "Inserisci il nome utente."},
+      {"", "", "", "Inserisci il nome utente."},
+      {"  ", "segreta123", "segreta124", "Inserisci il nome utente."},
+      {"dottore", "1234567", "7654321", "La password deve avere almeno 8 caratteri."},
+      {"dottore", "1234567", "", "La password deve avere almeno 8 caratteri."},
+      {"dottore", "abc", "segreta123", "La password deve avere almeno 8 caratteri."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + "/" + c.password + "/" + c.repeat);
+    conferma(c.user, c.password, c.repeat);
+    ASSERT_NE(Primo_accesso, nullptr);
+    EXPECT_EQ(messaggio_accesso(), c.message);
+    EXPECT_FALSE(env->exists("verdalis_access.cfg"));
+    EXPECT_EQ(deskbase, nullptr);
+  }
+}
+
 TEST_F(AccessStartupTest, RefusedPasswordsAreClearedFromTheWindow) {
   env->write("protezione_dati.cfg", kProtezioneOn);
   avvia_verdalis();
@@ -269,6 +296,40 @@ TEST_F(AccessStartupTest, AnnullaAtFirstAccessEndsTheProgram) {
   EXPECT_EQ(Primo_accesso, nullptr);
   EXPECT_EQ(deskbase, nullptr);
   EXPECT_FALSE(env->exists("verdalis_access.cfg"));
+}
+
+// Both ways of closing the window at start-up, in login and in first-access
+// mode: the program ends without opening anything.
+TEST_F(AccessStartupTest, EveryWayOfClosingTheStartUpWindowEndsTheProgram) {
+  for (bool with_account : {true, false}) {
+    for (bool close_box : {true, false}) {
+      SCOPED_TRACE(std::string(with_account ? "login" : "first access") + (close_box ? ", close box" : ", Annulla"));
+      vdl::access_reset();
+      g_unlink("verdalis_access.cfg");
+      env->write("protezione_dati.cfg", kProtezioneOn);
+      if (with_account) make_account("dottore", "segreta123");
+      avvia_verdalis();
+      ASSERT_NE(Primo_accesso, nullptr);
+      EXPECT_EQ(messaggio_accesso(),
+                with_account ? "Inserisci la password per aprire Verdalis." : "Primo accesso: crea utente e password.");
+      g_idle_add(close_box ? static_cast<GSourceFunc>([](gpointer) -> gboolean {
+                   if (Primo_accesso) gtk_window_close(GTK_WINDOW(Primo_accesso));
+                   return G_SOURCE_REMOVE;
+                 })
+                           : static_cast<GSourceFunc>([](gpointer) -> gboolean {
+                               if (Primo_accesso) click(W(Primo_accesso, "button_cf_annulla"));
+                               return G_SOURCE_REMOVE;
+                             }),
+                 nullptr);
+      EXPECT_TRUE(main_loop_ends_within(5000)) << "the main loop went on";
+      EXPECT_EQ(Primo_accesso, nullptr);
+      EXPECT_EQ(deskbase, nullptr);
+      EXPECT_EQ(Accesso_sbloccato, 0);
+      EXPECT_EQ(Richiesta_accesso, 0);
+      EXPECT_EQ(vdl_crypto_uses_password, 0);
+      EXPECT_EQ(env->exists("verdalis_access.cfg"), with_account);
+    }
+  }
 }
 
 TEST_F(AccessStartupTest, UnlockingKeepsTheProgramRunning) {
