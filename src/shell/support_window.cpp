@@ -100,6 +100,8 @@ void messaggio(const gchar* text) {
   GtkWidget* box = create_mex();
   if (!box) return;
   mex = box;
+  // `mex` names the newest box only while that box exists.
+  vdl_clear_on_destroy(box, &mex);
   gdk_display_beep(gdk_display_get_default());
   GtkWidget* label = lookup_widget(box, "mex_label");
   if (label) gtk_label_set_text(GTK_LABEL(label), text ? text : "");

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <string>
+#include <glib/gstdio.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/clock.h"
 #include "shell/deskbase.h"
+#include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "support/ui_env.h"
@@ -222,6 +231,421 @@ TEST_F(ShellTest, TextToFillsAnEntryByName) {
   EXPECT_EQ(text_of(entry), "");
   g_object_set_data(G_OBJECT(deskbase), "prova", nullptr);
   g_object_unref(entry);
+}
+
+// The main window's parts, their sizes and where each sits.
+TEST_F(ShellTest, MainWindowLayoutFollowsItsDescription) {
+  apri_deskbase_principale();
+  pump();
+  struct Part {
+    const char* name;
+    const char* parent;  // nearest named container
+    int width, height;   // size request, -1 when free
+  };
+  const Part parts[] = {
+      {"menubar2", "alignment92", 478, 38},
+      {"event_menu", "vbox55", -1, -1},
+      {"vbox55", "vbox_base", -1, 315},
+      {"scrolledwindow8", "event_menu", -1, -1},
+      {"iconview1", "scrolledwindow8", -1, -1},
+      {"Image_desk", "vbox_base", -1, -1},
+      {"ag_label1", nullptr, 150, 16},
+      {"image11", nullptr, 32, 50},
+      {"label_release", nullptr, 110, 16},
+      {"frame2", "event_licenza1", 65, 62},
+      {"image12", nullptr, 120, 32},
+      {"frame19", nullptr, 40, 36},
+      {"eventime", "frame19", -1, -1},
+      {"orologio", "eventime", -1, 30},
+      {"image_protect", nullptr, -1, 54},
+  };
+  for (const Part& p : parts) {
+    GtkWidget* w = W(deskbase, p.name);
+    ASSERT_NE(w, nullptr) << p.name;
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(w, &width, &height);
+    EXPECT_EQ(width, p.width) << p.name;
+    EXPECT_EQ(height, p.height) << p.name;
+    if (p.parent) {
+      EXPECT_EQ(gtk_widget_get_parent(w), W(deskbase, p.parent)) << p.name;
+    }
+  }
+  // The release row, the separator strip and the clock row each sit in their
+  // own event box, the base in a white one between two 42 x 17 spacers.
+  const std::pair<const char*, const char*> inside[] = {
+      {"ag_label1", "event_rel"},    {"image11", "event_rel"},      {"label_release", "event_rel"},
+      {"image12", "event_licenza1"}, {"frame19", "event_licenza1"}, {"image_protect", "event_licenza1"},
+      {"vbox_base", "event_base"},   {"vbox55", "event_base"},      {"iconview1", "event_base"},
+  };
+  for (const auto& [child, box] : inside)
+    EXPECT_TRUE(gtk_widget_is_ancestor(W(deskbase, child), W(deskbase, box))) << child << " in " << box;
+  GtkWidget* strip = gtk_bin_get_child(GTK_BIN(W(deskbase, "eventbox3")));
+  ASSERT_TRUE(GTK_IS_SEPARATOR(strip));
+  int sw = 0, sh = 0;
+  gtk_widget_get_size_request(strip, &sw, &sh);
+  EXPECT_EQ(sh, 6);
+  GList* row = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(W(deskbase, "vbox_base"))));
+  ASSERT_EQ(g_list_length(row), 3u);
+  for (GList* l : {row, g_list_last(row)}) {
+    int w = 0, h = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(l->data), &w, &h);
+    EXPECT_EQ(w, 42);
+    EXPECT_EQ(h, 17);
+  }
+  g_list_free(row);
+
+  EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(W(deskbase, "frame2"))), GTK_SHADOW_NONE);
+  EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(W(deskbase, "frame19"))), GTK_SHADOW_IN);
+  GtkWidget* frame_label = gtk_frame_get_label_widget(GTK_FRAME(W(deskbase, "frame2")));
+  ASSERT_TRUE(GTK_IS_LABEL(frame_label));
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(frame_label)), "<b>Verdalis</b>");
+  EXPECT_TRUE(gtk_label_get_use_markup(GTK_LABEL(frame_label)));
+  GtkScrolledWindow* scroll = GTK_SCROLLED_WINDOW(W(deskbase, "scrolledwindow8"));
+  GtkPolicyType h = GTK_POLICY_NEVER, v = GTK_POLICY_NEVER;
+  gtk_scrolled_window_get_policy(scroll, &h, &v);
+  EXPECT_EQ(h, GTK_POLICY_AUTOMATIC);
+  EXPECT_EQ(v, GTK_POLICY_AUTOMATIC);
+  EXPECT_EQ(gtk_scrolled_window_get_shadow_type(scroll), GTK_SHADOW_IN);
+  EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(W(deskbase, "iconview1"))), 1u);
+
+  GtkWindow* win = GTK_WINDOW(deskbase);
+  int ww = 0, wh = 0;
+  gtk_widget_get_size_request(deskbase, &ww, &wh);
+  EXPECT_EQ(ww, 800);
+  EXPECT_EQ(wh, 600);
+  EXPECT_EQ(gtk_window_get_gravity(win), GDK_GRAVITY_CENTER);
+  EXPECT_FALSE(gtk_window_get_focus_on_map(win));
+  EXPECT_TRUE(gtk_widget_get_can_focus(deskbase));
+  EXPECT_TRUE(gtk_widget_get_can_default(deskbase));
+  EXPECT_TRUE(gtk_widget_get_visible(deskbase));
+
+  // The pictures of the window, each found in the picture directory.
+  const std::pair<const char*, const char*> pictures[] = {
+      {"Image_desk", "opengraph-icon.png"},
+      {"image11", "Release.png"},
+      {"image12", "OS_cross.png"},
+      {"image_protect", "unprotected.png"},
+  };
+  for (const auto& [image, file] : pictures) {
+    EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(deskbase, image))), GTK_IMAGE_PIXBUF) << image;
+    gchar* path = nullptr;
+    g_object_get(W(deskbase, image), "file", &path, nullptr);
+    EXPECT_TRUE(path && g_str_has_suffix(path, std::string("/").append(file).c_str())) << image << ": " << path;
+    g_free(path);
+  }
+}
+
+TEST_F(ShellTest, IconViewLaysItemsOutVerticallyWithItsSpacing) {
+  apri_deskbase_principale();
+  GtkIconView* view = GTK_ICON_VIEW(W(deskbase, "iconview1"));
+  EXPECT_EQ(iconview, GTK_WIDGET(view));
+  EXPECT_EQ(GTK_TREE_MODEL(icon_list), gtk_icon_view_get_model(view));
+  EXPECT_EQ(gtk_icon_view_get_markup_column(view), 0);
+  EXPECT_EQ(gtk_icon_view_get_pixbuf_column(view), 1);
+  EXPECT_EQ(gtk_icon_view_get_item_orientation(view), GTK_ORIENTATION_VERTICAL);
+  EXPECT_EQ(gtk_icon_view_get_spacing(view), 20);
+  EXPECT_EQ(gtk_icon_view_get_item_width(view), 150);
+  // The remembered parts are the window's own.
+  EXPECT_EQ(event_menu, W(deskbase, "event_menu"));
+  EXPECT_EQ(eventbox3, W(deskbase, "eventbox3"));
+  EXPECT_EQ(label_release, W(deskbase, "label_release"));
+}
+
+TEST_F(ShellTest, MainWindowBackgroundColours) {
+  apri_deskbase_principale();
+  pump();
+  struct Colour {
+    const char* box;
+    int r, g, b;
+  };
+  const Colour colours[] = {
+      {"event_base", 255, 255, 255},     {"event_menu", 250, 255, 255}, {"event_rel", 255, 255, 255},
+      {"event_licenza1", 210, 220, 230}, {"eventbox3", 118, 198, 214},  {"eventime", 198, 209, 245},
+  };
+  for (const Colour& c : colours) {
+    GdkRGBA got;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_style_context_get_background_color(gtk_widget_get_style_context(W(deskbase, c.box)), GTK_STATE_FLAG_NORMAL,
+                                           &got);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_NEAR(got.red * 255, c.r, 1e-6) << c.box;
+    EXPECT_NEAR(got.green * 255, c.g, 1e-6) << c.box;
+    EXPECT_NEAR(got.blue * 255, c.b, 1e-6) << c.box;
+  }
+}
+
+// Every menu entry: where it is, its caption, picture and handler.
+TEST_F(ShellTest, MenuBarHasEveryEntryWithCaptionPictureAndHandler) {
+  apri_deskbase_principale();
+  pump();
+  struct Entry {
+    const char* menu;  // submenu the item sits in, nullptr for the bar
+    const char* item;
+    const char* caption;
+    const char* picture;
+    GCallback handler;
+  };
+  const Entry entries[] = {
+      {nullptr, "menuitem2", "_Menu", "cn.png", nullptr},
+      {"menuitem2_menu", "nuova_prescrizione_menu", "Nuova prescrizione", "mini_alizams.png",
+       G_CALLBACK(on_nuova_prescrizione_menu_activate)},
+      {"menuitem2_menu", "archivio_prescrizioni1", "Registro prescrizioni", "mini_prescrizioni.png",
+       G_CALLBACK(on_archivio_prescrizioni1_activate)},
+      {"menuitem2_menu", "numera", "Anagrafica pazienti", "mini_pazienti.png", G_CALLBACK(on_pazienti_activate)},
+      {"menuitem2_menu", "anagrafica_medici1", "Anagrafica medici", "frm.png",
+       G_CALLBACK(on_anagrafica_medici1_activate)},
+      {"menuitem2_menu", "sostanze", "Materie Prime", "avogadro2.png", G_CALLBACK(on_sostanze_activate)},
+      {"menuitem2_menu", "esci2", "_Quit", "exit_menu.png", G_CALLBACK(on_esci2_activate)},
+      {nullptr, "impostazioni1", "_Impostazioni", "mt_settings.png", nullptr},
+      {"impostazioni1_menu", "sicurezza", "Impostazioni di sicurezza", "mini_protezione.png",
+       G_CALLBACK(on_sicurezza_activate)},
+      {"impostazioni1_menu", "posizione_timbro", "Posizione timbro", "posizione_timbro.png",
+       G_CALLBACK(on_posizione_timbro_activate)},
+      {"impostazioni1_menu", "seleziona_modello_piano_terapeutico1", "Seleziona Modello Piano Terapeutico",
+       "mini_modelli.png", G_CALLBACK(on_seleziona_modello_piano_terapeutico1_activate)},
+      {"impostazioni1_menu", "seleziona_medico_predefinito1", "Seleziona medico predefinito", "mini_selezione.png",
+       G_CALLBACK(on_seleziona_medico_predefinito1_activate)},
+      {nullptr, "utilit__1", "_Utilità", "utils18.png", nullptr},
+      {"utilit__1_menu", "aggiorna_formato_registro1", "Aggiorna formato registro", "Attenzione-mini.png",
+       G_CALLBACK(on_aggiorna_formato_registro1_activate)},
+      {nullptr, "stampe1", "_Stampe", "printer22.png", nullptr},
+      {"stampe1_menu", "modelli_proscrizione1", "Modelli di prescrizione", "modelli.png",
+       G_CALLBACK(on_modelli_proscrizione1_activate)},
+  };
+  std::map<std::string, std::vector<std::string>> order;
+  for (const Entry& e : entries) {
+    GtkWidget* item = W(deskbase, e.item);
+    ASSERT_TRUE(GTK_IS_IMAGE_MENU_ITEM(item)) << e.item;
+    const char* container = e.menu ? e.menu : "menubar2";
+    EXPECT_EQ(gtk_widget_get_parent(item), W(deskbase, container)) << e.item;
+    order[container].push_back(e.item);
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(item)), e.caption);
+    EXPECT_EQ(gtk_menu_item_get_use_underline(GTK_MENU_ITEM(item)), strchr(e.caption, '_') != nullptr) << e.item;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* img = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(item));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    ASSERT_TRUE(GTK_IS_IMAGE(img)) << e.item;
+    EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(img)), GTK_IMAGE_PIXBUF) << e.item;
+    gchar* path = nullptr;
+    g_object_get(img, "file", &path, nullptr);
+    EXPECT_TRUE(path && g_str_has_suffix(path, (std::string("/") + e.picture).c_str())) << e.item << ": " << path;
+    g_free(path);
+    if (e.handler)
+      EXPECT_NE(g_signal_handler_find(item, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(e.handler),
+                                      nullptr),
+                0u)
+          << e.item;
+    else
+      EXPECT_NE(gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)), nullptr) << e.item;
+  }
+  // Items in the order of the table (the bar also holds its separator).
+  order["menubar2"].insert(order["menubar2"].begin() + 3, "separatormenuitem2");
+  for (const auto& [container, names] : order) {
+    GList* kids = gtk_container_get_children(GTK_CONTAINER(W(deskbase, container.c_str())));
+    std::vector<std::string> got;
+    for (GList* l = kids; l; l = l->next) got.push_back(gtk_buildable_get_name(GTK_BUILDABLE(l->data)));
+    g_list_free(kids);
+    EXPECT_EQ(got, names) << container;
+  }
+  EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(W(deskbase, "separatormenuitem2")));
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(W(deskbase, "sicurezza")), "Sicurezza dati");
+}
+
+struct AlreadyOpen {
+  int* flag;
+  int icon;  // -1: only the menu entry
+  void (*menu)(GtkMenuItem*, gpointer);
+  const char* icon_text;
+  const char* menu_text;
+};
+
+// A guarded window asked for again only brings a message box with the wording
+// of the path that asked.
+TEST_F(ShellTest, SecondRequestForAGuardedWindowShowsItsMessage) {
+  apri_deskbase_principale();
+  pump();
+  const AlreadyOpen cases[] = {
+      {&REGISTRO_OPEN, 1, nullptr, "Registro prescrizioni è già aperto", nullptr},
+      {&SOSTANZE_OPEN, 2, on_sostanze_activate, "Archivio materie prime già aperto", "Archivio sostanze già aperto"},
+      {&PAZIENTI_OPEN, 3, on_pazienti_activate, "Anagrafica pazienti è già aperta", "Anagrafica pazienti è già aperto"},
+      {&MEDICI_OPEN, 4, on_anagrafica_medici1_activate, "Anagrafica medici già aperta",
+       "Anagrafica medici è già aperto"},
+  };
+  auto last_message = [](size_t expected_boxes) -> std::string {
+    auto boxes = windows_titled("Messaggio");
+    EXPECT_EQ(boxes.size(), expected_boxes);
+    if (boxes.size() != expected_boxes || !mex) return "";
+    return text_of(W(mex, "mex_label"));
+  };
+  size_t boxes = 0;
+  for (const AlreadyOpen& c : cases) {
+    *c.flag = 1;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(c.icon, -1);
+    on_iconview1_item_activated(GTK_ICON_VIEW(W(deskbase, "iconview1")), path, nullptr);
+    gtk_tree_path_free(path);
+    pump();
+    EXPECT_EQ(last_message(++boxes), c.icon_text);
+    if (c.menu) {
+      c.menu(nullptr, nullptr);
+      pump();
+      EXPECT_EQ(last_message(++boxes), c.menu_text);
+    }
+    EXPECT_EQ(*c.flag, 1);
+    *c.flag = 0;
+  }
+}
+
+TEST_F(ShellTest, QuitEndsTheProcessWithStatusOneWritingNothing) {
+  apri_deskbase_principale();
+  pump();
+  GtkWidget* quit = W(deskbase, "esci2");
+  EXPECT_EXIT(gtk_menu_item_activate(GTK_MENU_ITEM(quit)), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        GdkEvent* ev = gdk_event_new(GDK_DELETE);
+        ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(deskbase)));
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(deskbase, "delete-event", ev, &handled);
+        gdk_event_free(ev);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "");
+  GDir* dir = g_dir_open(".", 0, nullptr);
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> written;
+  while (const char* name = g_dir_read_name(dir)) written.push_back(name);
+  g_dir_close(dir);
+  EXPECT_TRUE(written.empty()) << written.front();
+}
+
+// The clock runs on a one-second timer and shows the time the clock gives.
+TEST_F(ShellTest, ClockTimerFiresEverySecond) {
+  apri_deskbase_principale();
+  pump();
+  GSource* timer = g_main_context_find_source_by_user_data(nullptr, deskbase);
+  ASSERT_NE(timer, nullptr);
+  gint64 wait = g_source_get_ready_time(timer) - g_source_get_time(timer);
+  EXPECT_GT(wait, 0);
+  EXPECT_LE(wait, 1000 * 1000);
+  std::string before = text_of(W(deskbase, "orologio"));
+  GDateTime* later = g_date_time_new_local(kYear, kMonth, kDay, 11, 45, 55);
+  vdl::clock_set_fixed(later);
+  g_date_time_unref(later);
+  gint64 give_up = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+  while (text_of(W(deskbase, "orologio")) == before && g_get_monotonic_time() < give_up)
+    g_main_context_iteration(nullptr, FALSE), g_usleep(10000);
+  std::string after = text_of(W(deskbase, "orologio"));
+  EXPECT_NE(after.find("45"), std::string::npos) << after;
+  EXPECT_NE(after.find("55"), std::string::npos) << after;
+  EXPECT_EQ(after.rfind("Ora: ", 0), 0u) << after;
+}
+
+// The message box as laid out: picture, bold title, the message and a row
+// with a spacer and "Chiudi", between two 20-pixel spacers.
+TEST_F(ShellTest, MessageBoxLayout) {
+  GtkWidget* box = create_mex();
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(box)), "Messaggio");
+  EXPECT_FALSE(gtk_widget_get_visible(box));
+  int dw = 0, dh = 0;
+  gtk_window_get_default_size(GTK_WINDOW(box), &dw, &dh);
+  EXPECT_EQ(dw, 533);
+  EXPECT_EQ(dh, 200);
+  GtkWindowPosition pos;
+  g_object_get(box, "window-position", &pos, nullptr);
+  EXPECT_EQ(pos, GTK_WIN_POS_CENTER);
+  EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(box)));
+  EXPECT_EQ(text_of(W(box, "mex_label")), "Mex");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(W(box, "chiudi_mex"))), "Chiudi");
+
+  auto kids = [](GtkWidget* w) {
+    std::vector<GtkWidget*> out;
+    GList* l = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* i = l; i; i = i->next) out.push_back(GTK_WIDGET(i->data));
+    g_list_free(l);
+    return out;
+  };
+  auto size = [](GtkWidget* w) {
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(w, &width, &height);
+    return std::make_pair(width, height);
+  };
+  auto outer = kids(gtk_bin_get_child(GTK_BIN(box)));
+  ASSERT_EQ(outer.size(), 3u);
+  EXPECT_EQ(size(outer[0]).first, 20);
+  EXPECT_EQ(size(outer[2]).first, 20);
+  auto column = kids(outer[1]);
+  ASSERT_EQ(column.size(), 4u);
+  EXPECT_EQ(column[0], W(box, "image_mex"));
+  EXPECT_EQ(size(column[0]), std::make_pair(197, 76));
+  gchar* file = nullptr;
+  g_object_get(column[0], "file", &file, nullptr);
+  EXPECT_TRUE(file && g_str_has_suffix(file, "/user-info.png")) << file;
+  g_free(file);
+  ASSERT_TRUE(GTK_IS_LABEL(column[1]));
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(column[1])), "<b>Messaggio</b>");
+  EXPECT_TRUE(gtk_label_get_use_markup(GTK_LABEL(column[1])));
+  EXPECT_EQ(size(column[1]).second, 23);
+  EXPECT_EQ(column[2], W(box, "mex_label"));
+  EXPECT_EQ(size(column[2]).second, 48);
+  auto row = kids(column[3]);
+  ASSERT_EQ(row.size(), 2u);
+  EXPECT_EQ(size(row[0]).first, 402);
+  EXPECT_EQ(row[1], W(box, "chiudi_mex"));
+  EXPECT_EQ(size(row[1]), std::make_pair(93, 46));
+  gtk_widget_destroy(box);
+}
+
+// Closing a box by its window button destroys it too; the registered
+// widgets go with the window.
+TEST_F(ShellTest, ClosingAMessageBoxReleasesIt) {
+  messaggio("Uno");
+  pump();
+  GtkWidget* box = mex;
+  ASSERT_NE(box, nullptr);
+  GtkWidget* label = W(box, "mex_label");
+  g_object_add_weak_pointer(G_OBJECT(label), reinterpret_cast<gpointer*>(&label));
+  g_object_add_weak_pointer(G_OBJECT(box), reinterpret_cast<gpointer*>(&box));
+  GdkEvent* ev = gdk_event_new(GDK_DELETE);
+  ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(box)));
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+  pump();
+  EXPECT_EQ(box, nullptr);
+  EXPECT_EQ(label, nullptr);
+  EXPECT_TRUE(windows_titled("Messaggio").empty());
+  EXPECT_EQ(mex, nullptr);  // no pointer left to a window that is gone
+}
+
+// Without the pictures the window still opens: empty images with a warning
+// each, icons without picture.
+TEST_F(ShellTest, MissingPicturesLeaveEmptyImagesAndIconsWithoutPicture) {
+  std::string bare = env->root() + "/senza_immagini";
+  ASSERT_EQ(g_mkdir_with_parents((bare + "/img/menu").c_str(), 0700), 0);
+  ASSERT_EQ(g_mkdir_with_parents((bare + "/work").c_str(), 0700), 0);
+  ASSERT_EQ(g_chdir((bare + "/work").c_str()), 0);
+  LogCatcher log;
+  apri_deskbase_principale();
+  pump();
+  ASSERT_NE(deskbase, nullptr);
+  for (const char* file : {"cn.png", "exit_menu.png", "modelli.png", "opengraph-icon.png", "unprotected.png"})
+    EXPECT_TRUE(log.contains(std::string("Couldn't find pixmap file: ") + file)) << file;
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(deskbase, "image_protect"))), GTK_IMAGE_EMPTY);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* img = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(W(deskbase, "esci2")));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  ASSERT_TRUE(GTK_IS_IMAGE(img));
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(img)), GTK_IMAGE_EMPTY);
+  GtkTreeModel* model = GTK_TREE_MODEL(icon_list);
+  ASSERT_EQ(gtk_tree_model_iter_n_children(model, nullptr), 9);
+  GtkTreeIter it;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+    GdkPixbuf* pic = nullptr;
+    gtk_tree_model_get(model, &it, 1, &pic, -1);
+    EXPECT_EQ(pic, nullptr);
+    if (pic) g_object_unref(pic);
+  }
+  EXPECT_EQ(text_of(W(deskbase, "label_release")), "1.12.0");
 }
 
 }  // namespace
