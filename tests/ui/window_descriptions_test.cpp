@@ -73,6 +73,7 @@ TEST_F(WindowDescriptions, EveryWindowBuildsWithItsToplevel) {
     GtkWidget* w = vdl_ui_build(*def);
     ASSERT_NE(w, nullptr) << def->ui_file;
     EXPECT_EQ(g_object_get_data(G_OBJECT(w), def->toplevel), w) << def->ui_file;
+    EXPECT_FALSE(gtk_widget_get_visible(w)) << def->ui_file << " is shown by its builder";
     gtk_widget_destroy(w);
   }
 }
