@@ -648,4 +648,74 @@ TEST_F(ShellTest, MissingPicturesLeaveEmptyImagesAndIconsWithoutPicture) {
   EXPECT_EQ(text_of(W(deskbase, "label_release")), "1.12.0");
 }
 
+// The three list layouts side by side: what each sets and what it leaves.
+TEST_F(ShellTest, ListLayoutsDifferAsEachListNeeds) {
+  enum Kind { kAll, kTwo, kArc };
+  struct Case {
+    Kind kind;
+    int icon_width;
+    bool styled;  // centred renderers, headers and alternating rows
+  };
+  for (const Case& c : {Case{kAll, 36, true}, Case{kTwo, 36, true}, Case{kArc, 28, false}}) {
+    SCOPED_TRACE(c.kind);
+    GtkWidget* view = gtk_tree_view_new();
+    g_object_ref_sink(view);
+    GtkTreeView* tv = GTK_TREE_VIEW(view);
+    gtk_tree_view_set_headers_visible(tv, FALSE);
+    GtkListStore* store = nullptr;
+    if (c.kind == kAll) {
+      store = make_view_all(view, "user.png", "Paziente");
+    } else if (c.kind == kTwo) {
+      make_view2(view, "user.png", "Paziente");
+      store = lista2;
+    } else {
+      make_arc_view(view, "user.png", "Paziente");
+      store = arc_list;
+    }
+    ASSERT_NE(store, nullptr);
+    EXPECT_STREQ(pixmap_file, "../img/mini/user.png");
+    EXPECT_NE(pixbuf, nullptr);
+    EXPECT_EQ(gtk_tree_view_get_model(tv), GTK_TREE_MODEL(store));
+    ASSERT_EQ(gtk_tree_model_get_n_columns(GTK_TREE_MODEL(store)), 2);
+    EXPECT_EQ(gtk_tree_model_get_column_type(GTK_TREE_MODEL(store), 0), GDK_TYPE_PIXBUF);
+    EXPECT_EQ(gtk_tree_model_get_column_type(GTK_TREE_MODEL(store), 1), G_TYPE_STRING);
+    ASSERT_EQ(gtk_tree_view_get_n_columns(tv), 2u);
+    GtkTreeViewColumn* icon = gtk_tree_view_get_column(tv, 0);
+    GtkTreeViewColumn* text = gtk_tree_view_get_column(tv, 1);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(icon), "");
+    EXPECT_EQ(gtk_tree_view_column_get_sizing(icon), GTK_TREE_VIEW_COLUMN_FIXED);
+    EXPECT_EQ(gtk_tree_view_column_get_fixed_width(icon), c.icon_width);
+    EXPECT_STREQ(gtk_tree_view_column_get_title(text), "Paziente");
+    EXPECT_EQ(text, column);  // the column created last
+    GList* icon_cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(icon));
+    GList* text_cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(text));
+    ASSERT_TRUE(icon_cells && GTK_IS_CELL_RENDERER_PIXBUF(icon_cells->data));
+    ASSERT_TRUE(text_cells && GTK_IS_CELL_RENDERER_TEXT(text_cells->data));
+    EXPECT_EQ(GTK_CELL_RENDERER(text_cells->data), renderer);
+    float ix = 0, iy = 0, tx = 0, ty = 0;
+    gtk_cell_renderer_get_alignment(GTK_CELL_RENDERER(icon_cells->data), &ix, &iy);
+    gtk_cell_renderer_get_alignment(GTK_CELL_RENDERER(text_cells->data), &tx, &ty);
+    g_list_free(icon_cells);
+    g_list_free(text_cells);
+    // Icons centred both ways, text vertically centred and left-aligned.
+    EXPECT_FLOAT_EQ(ix, 0.5f);
+    EXPECT_FLOAT_EQ(iy, 0.5f);
+    EXPECT_FLOAT_EQ(tx, 0.0f);
+    EXPECT_FLOAT_EQ(ty, 0.5f);
+    EXPECT_EQ(gtk_tree_view_get_headers_visible(tv), c.styled);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    EXPECT_EQ(gtk_tree_view_get_rules_hint(tv), c.styled);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    // The register list keeps its own reference to its store; the others
+    // leave the store to the view.
+    g_object_add_weak_pointer(G_OBJECT(store), reinterpret_cast<gpointer*>(&store));
+    g_object_unref(view);
+    if (c.kind == kArc)
+      EXPECT_NE(store, nullptr);
+    else
+      EXPECT_EQ(store, nullptr);
+    if (store) g_object_remove_weak_pointer(G_OBJECT(store), reinterpret_cast<gpointer*>(&store));
+  }
+}
+
 }  // namespace
