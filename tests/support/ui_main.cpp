@@ -14,8 +14,19 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!listing) {
     std::setlocale(LC_ALL, "");
-    if (!gtk_init_check(&argc, &argv)) {
-      std::fprintf(stderr, "window tests need a display (run them under xvfb-run)\n");
+    // A busy X server now and then refuses a connection: try again before
+    // giving up, rather than fail a test that never ran.
+    bool ready = false;
+    for (int attempt = 0; attempt < 20 && !ready; ++attempt) {
+      ready = gtk_init_check(&argc, &argv);
+      if (!ready) {
+        std::fprintf(stderr, "display refused the connection, trying again\n");
+        g_usleep(250 * 1000);
+      }
+    }
+    if (!ready) {
+      std::fprintf(stderr, "window tests need a display (run them under xvfb-run); DISPLAY=%s\n",
+                   g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "(unset)");
       return 1;
     }
     // A critical from the toolkit is a programming error: fail loudly.
