@@ -13,6 +13,7 @@
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 #include "storage/record_file.h"
+#include "support/records.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,19 +24,6 @@ using vdl_test::TempWorkdir;
 const unsigned char kKeySegreta[32] = {0x11, 0x2d, 0xa9, 0x45, 0xcd, 0xe8, 0x04, 0x3b, 0x0c, 0xe3, 0x75,
                                        0x98, 0x62, 0x4d, 0x7c, 0xb4, 0xc7, 0x99, 0x69, 0x94, 0xe2, 0xf2,
                                        0x54, 0xa3, 0xad, 0xe9, 0x77, 0x10, 0xfe, 0x5f, 0x1a, 0x2a};
-
-// Records of 60-byte text fields holding `texts`, `per_record` fields each.
-std::string records(const std::vector<std::string>& texts, size_t per_record) {
-  std::string out;
-  for (size_t i = 0; i < texts.size(); i += per_record) {
-    for (size_t f = 0; f < per_record; ++f) {
-      std::string field(60, '\0');
-      if (i + f < texts.size()) field.replace(0, texts[i + f].size(), texts[i + f]);
-      out += field;
-    }
-  }
-  return out;
-}
 
 std::string scrambled_with_segreta(const std::string& plain) {
   std::string out = plain;
@@ -179,13 +167,14 @@ struct Archives {
   std::string sostanze;
 
   explicit Archives(const TempWorkdir& env) {
-    plain["pazienti.bin"] = records({"ROSSI", "MARIO", "RSSMRA80A01H501U", "VERDI", "ANNA", "VRDNNA75B41F205X"}, 3);
-    plain["anagrafica.bin"] = records({"Dott. Bianchi Luca", "Via Roma 1", "Milano"}, 3);
-    plain["default.bin"] = records({"Dott. Bianchi Luca", "Via Roma 1", "Milano"}, 3);
+    plain["pazienti.bin"] =
+        vdl_test::text_records({"ROSSI", "MARIO", "RSSMRA80A01H501U", "VERDI", "ANNA", "VRDNNA75B41F205X"}, 3);
+    plain["anagrafica.bin"] = vdl_test::text_records({"Dott. Bianchi Luca", "Via Roma 1", "Milano"}, 3);
+    plain["default.bin"] = vdl_test::text_records({"Dott. Bianchi Luca", "Via Roma 1", "Milano"}, 3);
     plain["registro.bin"] = "";
-    plain["regione.bin"] = records({"Lombardia"}, 1);
-    plain["mod_pt.bin"] = records({"1"}, 1);
-    sostanze = records({"Bedrocan", "22", "Bediol", "6.5"}, 2);
+    plain["regione.bin"] = vdl_test::text_records({"Lombardia"}, 1);
+    plain["mod_pt.bin"] = vdl_test::text_records({"1"}, 1);
+    sostanze = vdl_test::text_records({"Bedrocan", "22", "Bediol", "6.5"}, 2);
     for (const auto& [name, bytes] : plain) env.write(name, bytes);
     env.write("sostanze.bin", sostanze);
   }
@@ -229,12 +218,12 @@ TEST_F(AccessFileTest, SwitchOffWritesPlainAndRestoresTheBuiltInKey) {
 }
 
 TEST_F(AccessFileTest, MissingArchivesAreSkippedNotCreated) {
-  env.write("pazienti.bin", records({"ROSSI", "MARIO"}, 2));
+  env.write("pazienti.bin", vdl_test::text_records({"ROSSI", "MARIO"}, 2));
   vdl_crypto_set_password("segreta123");
   ASSERT_TRUE(vdl::converti_archivi(true));
   for (const char* name : vdl::kFileConvertiti)
     EXPECT_EQ(env.exists(name), std::string(name) == "pazienti.bin") << name;
-  EXPECT_EQ(env.read("pazienti.bin"), scrambled_with_segreta(records({"ROSSI", "MARIO"}, 2)));
+  EXPECT_EQ(env.read("pazienti.bin"), scrambled_with_segreta(vdl_test::text_records({"ROSSI", "MARIO"}, 2)));
 }
 
 TEST_F(AccessFileTest, ConfigurationThatCannotBeWrittenUndoesTheSwitch) {

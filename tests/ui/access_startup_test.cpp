@@ -118,7 +118,7 @@ TEST_F(AccessStartupTest, ProtectionOnWithoutAccountMakesTheAccountThatUnlocks) 
   EXPECT_TRUE(vdl::verifica_account("dottore", "segreta123", &readable));
 }
 
-TEST_F(AccessStartupTest, FirstAccessRefusalsKeepTheWindowOpen) {
+TEST_F(AccessStartupTest, FirstAccessRefusalsComeInOrderAndKeepTheWindowOpen) {
   env->write("protezione_dati.cfg", kProtezioneOn);
   avvia_verdalis();
   pump();
@@ -133,33 +133,8 @@ TEST_F(AccessStartupTest, FirstAccessRefusalsKeepTheWindowOpen) {
       {"dottore", "", "", "La password deve avere almeno 8 caratteri."},
       {"dottore", "segreta123", "segreta124", "Le due password non coincidono."},
       {"dottore", "segreta123", "", "Le due password non coincidono."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.user) + "/" + c.password + "/" + c.repeat);
-    conferma(c.user, c.password, c.repeat);
-    ASSERT_NE(Primo_accesso, nullptr);
-    EXPECT_EQ(messaggio_accesso(), c.message);
-    EXPECT_FALSE(env->exists("verdalis_access.cfg"));
-    EXPECT_EQ(deskbase, nullptr);
-  }
-  // Exactly 8 characters are enough.
-  conferma("dottore", "12345678");
-  EXPECT_EQ(Primo_accesso, nullptr);
-  ASSERT_NE(deskbase, nullptr);
-  bool readable = false;
-  EXPECT_TRUE(vdl::verifica_account("dottore", "12345678", &readable));
-}
-
-TEST_F(AccessStartupTest, FirstAccessChecksComeInOrder) {
-  // With several faults at once, the first check that fails speaks: user
-  // name, then password length, then the repetition.
-  env->write("protezione_dati.cfg", kProtezioneOn);
-  avvia_verdalis();
-  pump();
-  struct Case {
-    const char *user, *password, *repeat, *message;
-  };
-  const Case cases[] = {
+      // With several faults at once, the first check that fails speaks: user
+      // name, then password length, then the repetition.
       {"", "1234567", "7654321", "Inserisci il nome utente."},
       {"", "", "", "Inserisci il nome utente."},
       {"  ", "segreta123", "segreta124", "Inserisci il nome utente."},
@@ -175,6 +150,12 @@ TEST_F(AccessStartupTest, FirstAccessChecksComeInOrder) {
     EXPECT_FALSE(env->exists("verdalis_access.cfg"));
     EXPECT_EQ(deskbase, nullptr);
   }
+  // Exactly 8 characters are enough.
+  conferma("dottore", "12345678");
+  EXPECT_EQ(Primo_accesso, nullptr);
+  ASSERT_NE(deskbase, nullptr);
+  bool readable = false;
+  EXPECT_TRUE(vdl::verifica_account("dottore", "12345678", &readable));
 }
 
 TEST_F(AccessStartupTest, RefusedPasswordsAreClearedFromTheWindow) {

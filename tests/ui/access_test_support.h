@@ -12,6 +12,7 @@
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
+#include "support/records.h"
 #include "support/ui_env.h"
 
 namespace vdl_test {
@@ -64,19 +65,6 @@ inline std::string padlock() { return deskbase ? image_file(W(deskbase, "image_p
 inline std::vector<std::string> message_boxes() {
   std::vector<std::string> out;
   for (GtkWidget* box : windows_titled("Messaggio")) out.push_back(text_of(W(box, "mex_label")));
-  return out;
-}
-
-// Records of 60-byte text fields holding `texts`, `per_record` fields each.
-inline std::string text_records(const std::vector<std::string>& texts, size_t per_record) {
-  std::string out;
-  for (size_t i = 0; i < texts.size(); i += per_record) {
-    for (size_t f = 0; f < per_record; ++f) {
-      std::string field(60, '\0');
-      if (i + f < texts.size()) field.replace(0, texts[i + f].size(), texts[i + f]);
-      out += field;
-    }
-  }
   return out;
 }
 
