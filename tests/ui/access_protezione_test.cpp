@@ -255,12 +255,7 @@ TEST_F(ProtezioneTest, ClosingTheAccessWindowOnlyCancelsTheSwitch) {
   choose(1);
   press_conferma_scelta();
   ASSERT_NE(Primo_accesso, nullptr);
-  g_idle_add(
-      [](gpointer) -> gboolean {
-        if (Primo_accesso) gtk_window_close(GTK_WINDOW(Primo_accesso));
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  close_access_window_later(true);
   EXPECT_FALSE(main_loop_ends_within(500)) << "closing the access window ended the program";
   EXPECT_EQ(Primo_accesso, nullptr);
   EXPECT_EQ(Richiesta_accesso, 0);
@@ -291,15 +286,7 @@ TEST_F(ProtezioneTest, ClosingTheLoginWindowOfASwitchOffKeepsProtectionOn) {
     ASSERT_NE(Primo_accesso, nullptr);
     ASSERT_EQ(Richiesta_accesso, 2);
     EXPECT_EQ(messaggio_accesso(), "Inserisci la password per aprire Verdalis.");
-    g_idle_add(close_box ? static_cast<GSourceFunc>([](gpointer) -> gboolean {
-                 if (Primo_accesso) gtk_window_close(GTK_WINDOW(Primo_accesso));
-                 return G_SOURCE_REMOVE;
-               })
-                         : static_cast<GSourceFunc>([](gpointer) -> gboolean {
-                             if (Primo_accesso) click(W(Primo_accesso, "button_cf_annulla"));
-                             return G_SOURCE_REMOVE;
-                           }),
-               nullptr);
+    close_access_window_later(close_box);
     EXPECT_FALSE(main_loop_ends_within(500)) << "closing the access window ended the program";
     EXPECT_EQ(Primo_accesso, nullptr);
     EXPECT_EQ(Richiesta_accesso, 0);

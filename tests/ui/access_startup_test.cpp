@@ -251,13 +251,7 @@ TEST_F(AccessStartupTest, ReturnInTheUserEntryMovesToThePassword) {
 TEST_F(AccessStartupTest, ClosingTheLoginWindowEndsTheProgram) {
   make_account("dottore", "segreta123");
   avvia_verdalis();
-  g_idle_add(
-      [](gpointer) -> gboolean {
-        // The close box: the window manager asks the window to close.
-        if (Primo_accesso) gtk_window_close(GTK_WINDOW(Primo_accesso));
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  close_access_window_later(true);
   EXPECT_TRUE(main_loop_ends_within(5000)) << "the main loop went on after the login window closed";
   EXPECT_EQ(Primo_accesso, nullptr);
   EXPECT_EQ(deskbase, nullptr);
@@ -267,12 +261,7 @@ TEST_F(AccessStartupTest, ClosingTheLoginWindowEndsTheProgram) {
 TEST_F(AccessStartupTest, AnnullaAtFirstAccessEndsTheProgram) {
   env->write("protezione_dati.cfg", kProtezioneOn);
   avvia_verdalis();
-  g_idle_add(
-      [](gpointer) -> gboolean {
-        if (Primo_accesso) click(W(Primo_accesso, "button_cf_annulla"));
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+  close_access_window_later(false);
   EXPECT_TRUE(main_loop_ends_within(5000)) << "the main loop went on after Annulla";
   EXPECT_EQ(Primo_accesso, nullptr);
   EXPECT_EQ(deskbase, nullptr);
@@ -293,15 +282,7 @@ TEST_F(AccessStartupTest, EveryWayOfClosingTheStartUpWindowEndsTheProgram) {
       ASSERT_NE(Primo_accesso, nullptr);
       EXPECT_EQ(messaggio_accesso(),
                 with_account ? "Inserisci la password per aprire Verdalis." : "Primo accesso: crea utente e password.");
-      g_idle_add(close_box ? static_cast<GSourceFunc>([](gpointer) -> gboolean {
-                   if (Primo_accesso) gtk_window_close(GTK_WINDOW(Primo_accesso));
-                   return G_SOURCE_REMOVE;
-                 })
-                           : static_cast<GSourceFunc>([](gpointer) -> gboolean {
-                               if (Primo_accesso) click(W(Primo_accesso, "button_cf_annulla"));
-                               return G_SOURCE_REMOVE;
-                             }),
-                 nullptr);
+      close_access_window_later(close_box);
       EXPECT_TRUE(main_loop_ends_within(5000)) << "the main loop went on";
       EXPECT_EQ(Primo_accesso, nullptr);
       EXPECT_EQ(deskbase, nullptr);

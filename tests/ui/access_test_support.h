@@ -61,6 +61,20 @@ inline bool shows_picture(GtkWidget* image) {
 
 inline std::string padlock() { return deskbase ? image_file(W(deskbase, "image_protect")) : ""; }
 
+// Closes the access window from the main loop once it runs: with the close
+// box (the window manager asks the window to close) or with "Annulla".
+inline void close_access_window_later(bool close_box) {
+  g_idle_add(close_box ? static_cast<GSourceFunc>([](gpointer) -> gboolean {
+               if (Primo_accesso) gtk_window_close(GTK_WINDOW(Primo_accesso));
+               return G_SOURCE_REMOVE;
+             })
+                       : static_cast<GSourceFunc>([](gpointer) -> gboolean {
+                           if (Primo_accesso) click(W(Primo_accesso, "button_cf_annulla"));
+                           return G_SOURCE_REMOVE;
+                         }),
+             nullptr);
+}
+
 // Texts of the message boxes currently shown, oldest first.
 inline std::vector<std::string> message_boxes() {
   std::vector<std::string> out;
