@@ -19,13 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "raw_materials_data.h"
 #include "registries/sostanze_file.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 
 namespace {
 
-constexpr int kRecords = 5000;
+using vdl_bench::kRecords;
 
 class Workdir {
  public:
@@ -46,23 +47,9 @@ class Workdir {
   std::string root_;
 };
 
-// 5 000 sorted raw-material records, as the file holds them.
+// 5 000 sorted raw-material records, one in four an excipient.
 const std::string& registry_bytes() {
-  static const std::string bytes = [] {
-    std::mt19937 rng(5000);
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -'";
-    std::vector<vdl::Record> recs;
-    for (int i = 0; i < kRecords; ++i) {
-      std::string name;
-      size_t len = 6 + rng() % 30;
-      for (size_t k = 0; k < len; ++k) name += alphabet[rng() % (sizeof(alphabet) - 1)];
-      recs.push_back(vdl::sostanza_record(name.c_str(), i % 4 ? "0" : "1"));
-    }
-    std::stable_sort(recs.begin(), recs.end(), vdl::order_by_field_bytes(vdl::kCampoNome));
-    std::string out;
-    for (const auto& r : recs) out += r;
-    return out;
-  }();
+  static const std::string bytes = vdl_bench::raw_materials_bytes(4);
   return bytes;
 }
 

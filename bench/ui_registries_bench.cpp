@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "build_config.h"
+#include "raw_materials_data.h"
 #include "registries/materie_prime_window.h"
 #include "registries/sostanze_file.h"
 #include "shell/openers.h"
@@ -25,23 +26,9 @@
 
 namespace {
 
-constexpr int kRecords = 5000;
+using vdl_bench::kRecords;
 
-std::string registry_bytes() {
-  std::mt19937 rng(5000);
-  static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -'";
-  std::vector<vdl::Record> recs;
-  for (int i = 0; i < kRecords; ++i) {
-    std::string name;
-    size_t len = 6 + rng() % 30;
-    for (size_t k = 0; k < len; ++k) name += alphabet[rng() % (sizeof(alphabet) - 1)];
-    recs.push_back(vdl::sostanza_record(name.c_str(), "0"));
-  }
-  std::stable_sort(recs.begin(), recs.end(), vdl::order_by_field_bytes(vdl::kCampoNome));
-  std::string out;
-  for (const auto& r : recs) out += r;
-  return out;
-}
+std::string registry_bytes() { return vdl_bench::raw_materials_bytes(0); }
 
 void write_plain(const char* path, const std::string& bytes) {
   FILE* fp = std::fopen(path, "wb");
