@@ -203,8 +203,19 @@ extern Piano piano;
 // Region text of combo_regione (a copy).
 extern std::optional<std::string> Regione;
 
+// 1 while the prescription window was filled from the register: choosing a
+// patient then leaves the plan's patient code as the register gave it.
+extern int ARCHIVIO_IS_OPEN;
+
 namespace vdl {
 // Puts every item above back to the value the program starts with
 // (including `Eccipiente`).
 void prescription_state_reset();
+
+// Puts every flag mirrored by a check button of the prescription window
+// (form, route, clinical, first prescription, plan and pilot-programme
+// flags, and IMPORTAZIONE, which follows the product buttons) back to the
+// state the window's buttons are built in, so that a new window shows what
+// the flags say.
+void reset_flag_dei_pulsanti();
 }  // namespace vdl

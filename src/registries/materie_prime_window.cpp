@@ -147,18 +147,20 @@ void load_sostanze(GtkWidget* view, GtkListStore* store) {
   fill_store(view, store, vdl::registry_read_all(vdl::sostanze_file()));
 }
 
-int load_list2_search(GtkWidget* view, const char* file, const char* query) {
+int load_list2_search(GtkWidget* view, const char* file, const char* query, const RigheRicerca& righe) {
   if (!query || !query[0] || !file) return 0;
   long count = vdl::registry_record_count(vdl::sostanze_file(file));
   GtkTreeView* tv = (view && GTK_IS_TREE_VIEW(view)) ? GTK_TREE_VIEW(view) : nullptr;
   if (tv) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
   if (lista2) gtk_list_store_clear(lista2);
   if (count <= 0) return 0;
-  std::vector<vdl::RegistryRow> rows = vdl::sostanze_cerca(file, query);
+  std::vector<vdl::Record> records;
+  std::vector<vdl::RegistryRow> rows = vdl::sostanze_cerca(file, query, &records);
   if (rows.empty()) return 0;
   if (lista2) {
     for (const auto& row : rows)
       gtk_list_store_insert_with_values(lista2, nullptr, -1, 0, pixbuf, 1, row.text.c_str(), -1);
+    if (righe) righe(records, rows);
     if (tv && gtk_tree_model_iter_n_children(GTK_TREE_MODEL(lista2), nullptr) > 0) {
       GtkTreePath* first = gtk_tree_path_new_first();
       gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);

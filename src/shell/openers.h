@@ -24,7 +24,8 @@ void apri_coordinate();
 void on_posizione_timbro_activate(GtkMenuItem* item, gpointer data);
 void on_seleziona_modello_piano_terapeutico1_activate(GtkMenuItem* item, gpointer data);
 void on_modelli_proscrizione1_activate(GtkMenuItem* item, gpointer data);
-// shell/ (information window)
+// shell/ (information window, manual)
 void apri_info();
+void apri_manuale_verdalis();
 // access/
 void on_sicurezza_activate(GtkMenuItem* item, gpointer data);
