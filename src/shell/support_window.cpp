@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "common/raii.h"
+#include "shell/bell.h"
 #include "shell/shell_rules.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -103,7 +104,7 @@ void messaggio(const gchar* text) {
   mex = box;
   // `mex` names the newest box only while that box exists.
   vdl_clear_on_destroy(box, &mex);
-  gdk_display_beep(gdk_display_get_default());
+  vdl_bell();
   GtkWidget* label = lookup_widget(box, "mex_label");
   if (label) gtk_label_set_text(GTK_LABEL(label), text ? text : "");
   gtk_widget_show_all(box);
