@@ -67,10 +67,14 @@ inline std::vector<PdfPage> pdf_pages(const std::string& pdf) {
   std::smatch m;
   while (std::getline(lines, line)) {
     if (std::regex_search(line, m, page_re)) {
-      pages.push_back({std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), {}});
+      pages.push_back({g_ascii_strtod(m[1].str().c_str(), nullptr), g_ascii_strtod(m[2].str().c_str(), nullptr), {}});
     } else if (!pages.empty() && std::regex_search(line, m, word_re)) {
-      PdfWord w{std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()), std::atof(m[3].str().c_str()),
-                std::atof(m[4].str().c_str()), xml_unescape(m[5].str()),      static_cast<int>(pages.size())};
+      PdfWord w{g_ascii_strtod(m[1].str().c_str(), nullptr),
+                g_ascii_strtod(m[2].str().c_str(), nullptr),
+                g_ascii_strtod(m[3].str().c_str(), nullptr),
+                g_ascii_strtod(m[4].str().c_str(), nullptr),
+                xml_unescape(m[5].str()),
+                static_cast<int>(pages.size())};
       pages.back().words.push_back(w);
     }
   }
