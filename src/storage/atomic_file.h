@@ -8,6 +8,10 @@
 
 namespace vdl {
 
+// What the name of a temporary file of atomic_write holds after the target's
+// name, before six random characters: "pazienti.bin.tmp-a8Fk2Q".
+constexpr const char* kTempMark = ".tmp-";
+
 // Permission bits that make a new file look as fopen would have made it.
 constexpr int kModeAsFopen = -1;
 
@@ -21,5 +25,11 @@ constexpr int kModeAsFopen = -1;
 // and no temporary file is left.
 bool atomic_write(const char* path, const char* fixed_tmp, bool through_layer, int new_file_mode,
                   const std::function<bool(FILE*)>& fill);
+
+// Removes from `dir` the temporary files a crash may have left beside the
+// data files: the names atomic_write makes ("<file>.tmp-XXXXXX") and the
+// fixed ".tmp" files written before a rename. Nothing else is touched.
+// Returns how many were removed. Called at start-up, before any file is used.
+int remove_stale_temporaries(const char* dir);
 
 }  // namespace vdl
