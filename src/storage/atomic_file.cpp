@@ -58,7 +58,15 @@ bool atomic_write(const char* path, const char* fixed_tmp, bool through_layer, i
   if (!path || !*path) return false;
   int mode = new_file_mode == kModeAsFopen ? mode_as_fopen() : new_file_mode;
   struct stat st;
-  if (::stat(path, &st) == 0) mode = static_cast<int>(st.st_mode & 07777);
+  if (::stat(path, &st) == 0) {
+    mode = static_cast<int>(st.st_mode & 07777);
+    // A file its owner made read-only is not replaced behind their back (a
+    // rename would, whatever the bits say, and even more so for root).
+    if (!(st.st_mode & S_IWUSR)) {
+      errno = EACCES;
+      return false;
+    }
+  }
 
   std::string tmp;
   FILE* fp = nullptr;

@@ -22,7 +22,9 @@ constexpr int kModeAsFopen = -1;
 // of the temporary file (NULL: a fresh unique name beside `path`). The new
 // file keeps the permission bits of the old one, or gets `new_file_mode`.
 // True once the new content is in place; on false the old file is untouched
-// and no temporary file is left.
+// and no temporary file is left. A target without its owner's write
+// permission is refused (false, errno EACCES), as opening it for writing
+// would be.
 bool atomic_write(const char* path, const char* fixed_tmp, bool through_layer, int new_file_mode,
                   const std::function<bool(FILE*)>& fill);
 

@@ -59,3 +59,35 @@ TEST_F(StorageTest, TemporaryCopyCarriesTheMarkTheStartUpLooksFor) {
 }
 
 }  // namespace
+
+namespace {
+
+mode_t mode_of(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(StorageTest, ReadOnlyTargetIsRefusedAndKeptAsItIs) {
+  struct Case {
+    mode_t mode;
+    bool replaced;
+  };
+  const Case cases[] = {{0444, false}, {0400, false}, {0044, false}, {0644, true}, {0600, true}, {0200, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    dir.write("sostanze.bin", "vecchio");
+    ASSERT_EQ(::chmod("sostanze.bin", c.mode), 0);
+    EXPECT_EQ(vdl::atomic_replace("sostanze.bin", "nuovo"), c.replaced);
+    ::chmod("sostanze.bin", 0600);
+    EXPECT_EQ(dir.read("sostanze.bin"), c.replaced ? "nuovo" : "vecchio");
+    ::chmod("sostanze.bin", c.mode);
+    EXPECT_EQ(mode_of("sostanze.bin"), c.mode);  // the bits stay as they were
+    EXPECT_EQ(names_in("."), std::set<std::string>{"sostanze.bin"});
+    ::chmod("sostanze.bin", 0600);
+  }
+  // A file not there yet is simply made.
+  EXPECT_TRUE(vdl::atomic_replace_plain("nuovo.cfg", "x", 0644));
+  EXPECT_EQ(dir.read("nuovo.cfg"), "x");
+}
+
+}  // namespace
