@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "access/access_rules.h"
 
@@ -48,14 +49,18 @@ bool crea_account(const std::string& user, std::string_view password);
 bool verifica_account(const std::string& user, std::string_view password, bool* readable);
 
 // The protection switch, once the password-derived key is active: every
-// existing file of the list is read back (decoded) and rewritten atomically
-// scrambled (`on`) or plain, then "protezione_dati.cfg" is rewritten; then
-// the protection state, the scrambling and, when switching off, the built-in
-// key are installed. On any failure the files already rewritten are put back
-// in their previous form, scrambling returns to the previous state and false
-// is returned; the configuration keeps its old content. A file that the
-// active key cannot decode (it reads as zeros only) stops the switch too,
-// so that it is never overwritten with zeros.
-bool converti_archivi(bool on);
+// existing file of the list is read back (decoded), then rewritten atomically
+// scrambled (`on`) or plain, then the protection state, the scrambling and,
+// when switching off, the built-in key are installed. "protezione_dati.cfg"
+// names at every instant a setting under which every file reads after a
+// restart: switching on it is written before the first file changes,
+// switching off after the last one is plain. On a failure the files already
+// rewritten are put back in their previous form and the setting returns to
+// the previous one when every file is back (otherwise it stays "on", and so
+// does the running program); false is returned and `blocking` (when given)
+// names the file that stopped the switch. A file that the active key cannot
+// decode (it reads as zeros only) stops the switch before anything is
+// written, so that it is never overwritten with zeros.
+bool converti_archivi(bool on, std::string* blocking = nullptr);
 
 }  // namespace vdl
