@@ -280,6 +280,29 @@ EsitoRegistro registro_svuota(const char* path) {
   return atomic_replace(path, std::string()) ? EsitoRegistro::kFatto : EsitoRegistro::kErroreScrittura;
 }
 
+std::vector<std::string> registro_aggiorna_formato(const char* path) {
+  RegistroForma forma = registro_forma(path);
+  if (!forma.esiste) return {kMsgRegistroNonTrovato};
+  if (forma.count == 0) return {kMsgRegistroVuoto};
+  if (!forma.vecchio) return {kMsgRegistroGiaAggiornato};
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return {kMsgRegistroNonValido};
+  vdl_crypto_fclose(fp);
+  forma = registro_forma(path);
+  if (!forma.vecchio || forma.count == 0) return {kMsgRegistroNonValido};
+  EsitoRegistro esito = converti_registro_esteso(path);
+  switch (esito) {
+    case EsitoRegistro::kFatto:
+      return {kMsgRegistroAggiornato};
+    case EsitoRegistro::kCodaIncompleta:
+      return {kMsgRegistroAggiornato, kMsgRegistroCodaIncompleta};
+    case EsitoRegistro::kNulla:
+      return {kMsgRegistroNonValido};
+    default:
+      return {registro_messaggio(esito)};
+  }
+}
+
 // --- The record of "Conferma" ----------------------------------------------
 
 const char* registro_parola_unita(const std::optional<std::string>& forma, bool plurale) {

@@ -127,6 +127,16 @@ EsitoRegistro registro_elimina(const char* path, long index, const Record& mostr
 // Empties the register (atomically).
 EsitoRegistro registro_svuota(const char* path);
 
+// "Conferma" of the upgrade window: the checks in order (no file, no record,
+// current form, the form once more on reopening) and the upgrade; the
+// messages to show, in order.
+constexpr const char* kMsgRegistroNonTrovato = "Registro prescrizioni non trovato";
+constexpr const char* kMsgRegistroVuoto = "Registro prescrizioni vuoto";
+constexpr const char* kMsgRegistroGiaAggiornato = "Registro gia' aggiornato";
+constexpr const char* kMsgRegistroNonValido = "Formato registro non valido";
+constexpr const char* kMsgRegistroAggiornato = "Registro aggiornato";
+std::vector<std::string> registro_aggiorna_formato(const char* path);
+
 // --- The record of "Conferma" ----------------------------------------------
 
 // Unit word of the posology sentence for `forma` ("" for an unknown form).
