@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "build_config.h"
+#include "shell/startup_fonts.h"
 
 namespace vdl_test {
+inline namespace probe {
 
 struct PdfWord {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
@@ -113,14 +115,16 @@ inline std::vector<std::string> pdf_fonts(const std::string& pdf) {
   return fonts;
 }
 
-// Points the fontconfig of the process at the program's alias file, so that
-// "Arial" and "Arial Bold" are Liberation Sans as in the program. Call before
-// the first font is looked up.
-inline void use_program_fonts() { g_setenv("FONTCONFIG_FILE", VERDALIS_SOURCE_DIR "/assets/fonts.conf", TRUE); }
+// Adds the program's own font rules to the configuration in force, as the
+// program does at start-up, so that "Arial" and "Arial Bold" are Liberation
+// Sans as in the program.
+inline void use_program_fonts() { vdl::font_config_startup(); }
 
+}  // namespace probe
 }  // namespace vdl_test
 
 namespace vdl_test {
+inline namespace probe {
 
 // Page `page` (from 1) of the PDF rendered at `dpi` as an image surface (the
 // caller destroys it); at 72 dpi one pixel is one page point.
@@ -147,4 +151,5 @@ inline int inked_pixels(cairo_surface_t* img, int x0, int y0, int x1, int y1) {
   return n;
 }
 
+}  // namespace probe
 }  // namespace vdl_test
