@@ -14,6 +14,7 @@
 #include "printing/document_opener.h"
 #include "printing/modello_pt_file.h"
 #include "registries/medici_file.h"
+#include "shell/startup_fonts.h"
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 #include "support/pdf_tools.h"
@@ -42,6 +43,7 @@ void copy_file(const std::string& from, const std::string& to) { vdl_test::write
 class DocumentiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    vdl::font_config_startup();  // "Arial" as the program serves it
     vdl::prescription_state_reset();
     vdl::medici_reset_state();
     vdl::modello_pt_reset();

@@ -11,6 +11,7 @@
 
 #include "build_config.h"
 #include "composer/prescription_state.h"
+#include "shell/startup_fonts.h"
 #include "support/pdf_tools.h"
 #include "support/png_ink.h"
 #include "support/temp_dir.h"
@@ -19,10 +20,12 @@ using vdl_test::PdfWord;
 
 namespace {
 
-
 class NonSsnTest : public ::testing::Test {
  protected:
-  void SetUp() override { vdl::prescription_state_reset(); }
+  void SetUp() override {
+    vdl::font_config_startup();  // "Arial" as the program serves it
+    vdl::prescription_state_reset();
+  }
 
   std::vector<PdfWord> stampa(const vdl::PaginaNonSsn& p, cairo_surface_t* logo = nullptr) {
     pdf_ = dir.path("non_ssn.pdf");

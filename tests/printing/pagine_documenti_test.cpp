@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/startup_fonts.h"
 #include "support/pdf_tools.h"
 #include "support/png_ink.h"
 #include "support/temp_dir.h"
@@ -31,6 +32,8 @@ constexpr double kTol = 0.3;
 
 class PagineTest : public ::testing::Test {
  protected:
+  void SetUp() override { vdl::font_config_startup(); }  // "Arial" as the program serves it
+
   // Draws the texts on one A4 page and reads the PDF back.
   std::vector<PdfWord> stampa(const std::vector<vdl::TestoPagina>& testi) {
     pdf_ = dir.path("pagina.pdf");
