@@ -5,5 +5,5 @@
 void apri_print_model() {}
 void apri_coordinate() {}
 void on_posizione_timbro_activate(GtkMenuItem*, gpointer) { apri_coordinate(); }
-void on_seleziona_modello_piano_terapeutico1_activate(GtkMenuItem*, gpointer) {}
+void on_seleziona_modello_piano_terapeutico1_activate(GtkMenuItem*, gpointer) { apri_selezione_modello(); }
 void on_modelli_proscrizione1_activate(GtkMenuItem*, gpointer) { apri_print_model(); }

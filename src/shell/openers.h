@@ -23,6 +23,7 @@ void apri_print_model();
 void apri_coordinate();
 void on_posizione_timbro_activate(GtkMenuItem* item, gpointer data);
 void on_seleziona_modello_piano_terapeutico1_activate(GtkMenuItem* item, gpointer data);
+void apri_selezione_modello();  // the plan-model choice
 void on_modelli_proscrizione1_activate(GtkMenuItem* item, gpointer data);
 // shell/ (information window)
 void apri_info();
