@@ -107,8 +107,10 @@ void chiudi_tutto() {
 
 void materie_prime_di_prova() {
   const char* nomi[][2] = {
-      {"Cannabis FM2 (THC 6% - CBD 8%)", "0"}, {"Cannabis Bedrocan (THC 22%)", "0"},
-      {"Cannabis Bediol (THC 6,3% - CBD 8%)", "0"}, {"Olio di oliva", "1"},
+      {"Cannabis FM2 (THC 6% - CBD 8%)", "0"},
+      {"Cannabis Bedrocan (THC 22%)", "0"},
+      {"Cannabis Bediol (THC 6,3% - CBD 8%)", "0"},
+      {"Olio di oliva", "1"},
       {"Olio MCT", "1"},
   };
   for (auto& n : nomi) vdl::sostanza_aggiungi(n[0], n[1]);
@@ -119,11 +121,11 @@ void materie_prime_di_prova() {
 // text shows it with a line "![](file)".
 
 struct Finestra {
-  const char* finestra;            // title of the window as shown
-  void (*apri)();                  // opens it as the user would
-  void (*stato)(GtkWidget* win);   // puts it in the state shown (may be null)
-  const char* file;                // PNG written
-  const char* didascalia;          // caption in the manual
+  const char* finestra;           // title of the window as shown
+  void (*apri)();                 // opens it as the user would
+  void (*stato)(GtkWidget* win);  // puts it in the state shown (may be null)
+  const char* file;               // PNG written
+  const char* didascalia;         // caption in the manual
 };
 
 const Finestra kFinestre[] = {
@@ -164,8 +166,9 @@ const Finestra kFinestre[] = {
        scrivi(w, "entry4", "28");
        clic(widget(w, "button_thc"));
      },
-     "convertitore.png", "Il convertitore: 150 mg/g con densità 0,92 danno 138 mg/ml e, a 28 gocce per grammo, "
-                         "4,93 mg di THC per goccia."},
+     "convertitore.png",
+     "Il convertitore: 150 mg/g con densità 0,92 danno 138 mg/ml e, a 28 gocce per grammo, "
+     "4,93 mg di THC per goccia."},
     {"Autore",
      [] {
        apri_convertitore();

@@ -40,7 +40,7 @@ namespace {
 // Page geometry, in points.
 constexpr double kPaginaL = 595, kPaginaA = 842;
 constexpr double kMargineS = 62, kMargineD = 62, kMargineAlto = 60, kMargineBasso = 60;
-constexpr double kLarghezza = kPaginaL - kMargineS - kMargineD;  // 471
+constexpr double kLarghezza = kPaginaL - kMargineS - kMargineD;    // 471
 constexpr double kPiede = 14;                                      // footer line height
 constexpr double kFondo = kPaginaA - kMargineBasso - kPiede - 12;  // last y of the body
 constexpr double kAltezzaFiguraMax = 400;
@@ -493,7 +493,8 @@ int main(int argc, char** argv) {
       Figura f;
       f.didascalia = campi[1];
       f.immagine = cairo_image_surface_create_from_png((figdir + "/" + campi[0]).c_str());
-      if (cairo_surface_status(f.immagine) != CAIRO_STATUS_SUCCESS) errore(std::string("immagine illeggibile: ") + campi[0]);
+      if (cairo_surface_status(f.immagine) != CAIRO_STATUS_SUCCESS)
+        errore(std::string("immagine illeggibile: ") + campi[0]);
       figure[campi[0]] = f;
       g_strfreev(campi);
     }
