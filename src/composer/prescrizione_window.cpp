@@ -19,6 +19,8 @@
 #include "composer/testi_ricetta.h"
 #include "registries/materie_prime.h"
 #include "registries/materie_prime_window.h"
+#include "registries/medici_file.h"
+#include "registries/pazienti_file.h"
 #include "registries/registry_file.h"
 #include "registries/sostanze_file.h"
 #include "shell/openers.h"
@@ -29,19 +31,15 @@ GtkListStore* lista_pazienti2 = nullptr;
 
 namespace {
 
-constexpr const char* kFilePazienti = "pazienti.bin";
-constexpr size_t kRecordPaziente = 600;
+using vdl::kFilePazienti;
 
-// The patients file as the prescription window reads it.
-vdl::RegistryFile file_pazienti(const char* path) {
-  return vdl::RegistryFile{path, "pazienti.tmp", vdl::RecordLayout::text_fields(kRecordPaziente / vdl::kFieldWidth)};
-}
-
-// Rows of the patient list, with the record each shows, as the load or search
-// that made them left them.
-std::vector<vdl::RegistryRow> g_righe_pazienti;
-// Rows of the raw-material list, likewise.
-std::vector<vdl::RigaSostanza> g_righe_sostanze;
+// Each list keeps its rows with the records they show (shell support's list
+// helper); the raw-material list also says whether its rows came from a
+// search, the only place where an excipient can be chosen.
+bool g_sostanze_da_ricerca = false;
+// Set while the patient list is refilled because the file changed under it:
+// the refill's first row then chooses nobody.
+bool g_ricarica_pazienti_silenziosa = false;
 
 void metti_cursore(GtkTreeView* tv, GtkListStore* store, long row) {
   if (!tv || !store) return;
@@ -53,14 +51,9 @@ void metti_cursore(GtkTreeView* tv, GtkListStore* store, long row) {
 
 GtkTreeView* come_vista(GtkWidget* view) { return (view && GTK_IS_TREE_VIEW(view)) ? GTK_TREE_VIEW(view) : nullptr; }
 
-void riempi_pazienti(GtkTreeView* tv, std::vector<vdl::RegistryRow> rows) {
-  if (tv) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
-  if (lista_pazienti2) gtk_list_store_clear(lista_pazienti2);
-  g_righe_pazienti = std::move(rows);
+void riempi_pazienti(GtkWidget* view, const std::vector<vdl::RegistryRow>& rows, std::vector<vdl::Record> records) {
   if (!lista_pazienti2) return;
-  for (const auto& row : g_righe_pazienti)
-    gtk_list_store_insert_with_values(lista_pazienti2, nullptr, -1, 0, pixbuf, 1, row.text.c_str(), -1);
-  metti_cursore(tv, lista_pazienti2, 0);
+  vdl_list_fill(view, lista_pazienti2, rows, std::move(records));
 }
 
 std::string data_di_oggi_breve(GDateTime* now) {
@@ -82,13 +75,51 @@ void scegli_primo(const char* name) {
   if (w && GTK_IS_COMBO_BOX(w)) gtk_combo_box_set_active(GTK_COMBO_BOX(w), 0);
 }
 
+// The twenty regions, then the one "regione.bin" keeps (the first region
+// when it keeps none; a text typed by hand earlier as it was typed).
 void riempi_combo_regione() {
   GtkWidget* w = vdl::widget_prescrizione("combo_regione");
   if (!w || !GTK_IS_COMBO_BOX_TEXT(w)) return;
   Caricamento_regione = true;
   for (const char* r : Regioni_italia) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(w), r);
-  gtk_combo_box_set_active(GTK_COMBO_BOX(w), 0);
+  const vdl::RegioneSalvata salvata = vdl::leggi_regione();
+  switch (salvata.tipo) {
+    case vdl::RegioneSalvata::Tipo::kIndice:
+      gtk_combo_box_set_active(GTK_COMBO_BOX(w), salvata.indice);
+      break;
+    case vdl::RegioneSalvata::Tipo::kTesto: {
+      GtkWidget* entry = gtk_bin_get_child(GTK_BIN(w));
+      vdl::GCharPtr testo(g_utf8_make_valid(salvata.testo.c_str(), -1));
+      if (entry && GTK_IS_ENTRY(entry)) gtk_entry_set_text(GTK_ENTRY(entry), testo.get());
+      break;
+    }
+    case vdl::RegioneSalvata::Tipo::kNessuna:
+      gtk_combo_box_set_active(GTK_COMBO_BOX(w), 0);
+      break;
+  }
   Caricamento_regione = false;
+}
+
+// The doctor section from the first record of "default.bin": five strings of
+// the default-doctor cache and five entries; all empty without a record.
+void sezione_medico() {
+  static const char* const kEntries[] = {"Entry_centro", "entry_Azienda_San", "entry_Med_Pres", "entry_tel",
+                                         "entry_mail"};
+  std::vector<vdl::Record> records = vdl::registry_read_all(vdl::medici_file(vdl::kFileDefault));
+  if (records.empty()) {
+    Nome_start = Cognome_start = Tel_start = Email_start = Special_start = std::string();
+    for (const char* e : kEntries) text_to(Prescrizione, e, "");
+    return;
+  }
+  const vdl::Record& r = records.front();
+  Nome_start = vdl::medico_campo(r, vdl::kMedicoNome);
+  Cognome_start = vdl::medico_campo(r, vdl::kMedicoCognome);
+  Tel_start = vdl::medico_campo(r, vdl::kMedicoTelefono);
+  Email_start = vdl::medico_campo(r, vdl::kMedicoEmail);
+  Special_start = vdl::medico_campo(r, vdl::kMedicoSpecializzazione);
+  for (const auto& [name, text] : vdl::medico_testi_prescrizione(r))
+    for (const char* e : kEntries)
+      if (std::string(name) == e) text_to(Prescrizione, e, text.c_str());
 }
 
 // The patient icon, then the full list from "pazienti.bin".
@@ -124,8 +155,7 @@ void on_prescrizione_destroy(GtkWidget* widget, gpointer) {
   }
   lista_pazienti2 = nullptr;
   lista2 = nullptr;
-  g_righe_pazienti.clear();
-  g_righe_sostanze.clear();
+  g_sostanze_da_ricerca = false;
 }
 
 // Windows that act on the prescription window and must not outlive it.
@@ -191,11 +221,13 @@ void pagina_prescrizione() {
   // sachet or openable-capsule prescription holds only here) stays chosen.
   const std::string scelta = Sostanza_selezionata_ricetta.str();
   const std::optional<std::string> sostanze = ricetta.sostanze;
-  load_sostanze2(vdl::widget_prescrizione("treeview4"));
+  GtkWidget* view = vdl::widget_prescrizione("treeview4");
+  load_sostanze2(view);
   if (scelta.empty()) return;
-  for (size_t i = 0; i < g_righe_sostanze.size(); ++i) {
-    if (g_righe_sostanze[i].nome != scelta) continue;
-    metti_cursore(come_vista(vdl::widget_prescrizione("treeview4")), lista2, static_cast<long>(i));
+  for (long i = 0; i < static_cast<long>(vdl_list_rows(view)); ++i) {
+    const std::string* testo = vdl_list_row_text(view, i);
+    if (!testo || *testo != scelta) continue;
+    metti_cursore(come_vista(view), lista2, i);
     break;
   }
   Sostanza_selezionata_ricetta = scelta;
@@ -222,6 +254,16 @@ void pagina_pilota1() {
   if (Regione) text_to(Prescrizione, "pp_regione", Regione->c_str());
   text_to(Prescrizione, "pp_asp", Asp_Residenza.c_str());
 
+  if (Nome_start && !Nome_start->empty()) {
+    text_to(Prescrizione, "pp_nome", Nome_start->c_str());
+    text_to(Prescrizione, "pp_cognome", Cognome_start.value_or("").c_str());
+    text_to(Prescrizione, "pp_tel", Tel_start.value_or("").c_str());
+    text_to(Prescrizione, "pp_mail", Email_start.value_or("").c_str());
+    text_to(Prescrizione, "pp_cod", Codice_paziente.value_or("").c_str());
+    text_to(Prescrizione, "pp_eta", Eta_paziente.value_or("").c_str());
+    text_to(Prescrizione, "pp_sesso", Sesso_paziente.value_or("").c_str());
+  }
+
   text_to(Prescrizione, "pp_giorni_ter", Durata_Piano_G.c_str());
   text_to(Prescrizione, "pp_varieta", Global_tipo.c_str());
 
@@ -234,9 +276,18 @@ void pagina_pilota1() {
     text_to(Prescrizione, "pp_somm_num", dose.somm_num.c_str());
     text_to(Prescrizione, "pp_modalita", dose.modalita.c_str());
   }
+
+  if (Special_start && !Special_start->empty()) {
+    attiva("pp_special", true);
+    text_to(Prescrizione, "pp_specialista", Special_start->c_str());
+  }
 }
 
-void pagina_pilota2() { colora("event_pp_prima", 173, 192, 183); }
+void pagina_pilota2() {
+  colora("event_pp_prima", 173, 192, 183);
+  open_def();
+  text_to(Prescrizione, "entry_luogo", City_start.value_or("").c_str());
+}
 
 }  // namespace
 
@@ -300,50 +351,34 @@ void aggiorna_campi_ricetta() {
 
 long conta_sostanze() { return registry_record_count(sostanze_file()); }
 
-const RigaSostanza* riga_sostanza(long pos) {
-  if (pos < 0 || pos >= static_cast<long>(g_righe_sostanze.size())) return nullptr;
-  return &g_righe_sostanze[static_cast<size_t>(pos)];
+std::optional<RigaSostanza> riga_sostanza(GtkWidget* view, long pos) {
+  const std::string* nome = vdl_list_row_text(view, pos);
+  if (!nome) return std::nullopt;
+  RigaSostanza riga{vdl_list_row_record(view, pos), *nome, false, g_sostanze_da_ricerca};
+  if (const Record* r = vdl_list_record(view, riga.index)) riga.eccipiente = sostanza_da_record(*r).is_eccipiente();
+  return riga;
 }
 
 int cerca_sostanze_ricetta(GtkWidget* view, const char* query) {
-  g_righe_sostanze.clear();
-  return load_list2_search(view, kFileSostanze, query,
-                           [](const std::vector<Record>& records, const std::vector<RegistryRow>& rows) {
-                             g_righe_sostanze.clear();
-                             g_righe_sostanze.reserve(rows.size());
-                             for (const auto& row : rows) {
-                               bool ecc = row.index >= 0 && row.index < static_cast<long>(records.size()) &&
-                                          sostanza_da_record(records[static_cast<size_t>(row.index)]).is_eccipiente();
-                               g_righe_sostanze.push_back(RigaSostanza{row.index, row.text, ecc, true});
-                             }
-                           });
+  if (!query || !query[0]) return 0;
+  g_sostanze_da_ricerca = true;
+  return load_list2_search(view, kFileSostanze, query);
 }
 
 }  // namespace vdl
 
 void load_pazienti_prescrizione(GtkWidget* view, const char* path) {
-  GtkTreeView* tv = come_vista(view);
-  const vdl::RegistryFile file = file_pazienti(path ? path : kFilePazienti);
-  std::vector<vdl::Record> records = vdl::registry_read_all(file);
-  riempi_pazienti(tv, vdl::registry_rows(
-                          records, [](const vdl::Record& r) { return vdl::field_is_printable_ascii(r, 0); },
-                          [](const vdl::Record& r) { return vdl::field_get(r, 0); }));
+  std::vector<vdl::Record> records = vdl::registry_read_all(vdl::pazienti_file(path ? path : kFilePazienti));
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_righe(records);
+  riempi_pazienti(view, rows, std::move(records));
 }
 
 void load_sostanze2(GtkWidget* view) {
-  GtkTreeView* tv = come_vista(view);
-  if (tv) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
-  if (lista2) gtk_list_store_clear(lista2);
-  g_righe_sostanze.clear();
-  std::vector<vdl::Record> records = vdl::registry_read_all(vdl::sostanze_file());
-  for (const auto& row : vdl::sostanze_righe(records)) {
-    bool ecc = vdl::sostanza_da_record(records[static_cast<size_t>(row.index)]).is_eccipiente();
-    g_righe_sostanze.push_back(vdl::RigaSostanza{row.index, row.text, ecc, false});
-  }
   if (!lista2) return;
-  for (const auto& row : g_righe_sostanze)
-    gtk_list_store_insert_with_values(lista2, nullptr, -1, 0, pixbuf, 1, row.nome.c_str(), -1);
-  metti_cursore(tv, lista2, 0);
+  std::vector<vdl::Record> records = vdl::registry_read_all(vdl::sostanze_file());
+  std::vector<vdl::RegistryRow> rows = vdl::sostanze_righe(records);
+  g_sostanze_da_ricerca = false;
+  vdl_list_fill(view, lista2, rows, std::move(records));
 }
 
 void prescrizione() {
@@ -383,6 +418,7 @@ void prescrizione() {
   colora("event_inizio_terapia", 24, 240, 238);
 
   lista_pazienti2 = make_view_all(vdl::widget_prescrizione("treeview3"), "user.png", "Pazienti");
+  vdl_list_fixed_height(vdl::widget_prescrizione("treeview3"));
 
   riempi_combo_regione();
 
@@ -392,7 +428,7 @@ void prescrizione() {
   // start there too, whatever the previous prescription left.
   vdl::reset_flag_dei_pulsanti();
 
-  const long pazienti = vdl::registry_record_count(file_pazienti(kFilePazienti));
+  const long pazienti = elementi_file(kFilePazienti);
   if (GtkWidget* e = vdl::widget_prescrizione("entry_pres_search")) gtk_widget_grab_focus(e);
   scegli_primo("combo_posologia");
   scegli_primo("combo_freq");
@@ -401,8 +437,11 @@ void prescrizione() {
   gtk_widget_show(Prescrizione);
   if (pazienti > 0) load_pazienti_prescrizione(vdl::widget_prescrizione("treeview3"), kFilePazienti);
 
+  sezione_medico();
+
   Ricerca_Paziente = 0;
   make_view2(vdl::widget_prescrizione("treeview4"), "cn.png", "Sostanze");
+  vdl_list_fixed_height(vdl::widget_prescrizione("treeview4"));
   ordina_sostanze();
 }
 
@@ -414,10 +453,10 @@ gboolean on_entry_pres_search_key_press_event(GtkWidget* widget, GdkEventKey* ev
   if (query.empty()) return FALSE;
   load_row_icon("user.png");
   Ricerca_Paziente = 1;
-  std::vector<vdl::RegistryRow> rows =
-      vdl::registry_search(file_pazienti(kFilePazienti), 0, query.c_str(), static_cast<size_t>(-1));
+  std::vector<vdl::Record> records = vdl::registry_read_all(vdl::pazienti_file(kFilePazienti));
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca(records, query.c_str());
   const bool trovato = !rows.empty();
-  riempi_pazienti(come_vista(vdl::widget_prescrizione("treeview3")), std::move(rows));
+  riempi_pazienti(vdl::widget_prescrizione("treeview3"), rows, std::move(records));
   if (trovato)
     gtk_entry_set_text(GTK_ENTRY(widget), "");
   else
@@ -433,7 +472,30 @@ void on_prescr_reload_clicked(GtkToolButton*, gpointer) {
   ARCHIVIO_IS_OPEN = 0;
 }
 
-void on_treeview3_cursor_changed(GtkTreeView*, gpointer) {}
+void on_treeview3_cursor_changed(GtkTreeView* view, gpointer) {
+  if (g_ricarica_pazienti_silenziosa || !Prescrizione) return;
+  GtkWidget* w = GTK_WIDGET(view);
+  const long row = vdl_list_selected_row(w);
+  const std::string* testo = vdl_list_row_text(w, row);
+  if (!testo) return;
+  vdl::TestiFinestra testi;
+  // The row's own record, whichever load or search made the row.
+  switch (vdl::paziente_scegli_per_ricetta(vdl_list_row_record(w, row), *testo, &testi, kFilePazienti)) {
+    case vdl::Esito::kFatto:
+      for (const auto& [name, text] : testi) text_to(Prescrizione, name, text.c_str());
+      break;
+    case vdl::Esito::kElencoCambiato:
+      // The file changed under the list: show it as it is now, choose nobody.
+      g_ricarica_pazienti_silenziosa = true;
+      Ricerca_Paziente = 0;
+      ricarica_pazienti();
+      g_ricarica_pazienti_silenziosa = false;
+      messaggio(vdl::kMessaggioElencoAggiornato);
+      break;
+    default:
+      break;
+  }
+}
 
 void on_treeview3_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer) {
   GtkWidget* nb = vdl::widget_prescrizione("notebook4");

@@ -31,8 +31,8 @@ struct RigaSostanza {
   bool eccipiente;
   bool da_ricerca;
 };
-// The row at `pos` of the list as last loaded or searched, or nullptr.
-const RigaSostanza* riga_sostanza(long pos);
+// Row `pos` of the raw-material list `view` as last loaded or searched.
+std::optional<RigaSostanza> riga_sostanza(GtkWidget* view, long pos);
 
 // Runs the raw-material search into `treeview4` (rows kept with their
 // records); 1 when something was found.

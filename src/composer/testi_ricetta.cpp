@@ -30,7 +30,7 @@ std::optional<std::string> durata_in_giorni(const std::string& parola) {
   return std::nullopt;
 }
 
-int valore_intero(const char* text) {
+int intero_da_testo(const char* text) {
   if (!text) return 0;
   while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f') ++text;
   long long v = 0;
@@ -41,7 +41,7 @@ int valore_intero(const char* text) {
   return static_cast<int>(v);
 }
 
-int valore_intero(const std::optional<std::string>& text) { return text ? valore_intero(text->c_str()) : 0; }
+int intero_da_testo(const std::optional<std::string>& text) { return text ? intero_da_testo(text->c_str()) : 0; }
 
 std::string quantita_per_pilota(const std::string& quantita) {
   std::string out = quantita;
@@ -81,7 +81,7 @@ DosePilota dose_pilota(const std::string& posologia, const std::optional<std::st
   DosePilota out;
   out.dose_die = dose_die.str();
   if (forma != "Estratto oleoso") {
-    const float giorno = p * t * static_cast<float>(valore_intero(freq.c_str()));
+    const float giorno = p * t * static_cast<float>(intero_da_testo(freq.c_str()));
     out.dose_die = "g " + format_fixed(giorno, 2);
   }
   out.somm_num = freq;

@@ -22,8 +22,8 @@ std::optional<std::string> durata_in_giorni(const std::string& parola_maiuscola)
 
 // The integer value of a text: its leading digits (after leading blanks),
 // saturating at INT_MAX; 0 when it does not begin with a digit.
-int valore_intero(const char* text);
-int valore_intero(const std::optional<std::string>& text);
+int intero_da_testo(const char* text);
+int intero_da_testo(const std::optional<std::string>& text);
 
 // The quantity text as the pilot page reads it: every single quote becomes a
 // blank and every point a comma (same length).

@@ -17,31 +17,29 @@ GtkListStore* lista_sostanze = nullptr;
 
 namespace {
 
-// The records the list of `treeview5` was last loaded from, the record index
-// and the text of each of its rows, the store and the row icon they were put
-// in with. Showing a row reads its record from here: the list and the fields
-// always show the same load.
-std::vector<vdl::Record> g_records;
-std::vector<long> g_righe;
-std::vector<std::string> g_testi;
-GtkListStore* g_store = nullptr;
-GdkPixbuf* g_icona = nullptr;
+// How change mode came about, so that "Salva" never throws away what was
+// typed: "Modifica" pressed (and the text of its entry at that moment), the
+// "Eccipiente" box changed by the user rather than by a row selection.
+bool g_modifica_premuta = false;
+std::string g_testo_alla_modifica;
+bool g_eccipiente_a_mano = false;
+bool g_in_selezione = false;
 
-// Beyond this many changed rows the store is refilled while detached from
-// the view (one redraw) instead of changed row by row.
-constexpr size_t kRigheRiempimento = 64;
+void forget_change_request() {
+  g_modifica_premuta = false;
+  g_testo_alla_modifica.clear();
+  g_eccipiente_a_mano = false;
+}
+
+// The record "Elimina" was pressed for, kept on its confirmation window.
+struct DaEliminare {
+  long index;
+  vdl::Record record;
+};
+constexpr const char* kDaEliminare = "vdl-da-eliminare";
 
 void set_salva_sensitive(bool on) {
   if (GtkWidget* w = lookup_widget(MateriePrime, "Salva_sostanze")) gtk_widget_set_sensitive(w, on);
-}
-
-void forget_rows() {
-  g_records.clear();
-  g_righe.clear();
-  g_testi.clear();
-  g_store = nullptr;
-  if (g_icona) g_object_unref(g_icona);
-  g_icona = nullptr;
 }
 
 // Loads `records` into the list: the rows whose name is valid, each with the
@@ -49,47 +47,7 @@ void forget_rows() {
 // changed; then the cursor goes to the first row.
 void fill_store(GtkWidget* view, GtkListStore* store, std::vector<vdl::Record> records) {
   std::vector<vdl::RegistryRow> rows = vdl::sostanze_righe(records);
-  std::vector<std::string> testi;
-  testi.reserve(rows.size());
-  for (auto& row : rows) testi.push_back(std::move(row.text));
-
-  GtkTreeView* tv = GTK_TREE_VIEW(view);
-  GtkTreeModel* model = GTK_TREE_MODEL(store);
-  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
-  bool same_store = store == g_store && pixbuf == g_icona &&
-                    gtk_tree_model_iter_n_children(model, nullptr) == static_cast<gint>(g_testi.size());
-  vdl::RowsChange change = vdl::rows_change(same_store ? g_testi : std::vector<std::string>(), testi);
-  if (!same_store || change.removed + change.added > kRigheRiempimento) {
-    g_object_ref(store);
-    gtk_tree_view_set_model(tv, nullptr);
-    gtk_list_store_clear(store);
-    for (const auto& text : testi)
-      gtk_list_store_insert_with_values(store, nullptr, -1, 0, pixbuf, 1, text.c_str(), -1);
-    gtk_tree_view_set_model(tv, model);
-    g_object_unref(store);
-  } else {
-    GtkTreeIter iter;
-    for (size_t i = 0; i < change.removed; ++i)
-      if (gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<gint>(change.first)))
-        gtk_list_store_remove(store, &iter);
-    for (size_t i = 0; i < change.added; ++i)
-      gtk_list_store_insert_with_values(store, nullptr, static_cast<gint>(change.first + i), 0, pixbuf, 1,
-                                        testi[change.first + i].c_str(), -1);
-  }
-
-  forget_rows();
-  g_records = std::move(records);
-  g_testi = std::move(testi);
-  g_righe.reserve(rows.size());
-  for (const auto& row : rows) g_righe.push_back(row.index);
-  g_store = store;
-  g_icona = pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
-
-  if (!g_testi.empty()) {
-    GtkTreePath* first = gtk_tree_path_new_first();
-    gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
-    gtk_tree_path_free(first);
-  }
+  vdl_list_fill(view, store, rows, std::move(records));
 }
 
 // Reloads the list of the window: from the records just written when there
@@ -103,41 +61,10 @@ void reload_list(std::vector<vdl::Record>&& written) {
     fill_store(view, lista_sostanze, std::move(written));
 }
 
-// Record index of the selected row of `treeview5`, or -1.
-long selected_record(GtkTreeView* view) {
-  GtkTreeModel* model = nullptr;
-  GtkTreeIter iter;
-  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter)) return -1;
-  GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
-  long row = gtk_tree_path_get_indices(path)[0];
-  gtk_tree_path_free(path);
-  return row < static_cast<long>(g_righe.size()) ? g_righe[static_cast<size_t>(row)] : row;
-}
-
-// Every row is one line of text: with all columns of fixed sizing the view
-// can take every row's height from the first instead of measuring thousands
-// of rows after each reload. The name column fills the list's width; a name
-// too long for it ends in an ellipsis (the whole name shows in the
-// "Modifica" entry).
-void rows_of_fixed_height(GtkWidget* view) {
-  if (!view || !GTK_IS_TREE_VIEW(view)) return;
-  GtkTreeView* tv = GTK_TREE_VIEW(view);
-  for (guint i = 0; i < gtk_tree_view_get_n_columns(tv); ++i)
-    gtk_tree_view_column_set_sizing(gtk_tree_view_get_column(tv, static_cast<gint>(i)), GTK_TREE_VIEW_COLUMN_FIXED);
-  if (GtkTreeViewColumn* names = gtk_tree_view_get_column(tv, 1)) {
-    gtk_tree_view_column_set_expand(names, TRUE);
-    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(names));
-    for (GList* l = cells; l; l = l->next)
-      if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-    g_list_free(cells);
-  }
-  gtk_tree_view_set_fixed_height_mode(tv, TRUE);
-}
-
 void on_materie_prime_destroy(GtkWidget*, gpointer) {
   SOSTANZE_OPEN = 0;
   lista_sostanze = nullptr;
-  forget_rows();
+  forget_change_request();
 }
 
 }  // namespace
@@ -147,7 +74,7 @@ void load_sostanze(GtkWidget* view, GtkListStore* store) {
   fill_store(view, store, vdl::registry_read_all(vdl::sostanze_file()));
 }
 
-int load_list2_search(GtkWidget* view, const char* file, const char* query, const RigheRicerca& righe) {
+int load_list2_search(GtkWidget* view, const char* file, const char* query) {
   if (!query || !query[0] || !file) return 0;
   long count = vdl::registry_record_count(vdl::sostanze_file(file));
   GtkTreeView* tv = (view && GTK_IS_TREE_VIEW(view)) ? GTK_TREE_VIEW(view) : nullptr;
@@ -157,16 +84,9 @@ int load_list2_search(GtkWidget* view, const char* file, const char* query, cons
   std::vector<vdl::Record> records;
   std::vector<vdl::RegistryRow> rows = vdl::sostanze_cerca(file, query, &records);
   if (rows.empty()) return 0;
-  if (lista2) {
-    for (const auto& row : rows)
-      gtk_list_store_insert_with_values(lista2, nullptr, -1, 0, pixbuf, 1, row.text.c_str(), -1);
-    if (righe) righe(records, rows);
-    if (tv && gtk_tree_model_iter_n_children(GTK_TREE_MODEL(lista2), nullptr) > 0) {
-      GtkTreePath* first = gtk_tree_path_new_first();
-      gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
-      gtk_tree_path_free(first);
-    }
-  }
+  // The rows keep their records (shell support's list helper), so the
+  // cursor handler maps each row to the record it shows.
+  if (lista2 && tv) vdl_list_fill(view, lista2, rows, std::move(records));
   return 1;
 }
 
@@ -175,9 +95,12 @@ void apri_materie_prime(bool from_icon) {
   if (from_icon) {
     Eccipiente = 0;
     Var_Eccipiente = 0;
-    Val_Eccipiente.reset();
   }
+  // "Tipo eccipiente" opens unticked: the flag of a new raw material says
+  // the same, whatever an earlier opening left.
+  Val_Eccipiente.reset();
   Modifica_Sostanze = 0;
+  forget_change_request();
   MateriePrime = create_MateriePrime();
   if (!MateriePrime) {
     SOSTANZE_OPEN = 0;
@@ -189,7 +112,7 @@ void apri_materie_prime(bool from_icon) {
   set_salva_sensitive(false);
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
   lista_sostanze = make_view_all(view, "cn.png", "Sostanze");
-  rows_of_fixed_height(view);
+  vdl_list_fixed_height(view);
   ordina_sostanze();
   load_sostanze(view, lista_sostanze);
 }
@@ -217,16 +140,32 @@ void on_ricarica_sostanze_clicked(GtkToolButton*, gpointer) {
 }
 
 void on_Elimina_sostanze_clicked(GtkToolButton*, gpointer) {
-  cancella_sostanze = create_cancella_sostanze();
-  vdl_clear_on_destroy(cancella_sostanze, &cancella_sostanze);
-  if (MateriePrime) gtk_window_set_transient_for(GTK_WINDOW(cancella_sostanze), GTK_WINDOW(MateriePrime));
-  gtk_widget_show(cancella_sostanze);
+  GtkWidget* dialog = create_cancella_sostanze();
+  if (!dialog) return;
+  cancella_sostanze = dialog;
+  vdl_clear_on_destroy(dialog, &cancella_sostanze);
+  // The record chosen now is the one "Conferma" deletes.
+  auto* chosen = new DaEliminare{Item_Sostanza_Da_Cancellare, {}};
+  if (const vdl::Record* r = vdl_list_record(lookup_widget(MateriePrime, "treeview5"), chosen->index))
+    chosen->record = *r;
+  g_object_set_data_full(G_OBJECT(dialog), kDaEliminare, chosen,
+                         [](gpointer p) { delete static_cast<DaEliminare*>(p); });
+  // It belongs to the raw-materials window: in front of it, blocking it,
+  // and gone with it.
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  if (MateriePrime) {
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(MateriePrime));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  }
+  gtk_widget_show(dialog);
 }
 
 void on_modifica_sostanze_clicked(GtkToolButton*, gpointer) {
   Modifica_Sostanze = 1;
   set_salva_sensitive(true);
   if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze")) {
+    if (!g_modifica_premuta) g_testo_alla_modifica = gtk_entry_get_text(GTK_ENTRY(entry));
+    g_modifica_premuta = true;
     gtk_editable_set_editable(GTK_EDITABLE(entry), TRUE);
     gtk_widget_grab_focus(entry);
   }
@@ -236,6 +175,19 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
   GtkWidget* entry_nome = lookup_widget(MateriePrime, "Entry_sostanze");
   GtkWidget* entry_modifica = lookup_widget(MateriePrime, "entry_modifica_sostanze");
   if (!entry_nome || !entry_modifica) return;
+  if (Modifica_Sostanze == 1 && gtk_entry_get_text(GTK_ENTRY(entry_nome))[0]) {
+    // A new name is typed while the window is in change mode. When the user
+    // also asked for a change (typed in "Modifica" after pressing it, or
+    // ticked "Eccipiente" by hand) it is not clear which one to store: store
+    // neither and say so. Otherwise change mode only came from selecting a
+    // row: the typed name is what is to be stored.
+    bool testo_cambiato = g_modifica_premuta && g_testo_alla_modifica != gtk_entry_get_text(GTK_ENTRY(entry_modifica));
+    if (testo_cambiato || g_eccipiente_a_mano) {
+      messaggio(vdl::kMessaggioDueModifiche);
+      return;
+    }
+    Modifica_Sostanze = 0;
+  }
   const char* nome = gtk_entry_get_text(GTK_ENTRY(Modifica_Sostanze ? entry_modifica : entry_nome));
   std::vector<vdl::Record> written;
   vdl::EsitoSostanza esito;
@@ -252,7 +204,7 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
   } else {
     GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
     if (view) {
-      long selected = selected_record(GTK_TREE_VIEW(view));
+      long selected = vdl_list_selected_record(view);
       if (selected >= 0) Item_lista = static_cast<int>(selected);
     }
     esito = vdl::sostanza_modifica(Item_lista, nome, Var_Eccipiente != 0, &written);
@@ -263,6 +215,7 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
     gtk_editable_set_editable(GTK_EDITABLE(entry_modifica), FALSE);
   }
   Modifica_Sostanze = 0;
+  forget_change_request();
   set_salva_sensitive(false);
   gtk_widget_grab_focus(entry_nome);
 }
@@ -280,17 +233,24 @@ void on_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer) {
 }
 
 void on_treeview5_cursor_changed(GtkTreeView* view, gpointer) {
-  long index = selected_record(view);
+  long index = vdl_list_selected_record(GTK_WIDGET(view));
   if (index < 0) return;
   Item_lista = static_cast<int>(index);
   Item_Sostanza_Da_Cancellare = static_cast<int>(index);
-  if (index >= static_cast<long>(g_records.size())) return;
-  vdl::Sostanza s = vdl::sostanza_da_record(g_records[static_cast<size_t>(index)]);
+  const vdl::Record* record = vdl_list_record(GTK_WIDGET(view), index);
+  if (!record) return;
+  vdl::Sostanza s = vdl::sostanza_da_record(*record);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  // Another row: its own flag goes into the box, and its name is what an
+  // edit in "Modifica" is measured against.
+  g_eccipiente_a_mano = false;
   text_to(top, "entry_modifica_sostanze", s.nome.c_str());
+  if (g_modifica_premuta) g_testo_alla_modifica = s.nome;
   // Changing the box runs its handler, which enters change mode.
+  g_in_selezione = true;
   if (GtkWidget* box = lookup_widget(top, "var_tipo_eccipiente"))
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), s.is_eccipiente());
+  g_in_selezione = false;
   Var_Eccipiente = s.is_eccipiente() ? 1 : 0;
 }
 
@@ -300,6 +260,7 @@ void on_entry_modifica_sostanze_changed(GtkEditable* editable, gpointer) {
 }
 
 void on_var_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer) {
+  if (!g_in_selezione) g_eccipiente_a_mano = true;
   Modifica_Sostanze = 1;
   set_salva_sensitive(true);
   Var_Eccipiente = gtk_toggle_button_get_active(button) ? 1 : 0;
@@ -312,13 +273,25 @@ void on_btt_annulla_sostanze_clicked(GtkButton* button, gpointer) {
 
 void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
   if (vdl::registry_record_count(vdl::sostanze_file()) <= 0) return;
+  GtkWidget* dialog = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  auto* chosen = static_cast<DaEliminare*>(g_object_get_data(G_OBJECT(dialog), kDaEliminare));
+  // Only the record chosen at "Elimina", and only while it is still the one
+  // at its place in the file.
+  vdl::Record now;
+  vdl::RegistryFile file = vdl::sostanze_file();
+  if (!chosen || chosen->record.empty() || !vdl::read_record(file.path, file.layout, chosen->index, now) ||
+      now != chosen->record) {
+    gtk_widget_destroy(dialog);
+    messaggio(vdl::kMessaggioEliminaCambiato);
+    return;
+  }
   std::vector<vdl::Record> written;
-  vdl::EsitoSostanza esito = vdl::sostanza_elimina(Item_Sostanza_Da_Cancellare, &written);
+  vdl::EsitoSostanza esito = vdl::sostanza_elimina(chosen->index, &written);
   // A failed copy changed nothing: the window stays open to try again.
   if (esito == vdl::EsitoSostanza::kErroreFile) return;
   reload_list(std::move(written));
   if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze"))
     gtk_entry_set_text(GTK_ENTRY(entry), "");
   Var_Eccipiente = 0;
-  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(button)));
+  gtk_widget_destroy(dialog);
 }

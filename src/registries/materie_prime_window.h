@@ -4,11 +4,6 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
-#include <vector>
-
-#include "registries/registry_file.h"
-
 // The store of `treeview5` (icon, name), made by make_view_all.
 extern GtkListStore* lista_sostanze;
 
@@ -21,11 +16,10 @@ void load_sostanze(GtkWidget* view, GtkListStore* store);
 // The composer's search: lists in `lista2` the raw materials of `file` whose
 // name contains `query`, fills ELM_FOUND and INDEX_FOUND, puts the cursor of
 // `view` on the first row. 1 when something matched, else 0; an empty query
-// does nothing. `righe`, when given, receives the records read and the rows
-// listed after the rows are in the store and before the cursor is set (the
-// cursor handler can then map each row to its record).
-using RigheRicerca = std::function<void(const std::vector<vdl::Record>&, const std::vector<vdl::RegistryRow>&)>;
-int load_list2_search(GtkWidget* view, const char* file, const char* query, const RigheRicerca& righe = {});
+// does nothing. The rows are kept with the view (vdl_list_fill) with the
+// records read, so vdl_list_row_record and vdl_list_record map a row to its
+// record.
+int load_list2_search(GtkWidget* view, const char* file, const char* query);
 
 gboolean on_MateriePrime_delete_event(GtkWidget* widget, GdkEvent* event, gpointer data);
 void on_uscita_sostanze_clicked(GtkToolButton* button, gpointer data);
