@@ -235,7 +235,9 @@ TestiFinestra medico_testi_prescrizione(const Record& r) {
 
 Esito medico_scegli_predefinito(long index, const std::string& voce, Record* scelto) {
   Record r;
-  if (!medico_leggi_da_indice(index, &r)) return Esito::kNessunRecord;
+  RegistryFile file = medici_file();
+  if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
+  if (!read_record(file.path, file.layout, index, r)) return Esito::kErroreFile;
   std::string text = medico_nome_cognome(r, kMaxVoceMedico);
   if (voce != text && voce != testo_valido(text)) return Esito::kElencoCambiato;
   if (!medico_scrivi_default(r)) return Esito::kErroreFile;
