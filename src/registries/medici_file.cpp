@@ -175,7 +175,8 @@ Esito medico_elimina(long index, const Record& atteso, bool* vuoto, std::vector<
   if (!registry_delete(file, index)) return Esito::kErroreFile;
   std::vector<Record> left;
   bool read = registry_read_complete(file, left);
-  if (left.empty()) {
+  // Only a file known to hold no doctor takes the default with it.
+  if (registry_record_count(file) == 0) {
     // No doctor left: no default either. The cache keeps the last one.
     g_remove(kFileDefault);
     if (vuoto) *vuoto = true;
