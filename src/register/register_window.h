@@ -48,6 +48,6 @@ extern char G_memo_posologia[61];
 extern char G_memo_frequenza[61];
 
 // Save: "Salva" of the prescription window and its confirmation dialog.
-void on_salva_prescrizione_clicked(GtkButton* button, gpointer data);
+void on_salva_prescrizione_clicked(GtkToolButton* button, gpointer data);
 void on_annulla_salva_clicked(GtkButton* button, gpointer data);
 void on_conferma_salva_clicked(GtkButton* button, gpointer data);

@@ -44,7 +44,7 @@ void chiudi_conferma() {
 
 }  // namespace
 
-void on_salva_prescrizione_clicked(GtkButton*, gpointer) {
+void on_salva_prescrizione_clicked(GtkToolButton*, gpointer) {
   Inizio_conferma = testo("entry_data_sys2");
   Durata_conferma = testo("scadenza_pt");
   bool nessuno = false;
