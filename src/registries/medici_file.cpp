@@ -109,6 +109,8 @@ std::string testo_valido(const std::string& text) {
 
 bool buffer_modificato(const std::string& buffer) { return buffer != kBufferIntatto; }
 
+std::string testo_campo(const char* text) { return cut(text ? text : "", kFieldWidth - 1); }
+
 void applica_buffer(Record& record, const std::string* buffers, size_t n) {
   for (size_t i = 0; i < n && (i + 1) * kFieldWidth <= record.size(); ++i)
     if (buffer_modificato(buffers[i])) field_put(record, i * kFieldWidth, buffers[i].c_str());

@@ -183,8 +183,12 @@ void make_view2(GtkWidget* view, const gchar* icon, const gchar* title) {
   load_row_icon(icon);
   remove_columns(tv);
   add_columns(tv, title, 36, true);
+  if (lista2) g_object_remove_weak_pointer(G_OBJECT(lista2), reinterpret_cast<gpointer*>(&lista2));
   lista2 = new_store(tv);
   g_object_unref(lista2);  // the view owns it
+  // The store goes with its view: lista2 then names nothing rather than
+  // freed memory.
+  g_object_add_weak_pointer(G_OBJECT(lista2), reinterpret_cast<gpointer*>(&lista2));
 }
 
 void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
