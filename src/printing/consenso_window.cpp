@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/fixed_text.h"
 #include "common/raii.h"
+#include "printing/consenso.h"
 #include "printing/documenti.h"
 #include "printing/documenti_window.h"
 #include "printing/pdf_page.h"
@@ -76,4 +77,11 @@ void on_stampa_consenso_clicked(GtkToolButton* button, gpointer) {
     return;
   }
   vdl::stampa_e_apri_pdf(*path, vdl::kPdfConsenso);
+}
+
+void on_consenso_informato_clicked(GtkButton* button, gpointer) {
+  // The patient shown on the management page of the patients window.
+  GtkWidget* w = GTK_WIDGET(button);
+  apri_win_consenso(testo_entry(w, "pv_nome").c_str(), testo_entry(w, "pv_citta").c_str(),
+                    testo_entry(w, "pv_indirizzo").c_str(), testo_entry(w, "pv_tel").c_str());
 }

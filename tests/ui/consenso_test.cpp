@@ -14,11 +14,13 @@
 #include "printing/documenti_window.h"
 #include "registries/medici_file.h"
 #include "shell/bell.h"
+#include "shell/openers.h"
 #include "shell/startup_fonts.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "support/pdf_tools.h"
 #include "support/ui_env.h"
+#include "ui/registry_windows_support.h"
 
 using namespace vdl_test;
 
@@ -250,6 +252,35 @@ TEST_F(ConsensoTest, DoctorLineIsCutAt119BytesOnACharacterBoundary) {
       {std::string(58, 'a'), std::string(57, 'b') + "\xC3\xA8", "", "", "", "", "", "", "", "", "", ""}));
   win = apri();
   EXPECT_EQ(text_of(W(win, "consenso_dr")), std::string(58, 'a') + "  " + std::string(57, 'b') + "\xC3\xA8");
+}
+
+TEST_F(ConsensoTest, FromThePatientsWindowThePagePrintsThePatientShownThere) {
+  // The prescription holds ROSSI MARIO; the patients window shows BIANCHI.
+  env->write(
+      "pazienti.bin",
+      record_of({"BIANCHI LUCIA", "Corso Italia 9", "Catania", "CT", "95100", "095222", "BNC01", "40", "F", "ASP 3"}) +
+          record_of({"ROSSI MARIO", "Via Lago 2", "Enna", "EN", "94100", "0935111", "RSS01", "61", "M", "ASP 4"}));
+  apri_pazienti();
+  pump();
+  ASSERT_NE(pazienti, nullptr);
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W(pazienti, "notebook3")), 1);
+  pump();
+  select_row(W(pazienti, "treeview2"), 0);
+  ASSERT_EQ(text_of(W(pazienti, "pv_nome")), "BIANCHI LUCIA");
+  click(W(pazienti, "consenso_informato"));
+  GtkWidget* win = win_consenso;
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(text_of(W(win, "consenso_nome")), "BIANCHI LUCIA");
+  EXPECT_EQ(text_of(W(win, "consenso_residente")), "Catania");
+  EXPECT_EQ(text_of(W(win, "consenso_indirizzo")), "Corso Italia 9");
+  EXPECT_EQ(text_of(W(win, "consenso_tel")), "095222");
+  click(W(win, "stampa_consenso"));
+  wait_opener();
+  EXPECT_EQ(opened_paths(), std::vector<std::string>{"../png/consenso.pdf"});
+  EXPECT_EQ(pdf_find(consenso_pdf(), "BIANCHI").size(), 1u);
+  EXPECT_EQ(pdf_find(consenso_pdf(), "Catania").size(), 1u);
+  EXPECT_TRUE(pdf_find(consenso_pdf(), "ROSSI").empty());
+  EXPECT_TRUE(pdf_find(consenso_pdf(), "Enna").empty());
 }
 
 }  // namespace
