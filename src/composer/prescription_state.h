@@ -211,4 +211,11 @@ namespace vdl {
 // Puts every item above back to the value the program starts with
 // (including `Eccipiente`).
 void prescription_state_reset();
+
+// Puts every flag mirrored by a check button of the prescription window
+// (form, route, clinical, first prescription, plan and pilot-programme
+// flags, and IMPORTAZIONE, which follows the product buttons) back to the
+// state the window's buttons are built in, so that a new window shows what
+// the flags say.
+void reset_flag_dei_pulsanti();
 }  // namespace vdl
