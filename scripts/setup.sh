@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Verdalis needs to build, run and test, and the
-# it_IT.UTF-8 locale the tests run under. Safe to run again.
+# it_IT.UTF-8 locale the tests run under. Safe to run again. Packages are
+# installed without their recommendations, so everything the program needs at
+# run time on a bare system is named here too: the fonts ("Sans" is DejaVu
+# Sans, "Arial" is Liberation Sans), the SVG loader of the picture library
+# (the theme's check and radio marks are SVG), the icon themes, the MIME
+# database and the toolkit's settings schemas.
 set -euo pipefail
 
 PKGS=(
@@ -9,7 +14,8 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick
-  poppler-utils fonts-liberation2 fontconfig
+  poppler-utils fonts-liberation2 fonts-dejavu-core fontconfig
+  librsvg2-common adwaita-icon-theme hicolor-icon-theme shared-mime-info gsettings-desktop-schemas
   librsvg2-bin faketime xdg-utils desktop-file-utils clang-format
   locales
 )

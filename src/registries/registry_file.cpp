@@ -117,6 +117,13 @@ bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out) 
   return static_cast<long>(out.size()) == count;
 }
 
+ReadCheck registry_read_checked(const RegistryFile& file, std::vector<Record>& out) {
+  ReadCheck check = read_all_records_checked(file.path, file.layout, out);
+  if (check != ReadCheck::kPartial && static_cast<long>(out.size()) != registry_record_count(file))
+    return ReadCheck::kPartial;
+  return check;
+}
+
 namespace {
 
 // The records the rule keeps, in the form they are written, in its order
@@ -161,12 +168,12 @@ SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::v
   return outcome;
 }
 
-bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,
-                     std::vector<Record>* written) {
-  if (written) written->clear();
-  if (record.size() != file.layout.record_size) return false;
-  std::vector<Record> records;
-  if (!registry_read_complete(file, records)) return false;
+std::vector<Record> registry_ordered(std::vector<Record> records, const SortRule& rule) {
+  bool sort = static_cast<long>(records.size()) >= std::max(1L, rule.min_records);
+  return apply_rule(std::move(records), rule, sort);
+}
+
+std::vector<Record> registry_with_record(std::vector<Record> records, const Record& record, const SortRule& rule) {
   bool sort = static_cast<long>(records.size()) + 1 >= std::max(1L, rule.min_records);
   std::vector<Record> kept = apply_rule(std::move(records), rule, sort);
   Record added = record;
@@ -177,6 +184,16 @@ bool registry_insert(const RegistryFile& file, const Record& record, const SortR
     auto at = (sort && rule.less) ? std::upper_bound(kept.begin(), kept.end(), added, rule.less) : kept.end();
     kept.insert(at, std::move(added));
   }
+  return kept;
+}
+
+bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,
+                     std::vector<Record>* written) {
+  if (written) written->clear();
+  if (record.size() != file.layout.record_size) return false;
+  std::vector<Record> records;
+  if (!registry_read_complete(file, records)) return false;
+  std::vector<Record> kept = registry_with_record(std::move(records), record, rule);
   if (!write_records(file, kept)) return false;
   if (written) *written = std::move(kept);
   return true;

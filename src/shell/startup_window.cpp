@@ -5,10 +5,14 @@
 #include "access/access.h"
 #include "shell/deskbase.h"
 #include "shell/startup.h"
+#include "shell/startup_fonts.h"
 #include "shell/support.h"
 
 int verdalis_main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // "Arial" on the printed pages is Liberation Sans, however the binary was
+  // started: the program's own rules join the font configuration in force.
+  vdl::font_config_startup();
   gtk_init(&argc, &argv);
 
   GtkSettings* settings = gtk_settings_get_default();

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "common/raii.h"
+#include "shell/bell.h"
 #include "shell/shell_rules.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -103,7 +104,7 @@ void messaggio(const gchar* text) {
   mex = box;
   // `mex` names the newest box only while that box exists.
   vdl_clear_on_destroy(box, &mex);
-  gdk_display_beep(gdk_display_get_default());
+  vdl_bell();
   GtkWidget* label = lookup_widget(box, "mex_label");
   if (label) gtk_label_set_text(GTK_LABEL(label), text ? text : "");
   gtk_widget_show_all(box);
@@ -182,8 +183,12 @@ void make_view2(GtkWidget* view, const gchar* icon, const gchar* title) {
   load_row_icon(icon);
   remove_columns(tv);
   add_columns(tv, title, 36, true);
+  if (lista2) g_object_remove_weak_pointer(G_OBJECT(lista2), reinterpret_cast<gpointer*>(&lista2));
   lista2 = new_store(tv);
   g_object_unref(lista2);  // the view owns it
+  // The store goes with its view: lista2 then names nothing rather than
+  // freed memory.
+  g_object_add_weak_pointer(G_OBJECT(lista2), reinterpret_cast<gpointer*>(&lista2));
 }
 
 void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
