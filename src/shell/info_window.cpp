@@ -1,7 +1,10 @@
+#include <cstdio>
 #include <string>
 
+#include "printing/document_opener.h"
 #include "shell/info.h"
 #include "shell/licenza_text.h"
+#include "shell/manuale.h"
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -95,4 +98,17 @@ void on_licenza_destroyed(GtkWidget*, gpointer) {
   if (Info) gtk_widget_destroy(Info);
 }
 
-void on_btt_banuale_clicked(GtkToolButton*, gpointer) {}
+void apri_manuale_verdalis() {
+  auto percorso = vdl::trova_manuale();
+  if (!percorso) {
+    g_warning("Manuale Verdalis non trovato");
+    return;
+  }
+  // The opener runs beside the program: nothing waits for it, and its child
+  // is reaped when it ends.
+  std::string motivo;
+  if (!vdl::document_open(*percorso, &motivo))
+    std::fprintf(stderr, "Impossibile aprire il manuale: %s\n", motivo.c_str());
+}
+
+void on_btt_banuale_clicked(GtkToolButton*, gpointer) { apri_manuale_verdalis(); }

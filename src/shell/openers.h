@@ -27,5 +27,9 @@ void apri_selezione_modello();  // the plan-model choice
 void on_modelli_proscrizione1_activate(GtkMenuItem* item, gpointer data);
 // shell/ (information window)
 void apri_info();
+// Hands the user manual to the document opener without waiting for it; the
+// information window's "Manuale utente" and the prescription window's help
+// button call it.
+void apri_manuale_verdalis();
 // access/
 void on_sicurezza_activate(GtkMenuItem* item, gpointer data);

@@ -3,10 +3,12 @@
 #include <gtk/gtk.h>
 
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "printing/document_opener.h"
 #include "shell/deskbase.h"
 #include "shell/info.h"
 #include "shell/openers.h"
@@ -377,6 +379,143 @@ TEST_F(InfoTest, ClosingTheInformationWindowFirst) {
   click(W(Licenza, "chiudi_licenza"));
   EXPECT_EQ(Licenza, nullptr);
   EXPECT_NE(apri_licenza(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The manual.
+
+// Waits (up to 20 s) until every opener child has been reaped.
+bool attendi_opener() {
+  gint64 limite = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+  while (vdl::document_opener_running() > 0 && g_get_monotonic_time() < limite) {
+    pump();
+    g_usleep(10 * 1000);
+  }
+  return vdl::document_opener_running() == 0;
+}
+
+// Children of this process that have ended but were never reaped.
+int zombie_figli() {
+  int n = 0;
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (!proc) return -1;
+  while (const char* name = g_dir_read_name(proc)) {
+    if (!g_ascii_isdigit(name[0])) continue;
+    std::string stat = read_file(std::string("/proc/") + name + "/stat");
+    size_t chiusa = stat.rfind(')');
+    if (chiusa == std::string::npos) continue;
+    char stato = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + chiusa + 1, " %c %d", &stato, &ppid) == 2 && ppid == getpid() && stato == 'Z') ++n;
+  }
+  g_dir_close(proc);
+  return n;
+}
+
+class ManualeTest : public InfoTest {};
+
+TEST_F(ManualeTest, PathTable) {
+  const std::string primo = "png/pdf/Manuale_Verdalis.pdf", secondo = "../png/pdf/Manuale_Verdalis.pdf";
+  struct Caso {
+    const char* nome;
+    bool primo_file, primo_cartella, secondo_file;
+    const char* atteso;  // nullptr: nothing opened, only the warning
+  };
+  const Caso casi[] = {
+      {"first alone", true, false, false, "png/pdf/Manuale_Verdalis.pdf"},
+      {"second alone", false, false, true, "../png/pdf/Manuale_Verdalis.pdf"},
+      {"both: the first", true, false, true, "png/pdf/Manuale_Verdalis.pdf"},
+      {"first a directory: the second", false, true, true, "../png/pdf/Manuale_Verdalis.pdf"},
+      {"first a directory, no second", false, true, false, nullptr},
+      {"neither", false, false, false, nullptr},
+  };
+  for (const Caso& c : casi) {
+    // A clean slate for each case.
+    g_unlink(env->path(primo).c_str());
+    g_rmdir(env->path(primo).c_str());
+    g_unlink(env->path(secondo).c_str());
+    g_unlink((env->root() + "/opened.txt").c_str());
+    if (c.primo_file) scrivi(primo, "%PDF-1.5 primo");
+    if (c.primo_cartella) g_mkdir_with_parents(env->path(primo).c_str(), 0700);
+    if (c.secondo_file) scrivi(secondo, "%PDF-1.5 secondo");
+
+    LogCatcher log;
+    apri_manuale_verdalis();
+    ASSERT_TRUE(attendi_opener()) << c.nome;
+    if (c.atteso) {
+      EXPECT_EQ(opened_paths(), std::vector<std::string>{c.atteso}) << c.nome;
+      EXPECT_FALSE(log.contains("Manuale Verdalis non trovato")) << c.nome;
+    } else {
+      EXPECT_TRUE(opened_paths().empty()) << c.nome;
+      EXPECT_TRUE(log.contains("Manuale Verdalis non trovato")) << c.nome;
+    }
+  }
+}
+
+// "Manuale utente" hands the path over as the one argument of the opener.
+TEST_F(ManualeTest, ButtonOpensTheManual) {
+  scrivi("../png/pdf/Manuale_Verdalis.pdf", "%PDF-1.5");
+  std::string fake = env->root() + "/bin/argomenti";
+  write_file(fake, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + env->root() + "/argv.txt\"\n");
+  g_chmod(fake.c_str(), 0755);
+  vdl::document_opener_set_program(fake.c_str());
+  apri_info();
+  pump();
+  click(W(Info, "btt_banuale"));
+  ASSERT_TRUE(attendi_opener());
+  vdl::document_opener_set_program(nullptr);
+  EXPECT_EQ(read_file(env->root() + "/argv.txt"), "1|../png/pdf/Manuale_Verdalis.pdf|");
+  EXPECT_NE(Info, nullptr) << "the information window stays open";
+}
+
+// An opener that does not end (a viewer run in the foreground) does not hold
+// the program; once it ends its child is reaped, not left as a zombie.
+TEST_F(ManualeTest, OpenerThatKeepsRunningDoesNotHoldTheHandler) {
+  scrivi("png/pdf/Manuale_Verdalis.pdf", "%PDF-1.5");
+  const std::string via = env->root() + "/via";
+  const std::string fatto = env->root() + "/fatto";
+  std::string fake = env->root() + "/bin/lento";
+  // Sleeps until the test lets it go (at most 5 s), then records its path.
+  write_file(fake, "#!/bin/sh\ni=0\nwhile [ ! -e \"" + via +
+                       "\" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n" + "printf '%s' \"$1\" > \"" + fatto +
+                       "\"\n");
+  g_chmod(fake.c_str(), 0755);
+  vdl::document_opener_set_program(fake.c_str());
+  apri_info();
+  pump();
+  click(W(Info, "btt_banuale"));
+  // Back from the handler while the opener still runs.
+  EXPECT_EQ(vdl::document_opener_running(), 1);
+  EXPECT_FALSE(g_file_test(fatto.c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_NE(Info, nullptr);
+  write_file(via, "");
+  ASSERT_TRUE(attendi_opener());
+  vdl::document_opener_set_program(nullptr);
+  EXPECT_EQ(read_file(fatto), "png/pdf/Manuale_Verdalis.pdf");
+  EXPECT_EQ(zombie_figli(), 0);
+}
+
+// Several clicks, several openers: every child is reaped.
+TEST_F(ManualeTest, NoZombieAfterManyOpenings) {
+  scrivi("png/pdf/Manuale_Verdalis.pdf", "%PDF-1.5");
+  for (int i = 0; i < 5; ++i) apri_manuale_verdalis();
+  ASSERT_TRUE(attendi_opener());
+  EXPECT_EQ(opened_paths().size(), 5u);
+  EXPECT_EQ(zombie_figli(), 0);
+}
+
+TEST_F(ManualeTest, OpenerThatCannotStartIsReportedOnStandardError) {
+  scrivi("png/pdf/Manuale_Verdalis.pdf", "%PDF-1.5");
+  vdl::document_opener_set_program((env->root() + "/bin/non-esiste").c_str());
+  testing::internal::CaptureStderr();
+  apri_manuale_verdalis();
+  std::string err = testing::internal::GetCapturedStderr();
+  vdl::document_opener_set_program(nullptr);
+  EXPECT_EQ(err.rfind("Impossibile aprire il manuale: ", 0), 0u) << err;
+  EXPECT_GT(err.size(), std::string("Impossibile aprire il manuale: \n").size()) << "the reason follows";
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_EQ(vdl::document_opener_running(), 0);
+  EXPECT_EQ(zombie_figli(), 0);
 }
 
 }  // namespace
