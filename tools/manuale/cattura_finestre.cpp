@@ -27,6 +27,7 @@
 #include "shell/deskbase.h"
 #include "shell/info.h"
 #include "shell/openers.h"
+#include "shell/startup_fonts.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 
@@ -147,6 +148,8 @@ const Finestra kFinestre[] = {
      nullptr, "accesso.png", "L'accesso all'avvio, con la protezione dei dati attiva."},
     {"Protezione dati", [] { on_sicurezza_activate(nullptr, nullptr); }, nullptr, "protezione.png",
      "La finestra della protezione dei dati (menu Impostazioni, Impostazioni di sicurezza)."},
+    {"Selezione", [] { on_seleziona_modello_piano_terapeutico1_activate(nullptr, nullptr); }, nullptr,
+     "modello_piano.png", "La scelta del modello di piano terapeutico (menu Impostazioni)."},
     {"Archivio sostanze",
      [] {
        materie_prime_di_prova();
@@ -210,6 +213,8 @@ gboolean disegnata(GtkWidget*, cairo_t*, gpointer flag) {
 }
 
 bool cattura(const Finestra& f, const std::string& outdir) {
+  std::printf("cattura_finestre: %s\n", f.file);
+  std::fflush(stdout);
   f.apri();
   attendi(100);
   GtkWidget* win = finestra_titolata(f.finestra);
@@ -323,6 +328,8 @@ int main(int argc, char** argv) {
   gchar* cwd = g_get_current_dir();
 
   gtk_init(&argc, &argv);
+  // The program's own font rules join the configuration, as at start-up.
+  if (!vdl::font_config_startup()) return 1;
   g_object_set(gtk_settings_get_default(), "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE,
                "gtk-menu-images", TRUE, nullptr);
   // A warning or critical while the windows are shown is a fault of the
