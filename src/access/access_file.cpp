@@ -19,8 +19,10 @@ unsigned char Accesso_sbloccato = 0;
 
 namespace vdl {
 
+const char* const kCopiaRegistro = "registro.bak";
+
 const char* const kFileConvertiti[kFileConvertitiCount] = {
-    "pazienti.bin", "anagrafica.bin", "default.bin", "registro.bin", "regione.bin", "mod_pt.bin",
+    "pazienti.bin", "anagrafica.bin", "default.bin", "registro.bin", "regione.bin", "mod_pt.bin", "registro.bak",
 };
 
 namespace {
@@ -40,26 +42,6 @@ bool read_access(AccessConfig* out) {
   return read_config(kAccessFile, text) && parse_access(text, out);
 }
 
-// Whether `raw` is a run of zero bytes, plain or scrambled with one of the
-// keys the layer tries when reading (the active key, the active key over the
-// built-in one, the built-in key).
-bool zeros_under_a_known_key(const unsigned char* raw, size_t n) {
-  const auto* builtin = reinterpret_cast<const unsigned char*>(VERDALIS_BUILTIN_KEY);
-  const size_t builtin_len = sizeof(VERDALIS_BUILTIN_KEY) - 1;
-  const size_t key_len = vdl_crypto_key_len ? 32 : builtin_len;
-  auto all = [&](auto key_byte) {
-    for (size_t q = 0; q < n; ++q)
-      if (raw[q] != key_byte(q)) return false;
-    return true;
-  };
-  if (all([](size_t) { return 0; })) return true;
-  if (vdl_crypto_uses_password == 1) {
-    if (all([&](size_t q) { return vdl_crypto_key[q % key_len]; })) return true;
-    if (all([&](size_t q) { return vdl_crypto_key[q % key_len] ^ builtin[q % builtin_len]; })) return true;
-  }
-  return all([&](size_t q) { return builtin[q % builtin_len]; });
-}
-
 // True when the layer handed back only zero bytes for a file whose bytes are
 // not zeros under any key it knows: it was scrambled with another password,
 // and rewriting it would replace the data with zeros for good.
@@ -69,7 +51,7 @@ bool undecodable(const char* path, const std::string& decoded) {
   gsize length = 0;
   if (!g_file_get_contents(path, &raw, &length, nullptr)) return true;
   GCharPtr own(raw);
-  return !zeros_under_a_known_key(reinterpret_cast<const unsigned char*>(raw), length);
+  return !crypto_zeros_under_known_key(reinterpret_cast<const unsigned char*>(raw), length);
 }
 
 struct Converted {
@@ -80,18 +62,30 @@ struct Converted {
 // Puts the files already rewritten back in the form they had, with scrambling
 // as it was before the switch. Each rewrite is atomic, so a file that cannot
 // be put back still holds its converted content, which the layer reads.
-void restore(std::vector<Converted>& done, int previous) {
+// True when every file is back.
+bool restore(std::vector<Converted>& done, int previous) {
   vdl_crypto_set_enabled(previous);
+  bool all = true;
   for (auto it = done.rbegin(); it != done.rend(); ++it) {
-    if (!atomic_replace(it->path, it->before))
+    if (!atomic_replace(it->path, it->before)) {
       g_warning("Cannot restore %s after a failed protection switch", it->path);
+      all = false;
+    }
   }
+  return all;
 }
 
 void clear_contents(std::vector<Converted>& done) {
   for (Converted& c : done) {
     if (!c.before.empty()) secure_clear(&c.before[0], c.before.size());
   }
+}
+
+// The protection state of the running program follows the setting on disk.
+void install_state(bool on) {
+  Protezione_dati_attiva = on ? 1 : 0;
+  vdl_crypto_set_enabled(Protezione_dati_attiva);
+  if (!on) vdl_crypto_set_password(nullptr);
 }
 
 }  // namespace
@@ -146,35 +140,68 @@ bool verifica_account(const std::string& user, std::string_view password, bool* 
   return typed == stored.hash && user == stored.user;
 }
 
-bool converti_archivi(bool on) {
+bool converti_archivi(bool on, std::string* blocking) {
   const int previous = Protezione_dati_attiva;
-  std::vector<Converted> done;
-  bool ok = true;
+  auto fail_on = [&](const char* name) {
+    if (blocking) *blocking = name;
+    return false;
+  };
+  if (blocking) blocking->clear();
+
+  // Every file is read (decoded with the keys in force) before anything is
+  // written: a file that cannot be read, or that the active key cannot
+  // decode, stops the switch with nothing changed.
+  std::vector<Converted> files;
   for (const char* path : kFileConvertiti) {
     if (!g_file_test(path, G_FILE_TEST_EXISTS)) continue;
     std::string content;
+    // The register's safety copy is converted when it can be; one the active
+    // key cannot decode is left as it is (its bytes are kept raw on purpose).
+    const bool copy = std::string_view(path) == kCopiaRegistro;
+    if (copy && (!read_whole(path, content) || undecodable(path, content))) continue;
     if (!read_whole(path, content) || undecodable(path, content)) {
-      ok = false;
-      break;
+      clear_contents(files);
+      return fail_on(path);
     }
-    vdl_crypto_set_enabled(on ? 1 : 0);
-    if (!atomic_replace(path, content)) {
-      secure_clear(content.empty() ? nullptr : &content[0], content.size());
-      ok = false;
-      break;
-    }
-    done.push_back({path, std::move(content)});
+    files.push_back({path, std::move(content)});
   }
-  if (ok) ok = scrivi_config_protezione(on);
-  if (!ok) {
-    restore(done, previous);
+
+  // The setting must name, at every instant, a form under which every file
+  // reads after a restart. Protection on reads both forms (the password is
+  // asked for, and plain bytes read as they are), protection off only plain
+  // ones: switching on writes the setting first, switching off last.
+  if (on && !scrivi_config_protezione(true)) {
+    clear_contents(files);
+    return fail_on(kProtezioneFile);
+  }
+  vdl_crypto_set_enabled(on ? 1 : 0);
+  std::vector<Converted> done;
+  const char* failed = nullptr;
+  for (Converted& f : files) {
+    if (!atomic_replace(f.path, f.before)) {
+      failed = f.path;
+      break;
+    }
+    done.push_back(std::move(f));
+  }
+  if (!failed && !on && !scrivi_config_protezione(false)) failed = kProtezioneFile;
+
+  if (failed) {
+    // Put back what was converted. The setting goes back to "off" only once
+    // every file is plain again; otherwise it stays "on", under which the
+    // mixed files read, and the running program follows it.
+    bool all_back = restore(done, previous);
+    bool setting_on = true;
+    if (on && all_back && scrivi_config_protezione(false)) setting_on = false;
+    if (!on) setting_on = true;
+    install_state(setting_on);
+    clear_contents(files);
     clear_contents(done);
-    return false;
+    return fail_on(failed);
   }
+  clear_contents(files);
   clear_contents(done);
-  Protezione_dati_attiva = on ? 1 : 0;
-  vdl_crypto_set_enabled(Protezione_dati_attiva);
-  if (!on) vdl_crypto_set_password(nullptr);
+  install_state(on);
   return true;
 }
 

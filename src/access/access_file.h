@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "access/access_rules.h"
 
@@ -24,8 +25,11 @@ int leggi_config_accesso(char** user_out, uint64_t* salt_out, uint64_t* hash_out
 namespace vdl {
 
 // Files a protection switch rewrites, in order.
-constexpr size_t kFileConvertitiCount = 6;
+// The register's safety copy is among them; it is skipped, not a failure,
+// when it cannot be decoded.
+constexpr size_t kFileConvertitiCount = 7;
 extern const char* const kFileConvertiti[kFileConvertitiCount];
+extern const char* const kCopiaRegistro;
 
 // Back to the start state: protection off, no request, access not granted.
 void access_reset();
@@ -48,14 +52,18 @@ bool crea_account(const std::string& user, std::string_view password);
 bool verifica_account(const std::string& user, std::string_view password, bool* readable);
 
 // The protection switch, once the password-derived key is active: every
-// existing file of the list is read back (decoded) and rewritten atomically
-// scrambled (`on`) or plain, then "protezione_dati.cfg" is rewritten; then
-// the protection state, the scrambling and, when switching off, the built-in
-// key are installed. On any failure the files already rewritten are put back
-// in their previous form, scrambling returns to the previous state and false
-// is returned; the configuration keeps its old content. A file that the
-// active key cannot decode (it reads as zeros only) stops the switch too,
-// so that it is never overwritten with zeros.
-bool converti_archivi(bool on);
+// existing file of the list is read back (decoded), then rewritten atomically
+// scrambled (`on`) or plain, then the protection state, the scrambling and,
+// when switching off, the built-in key are installed. "protezione_dati.cfg"
+// names at every instant a setting under which every file reads after a
+// restart: switching on it is written before the first file changes,
+// switching off after the last one is plain. On a failure the files already
+// rewritten are put back in their previous form and the setting returns to
+// the previous one when every file is back (otherwise it stays "on", and so
+// does the running program); false is returned and `blocking` (when given)
+// names the file that stopped the switch. A file that the active key cannot
+// decode (it reads as zeros only) stops the switch before anything is
+// written, so that it is never overwritten with zeros.
+bool converti_archivi(bool on, std::string* blocking = nullptr);
 
 }  // namespace vdl

@@ -6,6 +6,7 @@
 #include "shell/deskbase.h"
 #include "shell/support.h"
 #include "shell/windows.h"
+#include "storage/atomic_file.h"
 #include "storage/crypto_file.h"
 
 namespace {
@@ -58,6 +59,8 @@ void accesso_concesso(GtkWidget* window, const vdl::SecretText& password) {
 }  // namespace
 
 void avvia_verdalis() {
+  // What a crash left half-written beside the data files goes first.
+  vdl::remove_stale_temporaries(".");
   Protezione_dati_attiva = vdl::decidi_protezione() ? 1 : 0;
   vdl_crypto_set_enabled(Protezione_dati_attiva);
   if (Protezione_dati_attiva) {

@@ -1,4 +1,6 @@
 // The protection settings window and the switch it asks for.
+#include <string>
+
 #include "access/access.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
@@ -58,9 +60,14 @@ void on_conferma_scelta_clicked(GtkToolButton* button, gpointer) {
 
 bool esegui_cambio_protezione(GtkWidget* access_window) {
   const bool on = Richiesta_accesso == 1;
-  if (!vdl::converti_archivi(on)) {
-    // Scrambling and files are back as they were; both windows stay open.
-    imposta_messaggio_accesso(access_window, "Errore durante la conversione degli archivi.");
+  std::string blocking;
+  if (!vdl::converti_archivi(on, &blocking)) {
+    // The files are back as they were (or readable under the setting that
+    // stayed); both windows stay open, the message names the file at fault.
+    std::string text = "Errore durante la conversione degli archivi.";
+    if (!blocking.empty()) text += " (" + blocking + ")";
+    imposta_messaggio_accesso(access_window, text.c_str());
+    vdl_set_padlock(Protezione_dati_attiva == 1);
     return false;
   }
   vdl_set_padlock(on);

@@ -43,6 +43,24 @@ const char* convertitore_messaggio(EsitoConvertitore esito) {
   return "";
 }
 
+const char* convertitore_motivo(EsitoConvertitore esito) {
+  switch (esito) {
+    case EsitoConvertitore::Ok:
+      return "";
+    case EsitoConvertitore::TestoMancanteEntry1:
+      return "Manca la densità: nessun risultato.";
+    case EsitoConvertitore::TestoMancanteEntry2:
+      return "Manca il valore da convertire: nessun risultato.";
+    case EsitoConvertitore::DensitaNonValida:
+      return "Densità non valida (zero): nessun risultato.";
+    case EsitoConvertitore::TestoMancante:
+      return "Mancano i mg di THC in 1 g o le gocce per grammo:\nmg di THC in 1 goccia non calcolati.";
+    case EsitoConvertitore::GocceNonValide:
+      return "Gocce per grammo non valide (zero):\nmg di THC in 1 goccia non calcolati.";
+  }
+  return "";
+}
+
 namespace {
 bool vuoto(const char* text) { return !text || !*text; }
 }  // namespace

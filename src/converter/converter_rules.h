@@ -37,6 +37,9 @@ enum class EsitoConvertitore {
 // Line the window prints on standard output for an outcome (without line
 // feed; empty for Ok).
 const char* convertitore_messaggio(EsitoConvertitore esito);
+// Why the window emptied the results an outcome leaves undetermined, for the
+// message box ("" for Ok).
+const char* convertitore_motivo(EsitoConvertitore esito);
 
 struct RisultatoConvertitore {
   EsitoConvertitore esito = EsitoConvertitore::Ok;

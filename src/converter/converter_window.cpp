@@ -1,6 +1,7 @@
 #include "converter/converter_window.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "build_config.h"
@@ -36,6 +37,17 @@ void imposta_direzione(GtkWidget* widget, int direzione, const char* etichetta_v
                        const char* etichetta_risultato) {
   GtkWidget* win = finestra(widget);
   if (!win) return;
+  // The converted value belongs to the other direction now: it goes, and so
+  // do the mg in 1 g and the drop figure when they came from it (a value the
+  // user typed in "Mg di THC in 1g" stays, with its drop figure).
+  if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(win), kDirezione)) != direzione) {
+    std::string convertito = testo(win, "entry3");
+    if (!convertito.empty() && convertito == testo(win, "entry5")) {
+      text_to(win, "entry5", "");
+      text_to(win, "entry6", "");
+    }
+    text_to(win, "entry3", "");
+  }
   g_object_set_data(G_OBJECT(win), kDirezione, GINT_TO_POINTER(direzione));
   if (GtkWidget* l = lookup_widget(win, "label_g_to_g")) gtk_label_set_text(GTK_LABEL(l), etichetta_valore);
   if (GtkWidget* l = lookup_widget(win, "label_g_to_ml")) gtk_label_set_text(GTK_LABEL(l), etichetta_risultato);
@@ -52,6 +64,13 @@ bool scrivi_goccia(GtkWidget* widget, const vdl::RisultatoConvertitore& r) {
   if (r.esito != vdl::EsitoConvertitore::Ok) return false;
   text_to(widget, "entry6", r.testo.c_str());
   return true;
+}
+
+// A result the new inputs do not determine is emptied, never left beside
+// the new figures where it could be read as a dose; the message box says why.
+void svuota_risultati(GtkWidget* widget, std::initializer_list<const char*> entries, vdl::EsitoConvertitore esito) {
+  for (const char* e : entries) text_to(widget, e, "");
+  messaggio(vdl::convertitore_motivo(esito));
 }
 
 }  // namespace
@@ -83,6 +102,7 @@ void on_button_thc_clicked(GtkToolButton* button, gpointer) {
   vdl::RisultatoConvertitore r = vdl::converti_concentrazione(densita.c_str(), valore.c_str(), converter_direzione(w));
   if (r.esito != vdl::EsitoConvertitore::Ok) {
     stampa(vdl::convertitore_messaggio(r.esito));
+    svuota_risultati(w, {"entry3", "entry5", "entry6"}, r.esito);
     return;
   }
   text_to(w, "entry3", r.testo.c_str());
@@ -91,9 +111,14 @@ void on_button_thc_clicked(GtkToolButton* button, gpointer) {
   std::string mg = testo(w, "entry5");
   std::string gocce = testo(w, "entry4");
   vdl::RisultatoConvertitore g = vdl::thc_per_goccia(mg.c_str(), gocce.c_str());
-  if (g.esito == vdl::EsitoConvertitore::TestoMancante) return;
+  if (g.esito == vdl::EsitoConvertitore::TestoMancante) {
+    // No line on standard output here, as ever; the old drop figure goes.
+    svuota_risultati(w, {"entry6"}, g.esito);
+    return;
+  }
   if (!scrivi_goccia(w, g)) {
     stampa(vdl::convertitore_messaggio(g.esito));
+    svuota_risultati(w, {"entry6"}, g.esito);
     return;
   }
   fuoco(w, "entry2");
@@ -106,10 +131,12 @@ void on_button_gocce_clicked(GtkToolButton* button, gpointer) {
   vdl::RisultatoConvertitore g = vdl::thc_per_goccia(mg.c_str(), gocce.c_str());
   if (g.esito == vdl::EsitoConvertitore::TestoMancante) {
     stampa(vdl::convertitore_messaggio(g.esito), false);
+    svuota_risultati(w, {"entry6"}, g.esito);
     return;
   }
   if (!scrivi_goccia(w, g)) {
     stampa(vdl::convertitore_messaggio(g.esito));
+    svuota_risultati(w, {"entry6"}, g.esito);
     return;
   }
   if (vdl::convertitore_testo_avviso(g.testo.c_str()))

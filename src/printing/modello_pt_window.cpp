@@ -57,12 +57,5 @@ void on_selezione_modello_destroyed(GtkWidget* window, gpointer) {
   MODELLO_PT_OPEN = 0;
 }
 
-// Shared with the doctor-selection window: its drop-down `combo_medici`
-// chooses the default doctor (registries); every other sender is the plan
-// model drop-down.
-void on_comboboxentry1_changed(GtkComboBox* combo, gpointer) {
-  if (seleziona_medico && combo &&
-      GTK_WIDGET(combo) == static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(seleziona_medico), "combo_medici")))
-    return;  // the doctor branch belongs to the doctor-selection window
-  modello_pt_combo_changed(combo);
-}
+// on_comboboxentry1_changed (registries/medici_window.cpp) sends here every
+// change of a drop-down that is not the doctor-selection one.

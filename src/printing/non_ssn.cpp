@@ -8,6 +8,7 @@
 #include "common/fixed_text.h"
 #include "common/raii.h"
 #include "composer/prescription_state.h"
+#include "printing/pdf_page.h"
 
 namespace {
 
@@ -37,14 +38,8 @@ PangoLayout* nuovo_layout(cairo_t* cr, const char* font, double width) {
   return layout;
 }
 
-std::string testo_valido(const char* text) {
-  if (!text) return {};
-  vdl::GCharPtr valid(g_utf8_make_valid(text, -1));
-  return valid.get();
-}
-
 std::string escape(const std::string& text) {
-  std::string valid = testo_valido(text.c_str());
+  std::string valid = vdl::plain_text(text);
   vdl::GCharPtr escaped(g_markup_escape_text(valid.c_str(), -1));
   return escaped.get();
 }
@@ -62,7 +57,7 @@ void non_ssn_text(cairo_t* cr, const char* text, const char* font, PangoAlignmen
                   double width) {
   vdl::GObjectPtr<PangoLayout> layout(nuovo_layout(cr, font, width));
   pango_layout_set_alignment(layout.get(), alignment);
-  std::string valid = testo_valido(text);
+  std::string valid = vdl::plain_text(text ? text : "");
   pango_layout_set_text(layout.get(), valid.c_str(), -1);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout.get());

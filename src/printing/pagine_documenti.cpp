@@ -1,9 +1,7 @@
 #include "printing/pagine_documenti.h"
 
-#include <glib.h>
-
 #include "common/fixed_text.h"
-#include "common/raii.h"
+#include "printing/pdf_page.h"
 
 namespace vdl {
 
@@ -12,17 +10,15 @@ void disegna_testi(cairo_t* cr, const std::vector<TestoPagina>& testi) {
   for (const TestoPagina& t : testi) {
     int want = t.arial_grassetto ? 1 : 0;
     if (want != face) {
-      if (want)
+      if (want) {
         cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-      else
-        cairo_select_font_face(cr, "Arial Bold", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-      cairo_set_font_size(cr, 10);
+        cairo_set_font_size(cr, 10);
+      } else {
+        select_form_face(cr);
+      }
       face = want;
     }
-    if (t.testo.empty()) continue;
-    GCharPtr valid(g_utf8_make_valid(t.testo.data(), static_cast<gssize>(t.testo.size())));
-    cairo_move_to(cr, t.x, t.y);
-    cairo_show_text(cr, valid.get());
+    show_text_at(cr, t.x, t.y, t.testo);
   }
 }
 

@@ -17,6 +17,27 @@ GtkListStore* lista_sostanze = nullptr;
 
 namespace {
 
+// How change mode came about, so that "Salva" never throws away what was
+// typed: "Modifica" pressed (and the text of its entry at that moment), the
+// "Eccipiente" box changed by the user rather than by a row selection.
+bool g_modifica_premuta = false;
+std::string g_testo_alla_modifica;
+bool g_eccipiente_a_mano = false;
+bool g_in_selezione = false;
+
+void forget_change_request() {
+  g_modifica_premuta = false;
+  g_testo_alla_modifica.clear();
+  g_eccipiente_a_mano = false;
+}
+
+// The record "Elimina" was pressed for, kept on its confirmation window.
+struct DaEliminare {
+  long index;
+  vdl::Record record;
+};
+constexpr const char* kDaEliminare = "vdl-da-eliminare";
+
 void set_salva_sensitive(bool on) {
   if (GtkWidget* w = lookup_widget(MateriePrime, "Salva_sostanze")) gtk_widget_set_sensitive(w, on);
 }
@@ -43,6 +64,7 @@ void reload_list(std::vector<vdl::Record>&& written) {
 void on_materie_prime_destroy(GtkWidget*, gpointer) {
   SOSTANZE_OPEN = 0;
   lista_sostanze = nullptr;
+  forget_change_request();
 }
 
 }  // namespace
@@ -78,9 +100,12 @@ void apri_materie_prime(bool from_icon) {
   if (from_icon) {
     Eccipiente = 0;
     Var_Eccipiente = 0;
-    Val_Eccipiente.reset();
   }
+  // "Tipo eccipiente" opens unticked: the flag of a new raw material says
+  // the same, whatever an earlier opening left.
+  Val_Eccipiente.reset();
   Modifica_Sostanze = 0;
+  forget_change_request();
   MateriePrime = create_MateriePrime();
   if (!MateriePrime) {
     SOSTANZE_OPEN = 0;
@@ -120,16 +145,32 @@ void on_ricarica_sostanze_clicked(GtkToolButton*, gpointer) {
 }
 
 void on_Elimina_sostanze_clicked(GtkToolButton*, gpointer) {
-  cancella_sostanze = create_cancella_sostanze();
-  vdl_clear_on_destroy(cancella_sostanze, &cancella_sostanze);
-  if (MateriePrime) gtk_window_set_transient_for(GTK_WINDOW(cancella_sostanze), GTK_WINDOW(MateriePrime));
-  gtk_widget_show(cancella_sostanze);
+  GtkWidget* dialog = create_cancella_sostanze();
+  if (!dialog) return;
+  cancella_sostanze = dialog;
+  vdl_clear_on_destroy(dialog, &cancella_sostanze);
+  // The record chosen now is the one "Conferma" deletes.
+  auto* chosen = new DaEliminare{Item_Sostanza_Da_Cancellare, {}};
+  if (const vdl::Record* r = vdl_list_record(lookup_widget(MateriePrime, "treeview5"), chosen->index))
+    chosen->record = *r;
+  g_object_set_data_full(G_OBJECT(dialog), kDaEliminare, chosen,
+                         [](gpointer p) { delete static_cast<DaEliminare*>(p); });
+  // It belongs to the raw-materials window: in front of it, blocking it,
+  // and gone with it.
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  if (MateriePrime) {
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(MateriePrime));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  }
+  gtk_widget_show(dialog);
 }
 
 void on_modifica_sostanze_clicked(GtkToolButton*, gpointer) {
   Modifica_Sostanze = 1;
   set_salva_sensitive(true);
   if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze")) {
+    if (!g_modifica_premuta) g_testo_alla_modifica = gtk_entry_get_text(GTK_ENTRY(entry));
+    g_modifica_premuta = true;
     gtk_editable_set_editable(GTK_EDITABLE(entry), TRUE);
     gtk_widget_grab_focus(entry);
   }
@@ -139,6 +180,19 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
   GtkWidget* entry_nome = lookup_widget(MateriePrime, "Entry_sostanze");
   GtkWidget* entry_modifica = lookup_widget(MateriePrime, "entry_modifica_sostanze");
   if (!entry_nome || !entry_modifica) return;
+  if (Modifica_Sostanze == 1 && gtk_entry_get_text(GTK_ENTRY(entry_nome))[0]) {
+    // A new name is typed while the window is in change mode. When the user
+    // also asked for a change (typed in "Modifica" after pressing it, or
+    // ticked "Eccipiente" by hand) it is not clear which one to store: store
+    // neither and say so. Otherwise change mode only came from selecting a
+    // row: the typed name is what is to be stored.
+    bool testo_cambiato = g_modifica_premuta && g_testo_alla_modifica != gtk_entry_get_text(GTK_ENTRY(entry_modifica));
+    if (testo_cambiato || g_eccipiente_a_mano) {
+      messaggio(vdl::kMessaggioDueModifiche);
+      return;
+    }
+    Modifica_Sostanze = 0;
+  }
   const char* nome = gtk_entry_get_text(GTK_ENTRY(Modifica_Sostanze ? entry_modifica : entry_nome));
   std::vector<vdl::Record> written;
   vdl::EsitoSostanza esito;
@@ -166,6 +220,7 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
     gtk_editable_set_editable(GTK_EDITABLE(entry_modifica), FALSE);
   }
   Modifica_Sostanze = 0;
+  forget_change_request();
   set_salva_sensitive(false);
   gtk_widget_grab_focus(entry_nome);
 }
@@ -191,10 +246,16 @@ void on_treeview5_cursor_changed(GtkTreeView* view, gpointer) {
   if (!record) return;
   vdl::Sostanza s = vdl::sostanza_da_record(*record);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  // Another row: its own flag goes into the box, and its name is what an
+  // edit in "Modifica" is measured against.
+  g_eccipiente_a_mano = false;
   text_to(top, "entry_modifica_sostanze", s.nome.c_str());
+  if (g_modifica_premuta) g_testo_alla_modifica = s.nome;
   // Changing the box runs its handler, which enters change mode.
+  g_in_selezione = true;
   if (GtkWidget* box = lookup_widget(top, "var_tipo_eccipiente"))
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), s.is_eccipiente());
+  g_in_selezione = false;
   Var_Eccipiente = s.is_eccipiente() ? 1 : 0;
 }
 
@@ -204,6 +265,7 @@ void on_entry_modifica_sostanze_changed(GtkEditable* editable, gpointer) {
 }
 
 void on_var_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer) {
+  if (!g_in_selezione) g_eccipiente_a_mano = true;
   Modifica_Sostanze = 1;
   set_salva_sensitive(true);
   Var_Eccipiente = gtk_toggle_button_get_active(button) ? 1 : 0;
@@ -216,13 +278,25 @@ void on_btt_annulla_sostanze_clicked(GtkButton* button, gpointer) {
 
 void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
   if (vdl::registry_record_count(vdl::sostanze_file()) <= 0) return;
+  GtkWidget* dialog = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  auto* chosen = static_cast<DaEliminare*>(g_object_get_data(G_OBJECT(dialog), kDaEliminare));
+  // Only the record chosen at "Elimina", and only while it is still the one
+  // at its place in the file.
+  vdl::Record now;
+  vdl::RegistryFile file = vdl::sostanze_file();
+  if (!chosen || chosen->record.empty() || !vdl::read_record(file.path, file.layout, chosen->index, now) ||
+      now != chosen->record) {
+    gtk_widget_destroy(dialog);
+    messaggio(vdl::kMessaggioEliminaCambiato);
+    return;
+  }
   std::vector<vdl::Record> written;
-  vdl::EsitoSostanza esito = vdl::sostanza_elimina(Item_Sostanza_Da_Cancellare, &written);
+  vdl::EsitoSostanza esito = vdl::sostanza_elimina(chosen->index, &written);
   // A failed copy changed nothing: the window stays open to try again.
   if (esito == vdl::EsitoSostanza::kErroreFile) return;
   reload_list(std::move(written));
   if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze"))
     gtk_entry_set_text(GTK_ENTRY(entry), "");
   Var_Eccipiente = 0;
-  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(button)));
+  gtk_widget_destroy(dialog);
 }

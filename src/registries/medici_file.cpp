@@ -109,6 +109,8 @@ std::string testo_valido(const std::string& text) {
 
 bool buffer_modificato(const std::string& buffer) { return buffer != kBufferIntatto; }
 
+std::string testo_campo(const char* text) { return cut(text ? text : "", kFieldWidth - 1); }
+
 void applica_buffer(Record& record, const std::string* buffers, size_t n) {
   for (size_t i = 0; i < n && (i + 1) * kFieldWidth <= record.size(); ++i)
     if (buffer_modificato(buffers[i])) field_put(record, i * kFieldWidth, buffers[i].c_str());
@@ -173,7 +175,8 @@ Esito medico_elimina(long index, const Record& atteso, bool* vuoto, std::vector<
   if (!registry_delete(file, index)) return Esito::kErroreFile;
   std::vector<Record> left;
   bool read = registry_read_complete(file, left);
-  if (left.empty()) {
+  // Only a file known to hold no doctor takes the default with it.
+  if (registry_record_count(file) == 0) {
     // No doctor left: no default either. The cache keeps the last one.
     g_remove(kFileDefault);
     if (vuoto) *vuoto = true;
@@ -233,7 +236,9 @@ TestiFinestra medico_testi_prescrizione(const Record& r) {
 
 Esito medico_scegli_predefinito(long index, const std::string& voce, Record* scelto) {
   Record r;
-  if (!medico_leggi_da_indice(index, &r)) return Esito::kNessunRecord;
+  RegistryFile file = medici_file();
+  if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
+  if (!read_record(file.path, file.layout, index, r)) return Esito::kErroreFile;
   std::string text = medico_nome_cognome(r, kMaxVoceMedico);
   if (voce != text && voce != testo_valido(text)) return Esito::kElencoCambiato;
   if (!medico_scrivi_default(r)) return Esito::kErroreFile;

@@ -79,6 +79,15 @@ std::string testo_valido(const std::string& text);
 // last reset. Puts every other buffer into its field of `record`.
 constexpr const char* kBufferIntatto = "X";
 bool buffer_modificato(const std::string& buffer);
+template <size_t N>
+std::array<std::string, N> buffers_intatti() {
+  std::array<std::string, N> b;
+  b.fill(kBufferIntatto);
+  return b;
+}
+// The text of an entry as a field keeps it: at most 59 bytes, cut at a
+// character boundary.
+std::string testo_campo(const char* text);
 void applica_buffer(Record& record, const std::string* buffers, size_t n);
 
 enum class Esito {

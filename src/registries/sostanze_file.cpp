@@ -11,6 +11,10 @@ const char* const kMessaggioNomeVuoto = "Nome non valido: scrivi il nome della m
 const char* const kMessaggioNomeNonValido =
     "Nome non valido: usa solo lettere senza accenti, cifre, spazi\ne segni di punteggiatura (caratteri ASCII "
     "stampabili).";
+const char* const kMessaggioDueModifiche =
+    "Nuovo nome e modifica insieme: non è stato salvato nulla.\nSvuota uno dei due campi e premi di nuovo Salva.";
+const char* const kMessaggioEliminaCambiato =
+    "L'elemento scelto è cambiato: non è stato eliminato nulla.\nSelezionalo di nuovo e premi Elimina.";
 
 RegistryFile sostanze_file(const char* path) {
   return RegistryFile{path ? path : kFileSostanze, kFileSostanzeTmp, RecordLayout::text_fields(2)};

@@ -44,6 +44,12 @@ Record sostanza_record(const char* nome, const char* eccipiente);
 const char* sostanza_nome_rifiutato(const char* nome);
 extern const char* const kMessaggioNomeVuoto;
 extern const char* const kMessaggioNomeNonValido;
+// "Salva" with a new name typed and a change typed for the selected raw
+// material: neither is stored, and the user is told why.
+extern const char* const kMessaggioDueModifiche;
+// "Conferma" of a deletion when the record chosen at "Elimina" is no longer
+// the one at its place in the file: nothing is deleted.
+extern const char* const kMessaggioEliminaCambiato;
 
 // Rows of the window's list: every record with a valid name, in file order,
 // with its record index.

@@ -183,8 +183,12 @@ void make_view2(GtkWidget* view, const gchar* icon, const gchar* title) {
   load_row_icon(icon);
   remove_columns(tv);
   add_columns(tv, title, 36, true);
+  if (lista2) g_object_remove_weak_pointer(G_OBJECT(lista2), reinterpret_cast<gpointer*>(&lista2));
   lista2 = new_store(tv);
   g_object_unref(lista2);  // the view owns it
+  // The store goes with its view: lista2 then names nothing rather than
+  // freed memory.
+  g_object_add_weak_pointer(G_OBJECT(lista2), reinterpret_cast<gpointer*>(&lista2));
 }
 
 void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
@@ -316,7 +320,8 @@ size_t vdl_list_rows(GtkWidget* view) {
 const vdl::Record* vdl_list_record(GtkWidget* view, long index) {
   ListRows* rows = list_rows(view);
   if (!rows || index < 0 || index >= static_cast<long>(rows->records.size())) return nullptr;
-  return &rows->records[static_cast<size_t>(index)];
+  const vdl::Record& record = rows->records[static_cast<size_t>(index)];
+  return record.empty() ? nullptr : &record;
 }
 
 void vdl_list_fixed_height(GtkWidget* view) {

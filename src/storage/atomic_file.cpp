@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <glib.h>
+
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "storage/crypto_file.h"
@@ -20,14 +23,50 @@ int mode_as_fopen() {
   return 0666 & ~static_cast<int>(mask);
 }
 
+// A name atomic_write gives its temporary files: "<file>.tmp-" and six
+// characters of mkstemp, or a fixed "<file>.tmp".
+bool is_temporary_name(const char* name) {
+  size_t n = std::strlen(name);
+  const size_t mark = std::strlen(kTempMark);
+  if (n > mark + 6 && std::strncmp(name + n - 6 - mark, kTempMark, mark) == 0) {
+    for (size_t i = n - 6; i < n; ++i)
+      if (!g_ascii_isalnum(name[i])) return false;
+    return true;
+  }
+  return n > 4 && std::strcmp(name + n - 4, ".tmp") == 0;
+}
+
 }  // namespace
+
+int remove_stale_temporaries(const char* dir) {
+  GDir* d = g_dir_open(dir ? dir : ".", 0, nullptr);
+  if (!d) return 0;
+  int removed = 0;
+  while (const char* name = g_dir_read_name(d)) {
+    if (!is_temporary_name(name)) continue;
+    std::string path = std::string(dir ? dir : ".") + "/" + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  g_dir_close(d);
+  return removed;
+}
 
 bool atomic_write(const char* path, const char* fixed_tmp, bool through_layer, int new_file_mode,
                   const std::function<bool(FILE*)>& fill) {
   if (!path || !*path) return false;
   int mode = new_file_mode == kModeAsFopen ? mode_as_fopen() : new_file_mode;
   struct stat st;
-  if (::stat(path, &st) == 0) mode = static_cast<int>(st.st_mode & 07777);
+  if (::stat(path, &st) == 0) {
+    mode = static_cast<int>(st.st_mode & 07777);
+    // A file its owner made read-only is not replaced behind their back (a
+    // rename would, whatever the bits say, and even more so for root).
+    if (!(st.st_mode & S_IWUSR)) {
+      errno = EACCES;
+      return false;
+    }
+  }
 
   std::string tmp;
   FILE* fp = nullptr;
@@ -35,7 +74,7 @@ bool atomic_write(const char* path, const char* fixed_tmp, bool through_layer, i
     tmp = fixed_tmp;
     fp = io::open(fixed_tmp, "wb");
   } else {
-    tmp = std::string(path) + ".XXXXXX";
+    tmp = std::string(path) + kTempMark + "XXXXXX";
     fp = io::open_temp(tmp);
   }
   if (!fp) return false;

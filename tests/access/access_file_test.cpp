@@ -3,13 +3,18 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/clock.h"
+#include "storage/atomic_file.h"
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 #include "storage/record_file.h"
@@ -180,6 +185,36 @@ struct Archives {
   }
 };
 
+// What the next run of the program sees: nothing of this run's state, the
+// leftovers of a crash removed, the start-up decision taken from the files,
+// and the login (with the password) when it asks for one.
+void restart_and_log_in() {
+  vdl::crypto_reset();
+  vdl::access_reset();
+  vdl::io::io_reset();
+  vdl::remove_stale_temporaries(".");
+  Protezione_dati_attiva = vdl::decidi_protezione() ? 1 : 0;
+  vdl_crypto_set_enabled(Protezione_dati_attiva);
+  vdl_crypto_set_password(Protezione_dati_attiva ? "segreta123" : nullptr);
+}
+
+// Every archive reads back its content, and nothing but the data files is in
+// the working directory.
+void expect_every_archive_reads(const std::map<std::string, std::string>& plain) {
+  for (const auto& [name, bytes] : plain) {
+    std::string back;
+    ASSERT_TRUE(vdl::read_whole(name.c_str(), back)) << name;
+    EXPECT_EQ(back, bytes) << name;
+  }
+  GDir* dir = g_dir_open(".", 0, nullptr);
+  ASSERT_NE(dir, nullptr);
+  while (const char* entry = g_dir_read_name(dir)) {
+    std::string e = entry;
+    EXPECT_TRUE(plain.count(e) || e == "sostanze.bin" || e == "protezione_dati.cfg") << "left behind: " << e;
+  }
+  g_dir_close(dir);
+}
+
 TEST_F(AccessFileTest, SwitchOnScramblesEveryArchiveWithThePasswordKey) {
   Archives a(env);
   env.write("protezione_dati.cfg", "VERDALIS_PROTEZIONE_V1\n0\n");
@@ -317,31 +352,107 @@ TEST_F(AccessFileTest, FaultAtAnyStepLeavesEveryArchiveAsItWas) {
       while (const char* entry = g_dir_read_name(dir))
         EXPECT_EQ(std::string(entry).find(".bin."), std::string::npos) << entry;
       g_dir_close(dir);
+      // And so does the next run of the program.
+      restart_and_log_in();
+      expect_every_archive_reads(fresh.plain);
     }
   }
 }
 
-// When the disk keeps failing, even putting files back fails: every file
-// still reads back its content with the key in use.
-TEST_F(AccessFileTest, PersistentFaultStillLeavesEveryArchiveReadable) {
-  for (long n = 1; n <= 12; ++n) {
-    SCOPED_TRACE("persistent fault from operation " + std::to_string(n));
-    Archives a(env);
-    vdl::crypto_reset();
-    vdl_crypto_set_password("segreta123");
-    Protezione_dati_attiva = 0;
-    vdl_crypto_set_enabled(0);
-    env.write("protezione_dati.cfg", vdl::format_protezione(false));
-    vdl::io::io_fail_nth(n, 28 /* ENOSPC */, true);
-    bool ok = vdl::converti_archivi(true);
-    vdl::io::io_fail_nth(0);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(env.read("protezione_dati.cfg"), vdl::format_protezione(false));
-    EXPECT_EQ(Protezione_dati_attiva, 0);
-    for (const auto& [name, bytes] : a.plain) {
-      std::string back;
-      ASSERT_TRUE(vdl::read_whole(name.c_str(), back)) << name;
-      EXPECT_EQ(back, bytes) << name;
+// When the disk keeps failing, even putting files back fails. Whatever
+// operation the fault starts at, in either direction, the setting on disk
+// names a form under which every file reads: the next run of the program
+// (which knows only the files) reads every archive, and the running program
+// follows the same setting.
+TEST_F(AccessFileTest, PersistentFaultLeavesEveryArchiveReadableAfterARestart) {
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "switching on" : "switching off");
+    auto prepare = [&]() {
+      Archives a(env);
+      vdl::crypto_reset();
+      vdl::access_reset();
+      vdl_crypto_set_password("segreta123");
+      Protezione_dati_attiva = on ? 0 : 1;
+      vdl_crypto_set_enabled(Protezione_dati_attiva);
+      env.write("protezione_dati.cfg", vdl::format_protezione(!on));
+      if (!on)
+        for (const auto& [name, bytes] : a.plain) env.write(name, scrambled_with_segreta(bytes));
+      return a;
+    };
+    prepare();
+    vdl::io::io_reset();
+    ASSERT_TRUE(vdl::converti_archivi(on));
+    const long operations = vdl::io::io_operation_count();
+    ASSERT_GT(operations, 12);
+    for (long n = 1; n <= operations; ++n) {
+      SCOPED_TRACE("persistent fault from operation " + std::to_string(n));
+      Archives a = prepare();
+      vdl::io::io_fail_nth(n, 28 /* ENOSPC */, true);
+      std::string blocking;
+      bool ok = vdl::converti_archivi(on, &blocking);
+      vdl::io::io_fail_nth(0);
+      const std::string cfg = env.read("protezione_dati.cfg");
+      if (!ok) {
+        EXPECT_FALSE(blocking.empty());
+        // The running program follows what the setting on disk says.
+        EXPECT_EQ(Protezione_dati_attiva, cfg == vdl::format_protezione(true) ? 1 : 0) << cfg;
+        EXPECT_EQ(vdl_crypto_enabled, Protezione_dati_attiva);
+      }
+      restart_and_log_in();
+      expect_every_archive_reads(a.plain);
+      EXPECT_EQ(env.read("sostanze.bin"), a.sostanze);
+    }
+  }
+}
+
+// The program killed part-way through a switch (here by a file-size limit,
+// as a full disk can end a process): at each point, in both directions, the
+// next run reads every archive, and the half-written copy is gone.
+TEST_F(AccessFileTest, ProcessKilledPartWayLeavesEveryArchiveReadableAfterARestart) {
+  // Archives of growing size: a limit between two sizes kills the process
+  // while it writes the first file larger than the limit.
+  std::map<std::string, std::string> plain;
+  size_t records = 1;
+  for (const char* name : vdl::kFileConvertiti) {
+    std::vector<std::string> texts;
+    for (size_t r = 0; r < records; ++r) {
+      texts.push_back(std::string(name) + " ROSSI MARIO " + std::to_string(r));
+      texts.push_back("Via Roma " + std::to_string(r));
+    }
+    plain[name] = vdl_test::text_records(texts, 2);  // 120, 240, ... 720 bytes
+    ++records;
+  }
+  // 10: the setting (25 bytes) itself; then inside each of the six files.
+  const rlim_t limits[] = {10, 60, 180, 300, 420, 540, 660};
+  for (bool on : {true, false}) {
+    for (rlim_t limit : limits) {
+      SCOPED_TRACE(std::string(on ? "switching on" : "switching off") + ", limit " + std::to_string(limit));
+      vdl::crypto_reset();
+      vdl::access_reset();
+      env.write("protezione_dati.cfg", vdl::format_protezione(!on));
+      for (const auto& [name, bytes] : plain) env.write(name, on ? bytes : scrambled_with_segreta(bytes));
+      vdl_crypto_set_password("segreta123");
+      Protezione_dati_attiva = on ? 0 : 1;
+      vdl_crypto_set_enabled(Protezione_dati_attiva);
+
+      std::fflush(nullptr);
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        struct rlimit size = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        bool ok = vdl::converti_archivi(on);
+        _exit(ok ? 0 : 3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the limit did not stop the switch, status " << status;
+      EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+      restart_and_log_in();
+      expect_every_archive_reads(plain);
     }
   }
 }

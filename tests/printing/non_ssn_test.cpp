@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "build_config.h"
 #include "composer/prescription_state.h"
-#include "support/pdf_probe.h"
+#include "shell/startup_fonts.h"
+#include "support/pdf_tools.h"
+#include "support/png_ink.h"
 #include "support/temp_dir.h"
 
 using vdl_test::PdfWord;
@@ -20,7 +23,7 @@ namespace {
 class NonSsnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vdl_test::use_program_fonts();
+    vdl::font_config_startup();  // "Arial" as the program serves it
     vdl::prescription_state_reset();
   }
 
@@ -69,7 +72,7 @@ void oil() {
 // First word at or below `top` whose text is `text`.
 const PdfWord* word(const std::vector<PdfWord>& words, const std::string& text, double top) {
   for (const PdfWord& w : words)
-    if (w.text == text && std::abs(w.ymin - top) < 0.5) return &w;
+    if (w.text == text && std::abs(w.y_min - top) < 0.5) return &w;
   return nullptr;
 }
 
@@ -77,9 +80,9 @@ const PdfWord* word(const std::vector<PdfWord>& words, const std::string& text, 
 std::pair<double, double> line_span(const std::vector<PdfWord>& words, double top, double x0, double x1) {
   double l = 1e9, r = -1e9;
   for (const PdfWord& w : words)
-    if (std::abs(w.ymin - top) < 0.5 && w.xmin >= x0 && w.xmax <= x1) {
-      l = std::min(l, w.xmin);
-      r = std::max(r, w.xmax);
+    if (std::abs(w.y_min - top) < 0.5 && w.x_min >= x0 && w.x_max <= x1) {
+      l = std::min(l, w.x_min);
+      r = std::max(r, w.x_max);
     }
   return {l, r};
 }
@@ -160,7 +163,7 @@ TEST_F(NonSsnTest, EveryElementWhereItBelongs) {
     SCOPED_TRACE(l.first);
     const PdfWord* w = word(words, l.first, l.y);
     ASSERT_NE(w, nullptr);
-    EXPECT_NEAR(w->xmin, l.x, 0.5);
+    EXPECT_NEAR(w->x_min, l.x, 0.5);
   }
   // The second line of the prescription follows the first inside its box.
   ASSERT_NE(word(words, "SIFAP", 307.4), nullptr);
@@ -186,15 +189,15 @@ TEST_F(NonSsnTest, EveryElementWhereItBelongs) {
   // The markup line: the code printed as typed, in one line with its label.
   const PdfWord* code = word(words, "A<b>&1", 174);
   ASSERT_NE(code, nullptr);
-  EXPECT_GT(code->xmin, 150);
+  EXPECT_GT(code->x_min, 150);
   // The motivation fits its line.
   auto motivation = line_span(words, 194, 40, 560);
   EXPECT_LE(motivation.second, 56 + 483);
   EXPECT_NE(word(words, "commercio", 194), nullptr);
   // The name line in Arial Bold 15 ends above the specialisation line.
-  EXPECT_LT(word(words, "Dott.", 39)->ymax, 62);
+  EXPECT_LT(word(words, "Dott.", 39)->y_max, 62);
 
-  auto fonts = vdl_test::pdf_fonts(pdf_);
+  auto fonts = vdl_test::pdf_font_names(pdf_);
   std::sort(fonts.begin(), fonts.end());
   EXPECT_EQ(fonts, (std::vector<std::string>{"LiberationSans", "LiberationSans-Bold"}));
 }
@@ -230,24 +233,27 @@ TEST_F(NonSsnTest, LogoIsPaintedAndItsAbsenceChangesNothingElse) {
   ASSERT_EQ(cairo_surface_status(logo), CAIRO_STATUS_SUCCESS);
   auto with = stampa(p, logo);
   cairo_surface_destroy(logo);
-  cairo_surface_t* img = vdl_test::pdf_render(pdf_, 1, 72, dir.path("con_logo"));
-  // The logo lies in 42..102 x 39..99; the name starts at 94.
-  EXPECT_GT(vdl_test::inked_pixels(img, 42, 39, 92, 99), 100);
-  EXPECT_EQ(vdl_test::inked_pixels(img, 42, 30, 92, 38), 0);
-  EXPECT_EQ(vdl_test::inked_pixels(img, 42, 101, 92, 114), 0);
-  cairo_surface_destroy(img);
+  {
+    vdl_test::InkImage img(vdl_test::pdf_render(pdf_, dir.path("con_logo"), 72));
+    // The logo lies in 42..102 x 39..99; the name starts at 94.
+    EXPECT_GT(img.count(42, 39, 92, 99), 100);
+    EXPECT_EQ(img.count(42, 30, 92, 38), 0);
+    EXPECT_EQ(img.count(42, 101, 92, 114), 0);
+  }
 
   cairo_surface_t* missing = cairo_image_surface_create_from_png("../img/nessun_logo.png");
   auto without = stampa(p, missing);
   cairo_surface_destroy(missing);
-  img = vdl_test::pdf_render(pdf_, 1, 72, dir.path("senza_logo"));
-  EXPECT_EQ(vdl_test::inked_pixels(img, 42, 39, 92, 99), 0);
-  cairo_surface_destroy(img);
+  {
+    vdl_test::InkImage img(vdl_test::pdf_render(pdf_, dir.path("senza_logo"), 72));
+    ASSERT_TRUE(img.ok());
+    EXPECT_EQ(img.count(42, 39, 92, 99), 0);
+  }
   ASSERT_EQ(with.size(), without.size());
   for (size_t i = 0; i < with.size(); ++i) {
     EXPECT_EQ(with[i].text, without[i].text);
-    EXPECT_NEAR(with[i].xmin, without[i].xmin, 0.01);
-    EXPECT_NEAR(with[i].ymin, without[i].ymin, 0.01);
+    EXPECT_NEAR(with[i].x_min, without[i].x_min, 0.01);
+    EXPECT_NEAR(with[i].y_min, without[i].y_min, 0.01);
   }
 }
 

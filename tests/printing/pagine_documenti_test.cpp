@@ -7,12 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "support/pdf_probe.h"
+#include "shell/startup_fonts.h"
+#include "support/pdf_tools.h"
+#include "support/png_ink.h"
 #include "support/temp_dir.h"
 
 using vdl_test::PdfWord;
 
 namespace {
+
+// The words of `words` that read exactly `text`.
+std::vector<PdfWord> equal(const std::vector<PdfWord>& words, const std::string& text) {
+  std::vector<PdfWord> out;
+  for (const PdfWord& w : words)
+    if (w.text == text) out.push_back(w);
+  return out;
+}
 
 // Cairo's text API puts the baseline at y; pdftotext reports the box from
 // the font's ascent (0.905 em) to its descent (0.212 em): at size 10 a text
@@ -22,7 +32,7 @@ constexpr double kTol = 0.3;
 
 class PagineTest : public ::testing::Test {
  protected:
-  void SetUp() override { vdl_test::use_program_fonts(); }
+  void SetUp() override { vdl::font_config_startup(); }  // "Arial" as the program serves it
 
   // Draws the texts on one A4 page and reads the PDF back.
   std::vector<PdfWord> stampa(const std::vector<vdl::TestoPagina>& testi) {
@@ -40,10 +50,10 @@ class PagineTest : public ::testing::Test {
 
   // The one word `text` of the page sits with its box at (x, y - 9.05).
   static void at(const std::vector<PdfWord>& words, const std::string& text, double x, double y) {
-    auto found = vdl_test::words_equal(words, text);
+    auto found = equal(words, text);
     ASSERT_EQ(found.size(), 1u) << text;
-    EXPECT_NEAR(found[0].xmin, x, kTol) << text;
-    EXPECT_NEAR(found[0].ymin, y - kAscent10, kTol) << text;
+    EXPECT_NEAR(found[0].x_min, x, kTol) << text;
+    EXPECT_NEAR(found[0].y_min, y - kAscent10, kTol) << text;
   }
 
   vdl_test::TempWorkdir dir;
@@ -54,7 +64,7 @@ class PagineTest : public ::testing::Test {
 std::string line_at(const std::vector<PdfWord>& words, double y) {
   std::string out;
   for (const PdfWord& w : words)
-    if (std::abs(w.ymin - (y - kAscent10)) < kTol) out += (out.empty() ? "" : " ") + w.text;
+    if (std::abs(w.y_min - (y - kAscent10)) < kTol) out += (out.empty() ? "" : " ") + w.text;
   return out;
 }
 
@@ -85,8 +95,8 @@ TEST_F(PagineTest, PlanTextsSitAtTheirBaselines) {
   at(words, "54", 150, 323);
   at(words, "F", 100, 344);
   at(words, "ASP6", 150, 366);
-  EXPECT_TRUE(vdl_test::words_equal(words, "x").empty());
-  EXPECT_EQ(vdl_test::pdf_fonts(pdf_), std::vector<std::string>{"LiberationSans-Bold"});
+  EXPECT_TRUE(equal(words, "x").empty());
+  EXPECT_EQ(vdl_test::pdf_font_names(pdf_), std::vector<std::string>{"LiberationSans-Bold"});
 }
 
 TEST_F(PagineTest, SecondModelMovesOnlyTheRegion27PointsLower) {
@@ -99,9 +109,9 @@ TEST_F(PagineTest, SecondModelMovesOnlyTheRegion27PointsLower) {
   for (size_t i = 0; i < standard.size(); ++i) {
     SCOPED_TRACE(standard[i].text);
     EXPECT_EQ(standard[i].text, morvento[i].text);
-    EXPECT_NEAR(morvento[i].xmin, standard[i].xmin, 0.01);
+    EXPECT_NEAR(morvento[i].x_min, standard[i].x_min, 0.01);
     double shift = standard[i].text == "Sicilia" ? 27 : 0;
-    EXPECT_NEAR(morvento[i].ymin, standard[i].ymin + shift, 0.01);
+    EXPECT_NEAR(morvento[i].y_min, standard[i].y_min + shift, 0.01);
   }
   at(morvento, "Sicilia", 155, 155);
 }
@@ -130,7 +140,7 @@ TEST_F(PagineTest, EachPlanFlagAloneGivesOneMark) {
     ASSERT_EQ(words.size(), 1u);
     at(words, "x", 60, c.y);
     // The mark is one glyph of Liberation Sans Bold, 5.56 points wide.
-    EXPECT_NEAR(words[0].xmax, 60 + 5.56, kTol);
+    EXPECT_NEAR(words[0].x_max, 60 + 5.56, kTol);
   }
 }
 
@@ -167,13 +177,13 @@ TEST_F(PagineTest, PilotPageOneDefaultFlagsGiveSevenMarks) {
   p.specializzazione = "Neurologia";
   p.tipo = "Bedrocan";
   auto words = stampa(vdl::testi_pilota_pg1(p));
-  auto marks = vdl_test::words_equal(words, "x");
+  auto marks = equal(words, "x");
   ASSERT_EQ(marks.size(), 7u);
   const double expected[7][2] = {{61, 254}, {254, 371}, {83, 487}, {83, 585}, {282, 734}, {194, 753}, {194, 812}};
   for (const auto& e : expected) {
     bool found = false;
     for (const PdfWord& w : marks)
-      found = found || (std::abs(w.xmin - e[0]) < kTol && std::abs(w.ymin - (e[1] - kAscent10)) < kTol);
+      found = found || (std::abs(w.x_min - e[0]) < kTol && std::abs(w.y_min - (e[1] - kAscent10)) < kTol);
     EXPECT_TRUE(found) << e[0] << "," << e[1];
   }
   at(words, "30", 395, 397);
@@ -205,13 +215,13 @@ TEST_F(PagineTest, PilotPageOneEachAlternativeMarksItsOwnBox) {
     p.altro = "Emicrania";
     p.tipo = "Tipo";
     auto words = stampa(vdl::testi_pilota_pg1(p));
-    auto marks = vdl_test::words_equal(words, "x");
+    auto marks = equal(words, "x");
     ASSERT_EQ(marks.size(), 1u);
     at(words, "x", c.x, c.y);
     // The texts that go with a mark come only with it.
-    EXPECT_TRUE(vdl_test::words_equal(words, "Spec").empty());
-    EXPECT_TRUE(vdl_test::words_equal(words, "Tipo").empty());
-    EXPECT_EQ(vdl_test::words_equal(words, "Emicrania").size(), c.flag == &vdl::PaginaPilota1::altro_on ? 1u : 0u);
+    EXPECT_TRUE(equal(words, "Spec").empty());
+    EXPECT_TRUE(equal(words, "Tipo").empty());
+    EXPECT_EQ(equal(words, "Emicrania").size(), c.flag == &vdl::PaginaPilota1::altro_on ? 1u : 0u);
   }
 }
 
@@ -244,7 +254,7 @@ TEST_F(PagineTest, PilotPageOneTextsSitAtTheirBaselines) {
   at(words, "10", 130, 434);
   at(words, "2", 190, 452);
   at(words, "30/09/26", 322, 794);
-  EXPECT_EQ(vdl_test::pdf_fonts(pdf_), std::vector<std::string>{"LiberationSans-Bold"});
+  EXPECT_EQ(vdl_test::pdf_font_names(pdf_), std::vector<std::string>{"LiberationSans-Bold"});
 }
 
 vdl::MedicoStampa medico() {
@@ -265,7 +275,7 @@ TEST_F(PagineTest, PilotPageTwoDoctorBlockNeedsStampAndFirstName) {
   p.timbro = true;
   p.luogo = "Palermo2";
   auto words = stampa(vdl::testi_pilota_pg2(p));
-  EXPECT_TRUE(vdl_test::words_equal(words, "Dott.").empty());
+  EXPECT_TRUE(equal(words, "Dott.").empty());
   at(words, "Palermo2", 332, 693);
 
   p.medico = medico();
@@ -281,8 +291,8 @@ TEST_F(PagineTest, PilotPageTwoDoctorBlockNeedsStampAndFirstName) {
 
   p.timbro = false;
   words = stampa(vdl::testi_pilota_pg2(p));
-  EXPECT_TRUE(vdl_test::words_equal(words, "Dott.").empty());
-  EXPECT_TRUE(vdl_test::words_equal(words, "ViaRoma").empty());
+  EXPECT_TRUE(equal(words, "Dott.").empty());
+  EXPECT_TRUE(equal(words, "ViaRoma").empty());
 }
 
 TEST_F(PagineTest, PilotPageTwoMarksAndTexts) {
@@ -333,7 +343,7 @@ TEST_F(PagineTest, ConsentTextsSitAtTheirBaselines) {
   at(words, "347222", 290, 187);
   at(words, "Anna", 260, 244);
   at(words, "15/03/26", 43, 545);
-  EXPECT_EQ(vdl_test::pdf_fonts(pdf_), std::vector<std::string>{"LiberationSans-Bold"});
+  EXPECT_EQ(vdl_test::pdf_font_names(pdf_), std::vector<std::string>{"LiberationSans-Bold"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <regex>
 
+#include "shell/startup_fonts.h"
 #include "storage/io_seam.h"
 #include "support/pdf_tools.h"
 #include "support/temp_dir.h"
@@ -42,6 +43,8 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 class PdfPageTest : public ::testing::Test {
  protected:
+  // The pages ask for "Arial Bold": the program's own rules, as at start-up.
+  void SetUp() override { vdl::font_config_startup(); }
   void TearDown() override { vdl::io::io_reset(); }
   vdl_test::TempWorkdir env;
 };

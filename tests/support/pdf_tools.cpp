@@ -46,8 +46,9 @@ std::vector<PdfWord> pdf_words(const std::string& pdf) {
       "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it) {
     const auto& m = *it;
-    words.push_back({unescape(m[5].str()), std::atof(m[1].str().c_str()), std::atof(m[2].str().c_str()),
-                     std::atof(m[3].str().c_str()), std::atof(m[4].str().c_str())});
+    words.push_back({unescape(m[5].str()), g_ascii_strtod(m[1].str().c_str(), nullptr),
+                     g_ascii_strtod(m[2].str().c_str(), nullptr), g_ascii_strtod(m[3].str().c_str(), nullptr),
+                     g_ascii_strtod(m[4].str().c_str(), nullptr)});
   }
   return words;
 }
@@ -91,8 +92,8 @@ bool pdf_page_size(const std::string& pdf, double* width, double* height) {
   static const std::regex re("Page size:\\s+([0-9.]+) x ([0-9.]+) pts");
   std::smatch m;
   if (!std::regex_search(info, m, re)) return false;
-  *width = std::atof(m[1].str().c_str());
-  *height = std::atof(m[2].str().c_str());
+  *width = g_ascii_strtod(m[1].str().c_str(), nullptr);
+  *height = g_ascii_strtod(m[2].str().c_str(), nullptr);
   return true;
 }
 

@@ -320,26 +320,28 @@ TEST_F(ProtezioneTest, WriteFaultDuringTheSwitchLeavesEveryArchiveReadable) {
   choose(1);
   press_conferma_scelta();
   ASSERT_NE(Primo_accesso, nullptr);
-  // The account is made first; the fault then hits while the second or third
-  // archive is being rewritten, after the first one is already converted.
+  // The account is made first; the setting is written "on" before any archive
+  // changes, then the fault hits while the second archive is being
+  // rewritten, after the first one is already converted.
   set_text(W(Primo_accesso, "utente"), "dottore");
   set_text(W(Primo_accesso, "password"), "segreta123");
   set_text(W(Primo_accesso, "ripeti_passwd"), "segreta123");
   ASSERT_TRUE(vdl::crea_account("dottore", "segreta123"));  // login mode from here on
-  vdl::io::io_fail_nth(14, 28 /* ENOSPC */);
+  vdl::io::io_fail_nth(28, 28 /* ENOSPC */);
   click(W(Primo_accesso, "salva_passwd"));
   EXPECT_TRUE(vdl::io::io_fault_fired());
   vdl::io::io_fail_nth(0);
 
   ASSERT_NE(Primo_accesso, nullptr);
   EXPECT_NE(Protezione, nullptr);
-  EXPECT_EQ(messaggio_accesso(), "Errore durante la conversione degli archivi.");
+  EXPECT_EQ(messaggio_accesso(), "Errore durante la conversione degli archivi. (anagrafica.bin)");
   EXPECT_EQ(text_of(W(Primo_accesso, "password")), "");
   EXPECT_EQ(Protezione_dati_attiva, 0);
   EXPECT_EQ(vdl_crypto_enabled, 0);
   EXPECT_EQ(Richiesta_accesso, 1);
   EXPECT_EQ(padlock(), "../img/unprotected.png");
-  EXPECT_FALSE(env->exists("protezione_dati.cfg"));
+  // Every archive is plain again, and the setting says so.
+  EXPECT_EQ(env->read("protezione_dati.cfg"), "VERDALIS_PROTEZIONE_V1\n0\n");
   EXPECT_TRUE(message_boxes().empty());
   // Every archive back in its previous (plain) form, and readable.
   expect_archives_plain();

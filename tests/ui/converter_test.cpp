@@ -42,6 +42,15 @@ class ConverterTest : public UiTest {
     set_text(W(win, "entry5"), e5);
     set_text(W(win, "entry6"), e6);
   }
+  // Texts of the message boxes shown, oldest first.
+  static std::vector<std::string> messaggi() {
+    std::vector<std::string> out;
+    for (GtkWidget* box : windows_titled("Messaggio")) out.push_back(text_of(W(box, "mex_label")));
+    return out;
+  }
+  static void chiudi_messaggi() {
+    for (GtkWidget* box : windows_titled("Messaggio")) click(W(box, "chiudi_mex"));
+  }
   static std::vector<std::string> testi(GtkWidget* win) {
     std::vector<std::string> out;
     for (const char* e : {"entry1", "entry2", "entry3", "entry4", "entry5", "entry6"})
@@ -192,16 +201,19 @@ TEST_F(ConverterTest, CommaAndPointGiveTheSameFigures) {
   }
 }
 
-TEST_F(ConverterTest, DensityZeroChangesNothing) {
+// A result the new inputs do not determine is emptied (never left beside
+// the new figures, where it could be read as a dose), and a message box
+// says why, besides the line on standard output.
+TEST_F(ConverterTest, DensityZeroEmptiesEveryResultAndSaysWhy) {
   GtkWidget* win = apri();
   riempi(win, "0", "138", "1.000", "28", "2.000", "0.07");
-  auto before = testi(win);
   std::string out = clicca(win, "button_thc");
   EXPECT_EQ(out, "densità non valida\n");
-  EXPECT_EQ(testi(win), before);
+  EXPECT_EQ(testi(win), (std::vector<std::string>{"0", "138", "", "28", "", ""}));
+  EXPECT_EQ(messaggi(), std::vector<std::string>{"Densità non valida (zero): nessun risultato."});
 }
 
-TEST_F(ConverterTest, ZeroDropsPerGramLeavesTheDropFigureFromBothButtons) {
+TEST_F(ConverterTest, ZeroDropsPerGramEmptiesTheDropFigureFromBothButtons) {
   GtkWidget* win = apri();
   direzione_mg_g_a_mg_ml(win);
   riempi(win, "0,92", "150", "", "0", "", "7.77");
@@ -209,37 +221,82 @@ TEST_F(ConverterTest, ZeroDropsPerGramLeavesTheDropFigureFromBothButtons) {
   EXPECT_EQ(out, "gocce per grammo non valide\n");
   EXPECT_EQ(text_of(W(win, "entry3")), "138.000");
   EXPECT_EQ(text_of(W(win, "entry5")), "138.000");
-  EXPECT_EQ(text_of(W(win, "entry6")), "7.77");
+  EXPECT_EQ(text_of(W(win, "entry6")), "");
+  const std::string motivo = "Gocce per grammo non valide (zero):\nmg di THC in 1 goccia non calcolati.";
+  EXPECT_EQ(messaggi(), std::vector<std::string>{motivo});
+  chiudi_messaggi();
 
+  set_text(W(win, "entry6"), "7.77");
   out = clicca(win, "button_gocce");
   EXPECT_EQ(out, "gocce per grammo non valide\n");
-  EXPECT_EQ(text_of(W(win, "entry6")), "7.77");
+  EXPECT_EQ(text_of(W(win, "entry6")), "");
+  EXPECT_EQ(messaggi(), std::vector<std::string>{motivo});
 }
 
-TEST_F(ConverterTest, MissingTextsAreReportedOnStandardOutputOnly) {
+TEST_F(ConverterTest, MissingTextsEmptyTheResultsTheyLeaveOpen) {
+  const std::string senza_goccia =
+      "Mancano i mg di THC in 1 g o le gocce per grammo:\nmg di THC in 1 goccia non calcolati.";
+  struct Case {
+    const char* e1;
+    const char* e2;
+    const char* e4;
+    const char* e5;
+    const char* button;
+    const char* out;
+    std::vector<std::string> after;  // entry1 .. entry6
+    std::string motivo;
+  };
+  const Case cases[] = {
+      {"",
+       "150",
+       "28",
+       "2",
+       "button_thc",
+       "testo mancante entry1\n",
+       {"", "150", "", "28", "", ""},
+       "Manca la densità: nessun risultato."},
+      {"0,92",
+       "",
+       "28",
+       "2",
+       "button_thc",
+       "testo mancante entry2\n",
+       {"0,92", "", "", "28", "", ""},
+       "Manca il valore da convertire: nessun risultato."},
+      {"0,92", "150", "28", "", "button_gocce", "testo mancante", {"0,92", "150", "1", "28", "", ""}, senza_goccia},
+      {"0,92", "150", "", "2", "button_gocce", "testo mancante", {"0,92", "150", "1", "", "2", ""}, senza_goccia},
+      // With no drops per gram "Converti" still converts, prints nothing,
+      // and the old drop figure goes.
+      {"0,92", "138", "", "", "button_thc", "", {"0,92", "138", "150.000", "", "150.000", ""}, senza_goccia},
+  };
   GtkWidget* win = apri();
-  riempi(win, "", "150", "1", "28", "2", "3");
-  auto before = testi(win);
-  EXPECT_EQ(clicca(win, "button_thc"), "testo mancante entry1\n");
-  EXPECT_EQ(testi(win), before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.e1 + "/" + c.e2 + "/" + c.e4 + "/" + c.e5);
+    riempi(win, c.e1, c.e2, "1", c.e4, c.e5, "3");
+    EXPECT_EQ(clicca(win, c.button), c.out);
+    EXPECT_EQ(testi(win), c.after);
+    EXPECT_EQ(messaggi(), std::vector<std::string>{c.motivo});
+    chiudi_messaggi();
+  }
+}
 
-  riempi(win, "0,92", "", "1", "28", "2", "3");
-  before = testi(win);
-  EXPECT_EQ(clicca(win, "button_thc"), "testo mancante entry2\n");
-  EXPECT_EQ(testi(win), before);
-
-  riempi(win, "0,92", "150", "1", "28", "", "3");
-  before = testi(win);
-  EXPECT_EQ(clicca(win, "button_gocce"), "testo mancante");
-  EXPECT_EQ(testi(win), before);
-  riempi(win, "0,92", "150", "1", "", "2", "3");
-  EXPECT_EQ(clicca(win, "button_gocce"), "testo mancante");
-
-  // With no drops per gram "Converti" still converts and then stops quietly.
-  riempi(win, "0,92", "138", "", "", "", "3");
-  EXPECT_EQ(clicca(win, "button_thc"), "");
-  EXPECT_EQ(text_of(W(win, "entry5")), "150.000");
-  EXPECT_EQ(text_of(W(win, "entry6")), "3");
+// The converted value of one direction next to the labels of the other would
+// be read the wrong way round: choosing the other direction empties it, with
+// the mg in 1 g and the drop figure that came from it.
+TEST_F(ConverterTest, TheOtherDirectionEmptiesTheConvertedFigures) {
+  GtkWidget* win = apri();
+  direzione_mg_g_a_mg_ml(win);
+  set_text(W(win, "entry2"), "150");
+  clicca(win, "button_thc");
+  ASSERT_EQ(text_of(W(win, "entry6")), "4.93");
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(win, "radio_ml_to_g")), TRUE);
+  pump();
+  EXPECT_EQ(testi(win), (std::vector<std::string>{"0,92", "150", "", "28", "", ""}));
+  // A value the user typed for the drop figure is theirs: it stays.
+  riempi(win, "0,92", "150", "", "28", "138", "4.93");
+  direzione_mg_g_a_mg_ml(win);
+  EXPECT_EQ(testi(win), (std::vector<std::string>{"0,92", "150", "", "28", "138", "4.93"}));
+  EXPECT_TRUE(messaggi().empty());
 }
 
 TEST_F(ConverterTest, DropButtonComputesFromItsTwoFields) {

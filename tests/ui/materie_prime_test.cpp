@@ -186,7 +186,9 @@ TEST_F(MateriePrimeTest, ANameTheSortWouldDropIsRefusedWithAMessageInBothModes) 
   EXPECT_EQ(rows_of(lista_sostanze), (std::vector<std::string>{"Cera", "Olio"}));
   for (GtkWidget* box : windows_titled("Messaggio")) click(W(box, "chiudi_mex"));
 
-  // Change mode: an accented name, then an emptied name.
+  // Change mode (the refused new name cleared first, or "Salva" would have
+  // two things to store): an accented name, then an emptied name.
+  set_text(W(win, "Entry_sostanze"), "");
   click(W(win, "modifica_sostanze"));
   set_text(W(win, "entry_modifica_sostanze"), "\xC3\x80mido");
   click(salva);
@@ -471,12 +473,14 @@ TEST_F(MateriePrimeTest, SecondOpeningIsRefusedFromIconAndMenuAndClosingAllowsRe
   gtk_tree_path_free(two);
 }
 
+// The icon resets the composer's excipient choice, the menu keeps it; either
+// way "Tipo eccipiente" opens unticked and the flag of a new raw material
+// says the same.
 TEST_F(MateriePrimeTest, TheIconResetsTheExcipientChoiceAndTheMenuDoesNot) {
   struct Case {
     bool from_icon;
     int eccipiente;
-    bool val_set;
-  } cases[] = {{true, 0, false}, {false, 1, true}};
+  } cases[] = {{true, 0}, {false, 1}};
   for (const auto& c : cases) {
     Eccipiente = 1;
     Var_Eccipiente = 1;
@@ -488,7 +492,8 @@ TEST_F(MateriePrimeTest, TheIconResetsTheExcipientChoiceAndTheMenuDoesNot) {
       on_sostanze_activate(nullptr, nullptr);
     pump();
     EXPECT_EQ(Eccipiente, c.eccipiente);
-    EXPECT_EQ(Val_Eccipiente.has_value(), c.val_set);
+    EXPECT_FALSE(Val_Eccipiente.has_value());
+    EXPECT_FALSE(active(W(MateriePrime, "tipo_eccipiente")));
     EXPECT_EQ(Modifica_Sostanze, 0);
     click(W(MateriePrime, "uscita_sostanze"));
   }
@@ -519,6 +524,160 @@ TEST_F(MateriePrimeTest, ComposerSearchFillsTheListAndAnEmptyQueryLeavesItAlone)
   EXPECT_TRUE(rows_of(lista2).empty());
   EXPECT_EQ(load_list2_search(view, "manca.bin", "o"), 0);
   g_object_unref(view);
+}
+
+// Change mode that came by itself (the first record is an excipient, or a row
+// whose flag differs from the box was selected) does not swallow a typed
+// name: "Salva" adds it and leaves the selected record alone.
+TEST_F(MateriePrimeTest, ATypedNameIsAddedWhenChangeModeCameFromSelectingARow) {
+  struct Case {
+    const char* how;
+    int row;  // row selected after opening, -1: none
+  } cases[] = {{"first record an excipient", -1}, {"row with another flag selected", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    env->write("sostanze.bin", raw("Alfa", "1") + raw("Beta", "0"));
+    GtkWidget* win = open();
+    if (c.row >= 0) select_row(W(win, "treeview5"), c.row);
+    ASSERT_EQ(Modifica_Sostanze, 1);
+    set_text(W(win, "Entry_sostanze"), "Cera");
+    click(W(win, "Salva_sostanze"));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(env->read("sostanze.bin"), raw("Alfa", "1") + raw("Beta", "0") + raw("Cera", "0"));
+    EXPECT_EQ(rows_of(lista_sostanze), (std::vector<std::string>{"Alfa", "Beta", "Cera"}));
+    EXPECT_EQ(text_of(W(win, "Entry_sostanze")), "");
+    EXPECT_EQ(Modifica_Sostanze, 0);
+    click(W(win, "uscita_sostanze"));
+  }
+}
+
+// A new name typed and a change asked for the selected record: "Salva"
+// stores neither and says why; both texts stay. Pressing "Modifica" without
+// changing anything is no change: the typed name is added.
+TEST_F(MateriePrimeTest, ANewNameAndAChangeTogetherStoreNothingAndSayWhy) {
+  struct Case {
+    const char* how;
+    const char* modifica_text;  // typed after pressing "Modifica"; nullptr: not pressed
+    bool tick_by_hand;          // "Eccipiente" ticked by the user
+    bool refused;
+  } cases[] = {
+      {"Modifica entry edited", "Beta due", false, true},
+      {"Eccipiente ticked by hand", nullptr, true, true},
+      {"Modifica pressed, nothing changed", "Beta", false, false},
+  };
+  const std::string before = raw("Alfa", "0") + raw("Beta", "0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    env->write("sostanze.bin", before);
+    GtkWidget* win = open();
+    select_row(W(win, "treeview5"), 1);
+    if (c.modifica_text) {
+      click(W(win, "modifica_sostanze"));
+      set_text(W(win, "entry_modifica_sostanze"), c.modifica_text);
+    }
+    if (c.tick_by_hand) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(win, "var_tipo_eccipiente")), TRUE);
+    set_text(W(win, "Entry_sostanze"), "Cera");
+    click(W(win, "Salva_sostanze"));
+    if (c.refused) {
+      EXPECT_EQ(messages(), std::vector<std::string>{vdl::kMessaggioDueModifiche});
+      EXPECT_EQ(env->read("sostanze.bin"), before);
+      EXPECT_EQ(text_of(W(win, "Entry_sostanze")), "Cera");
+      EXPECT_EQ(text_of(W(win, "entry_modifica_sostanze")), c.modifica_text ? c.modifica_text : "Beta");
+      // Emptying the new name lets the change through.
+      set_text(W(win, "Entry_sostanze"), "");
+      click(W(win, "Salva_sostanze"));
+      EXPECT_EQ(env->read("sostanze.bin"),
+                c.tick_by_hand ? raw("Alfa", "0") + raw("Beta", "1") : raw("Alfa", "0") + raw("Beta due", "0"));
+    } else {
+      EXPECT_TRUE(messages().empty());
+      EXPECT_EQ(env->read("sostanze.bin"), before + raw("Cera", "0"));
+    }
+    for (GtkWidget* box : windows_titled("Messaggio")) click(W(box, "chiudi_mex"));
+    click(W(win, "uscita_sostanze"));
+  }
+}
+
+// Ticked in one opening, "Tipo eccipiente" is unticked in the next one from
+// the menu, and a new raw material is stored as what the box shows.
+TEST_F(MateriePrimeTest, AnOpeningFromTheMenuStoresWhatTheExcipientBoxShows) {
+  GtkWidget* win = open(true);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(win, "tipo_eccipiente")), TRUE);
+  click(W(win, "uscita_sostanze"));
+  on_sostanze_activate(nullptr, nullptr);
+  pump();
+  ASSERT_NE(MateriePrime, nullptr);
+  EXPECT_FALSE(active(W(MateriePrime, "tipo_eccipiente")));
+  set_text(W(MateriePrime, "Entry_sostanze"), "Cera");
+  click(W(MateriePrime, "Salva_sostanze"));
+  EXPECT_EQ(env->read("sostanze.bin"), raw("Cera", "0"));
+}
+
+TEST_F(MateriePrimeTest, TheDeletionWindowBelongsToTheRawMaterialsWindow) {
+  env->write("sostanze.bin", raw("Alfa", "0") + raw("Beta", "0"));
+  GtkWidget* win = open();
+  click(W(win, "Elimina_sostanze"));
+  ASSERT_NE(cancella_sostanze, nullptr);
+  GtkWindow* dialog = GTK_WINDOW(cancella_sostanze);
+  EXPECT_TRUE(gtk_window_get_modal(dialog));
+  EXPECT_EQ(gtk_window_get_transient_for(dialog), GTK_WINDOW(win));
+  EXPECT_TRUE(gtk_window_get_destroy_with_parent(dialog));
+  // The raw-materials window going (its own "Uscita", whatever the
+  // confirmation shows) takes it along.
+  click(W(win, "uscita_sostanze"));
+  EXPECT_EQ(MateriePrime, nullptr);
+  EXPECT_EQ(cancella_sostanze, nullptr);
+  EXPECT_TRUE(windows_titled("Cancella un elemento").empty());
+  EXPECT_EQ(env->read("sostanze.bin"), raw("Alfa", "0") + raw("Beta", "0"));
+}
+
+// "Conferma" deletes the record chosen at "Elimina", not whatever is
+// selected when it is pressed, and nothing when that record is no longer the
+// one at its place in the file.
+TEST_F(MateriePrimeTest, ConfermaDeletesTheRecordChosenAtEliminaOnlyIfItIsStillThere) {
+  const std::string three = raw("Alfa", "0") + raw("Beta", "1") + raw("Gamma", "0");
+  env->write("sostanze.bin", three);
+  GtkWidget* win = open();
+  GtkWidget* view = W(win, "treeview5");
+  select_row(view, 1);
+  click(W(win, "Elimina_sostanze"));
+  select_row(view, 2);  // the selection moves meanwhile
+  click(W(cancella_sostanze, "btt_del_sostanze"));
+  EXPECT_EQ(env->read("sostanze.bin"), raw("Alfa", "0") + raw("Gamma", "0"));
+  EXPECT_TRUE(messages().empty());
+
+  // The file changed behind the window: another record is now at that place.
+  env->write("sostanze.bin", three);
+  click(W(win, "ricarica_sostanze"));
+  select_row(view, 1);
+  click(W(win, "Elimina_sostanze"));
+  const std::string changed = raw("Alfa", "0") + raw("Bianco", "0") + raw("Gamma", "0");
+  env->write("sostanze.bin", changed);
+  click(W(cancella_sostanze, "btt_del_sostanze"));
+  EXPECT_EQ(env->read("sostanze.bin"), changed);
+  EXPECT_EQ(messages(), std::vector<std::string>{vdl::kMessaggioEliminaCambiato});
+  EXPECT_EQ(cancella_sostanze, nullptr);
+}
+
+// The composer's list store is forgotten with its view, so a later search
+// never writes into a store that is gone.
+TEST_F(MateriePrimeTest, TheComposerListStoreIsForgottenWithItsView) {
+  env->write("sostanze.bin", raw("Olio di oliva", "0"));
+  GtkWidget* first = gtk_tree_view_new();
+  GtkWidget* second = gtk_tree_view_new();
+  g_object_ref_sink(first);
+  g_object_ref_sink(second);
+  make_view2(first, "cn.png", "Sostanze");
+  make_view2(second, "cn.png", "Sostanze");
+  GtkListStore* of_second = lista2;
+  // The view laid out earlier goes: the newer store stays named.
+  gtk_widget_destroy(first);
+  g_object_unref(first);
+  EXPECT_EQ(lista2, of_second);
+  gtk_widget_destroy(second);
+  g_object_unref(second);
+  EXPECT_EQ(lista2, nullptr);
+  EXPECT_EQ(load_list2_search(nullptr, "sostanze.bin", "olio"), 1);
+  EXPECT_EQ(ELM_FOUND[0], "Olio di oliva");
 }
 
 }  // namespace
