@@ -102,6 +102,7 @@ int Durata_Piano_T = 1;
 vdl::FixedText<30> Durata_piano_txt;
 vdl::FixedText<10> Durata_Piano_G("30");
 vdl::FixedText<60> DATA_PRIMA_PRESCRIZIONE;
+int64_t ultimo_click_calendario_chiuso = 0;
 
 std::optional<std::string> Nome_paziente;
 std::optional<std::string> Indirizzo_paziente;
@@ -224,6 +225,7 @@ void prescription_state_reset() {
   Durata_piano_txt.clear();
   Durata_Piano_G = "30";
   DATA_PRIMA_PRESCRIZIONE.clear();
+  ultimo_click_calendario_chiuso = 0;
 
   Nome_paziente.reset();
   Indirizzo_paziente.reset();

@@ -8,8 +8,6 @@ GtkWidget* create_Selezione_modello();
 void apri_selezione_modello();
 void on_uscita_modello_clicked(GtkButton* button, gpointer data);
 void on_selezione_modello_destroyed(GtkWidget* window, gpointer data);
-// The shared handler of the two drop-downs named comboboxentry1 / combo_medici.
-void on_comboboxentry1_changed(GtkComboBox* combo, gpointer data);
 
 // Text of the entry inside an editable drop-down; NULL when `widget` is not a
 // container holding an entry.

@@ -28,8 +28,8 @@ void on_elimina_elemento_clicked(GtkButton* button, gpointer data);
 void on_annulla_elemento_clicked(GtkButton* button, gpointer data);
 void on_elimina_conferma_clicked(GtkButton* button, gpointer data);
 void on_elimina_annulla_clicked(GtkButton* button, gpointer data);
-// The detail entries' changed handler: does nothing.
-void on_dettaglio_registro_changed(GtkEditable* editable, gpointer data);
+// Marks the browser closed and destroys it (a save makes its list stale).
+void chiudi_registro_prescrizioni();
 
 // Fills `view`'s list with field 0 of every record of `path`, in file order,
 // and puts the cursor on the first row.
@@ -47,6 +47,7 @@ extern char FIND_PAZIENTE[60];
 extern char G_memo_posologia[61];
 extern char G_memo_frequenza[61];
 
-// Save confirmation.
+// Save: "Salva" of the prescription window and its confirmation dialog.
+void on_salva_prescrizione_clicked(GtkToolButton* button, gpointer data);
 void on_annulla_salva_clicked(GtkButton* button, gpointer data);
 void on_conferma_salva_clicked(GtkButton* button, gpointer data);

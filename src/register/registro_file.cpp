@@ -172,6 +172,15 @@ LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out)
   return l;
 }
 
+std::vector<std::string> registro_pazienti(const char* path) {
+  std::vector<std::string> out;
+  RegistroForma forma = registro_forma(path);
+  if (forma.count == 0) return out;
+  read_field_of_all(path, forma.record_size(), 0, kFieldWidth, out);
+  if (static_cast<long>(out.size()) > forma.count) out.resize(static_cast<size_t>(forma.count));
+  return out;
+}
+
 bool leggi_record_registro(const char* path, long index, Record& out) {
   RegistroForma forma = registro_forma(path);
   if (index < 0 || index >= forma.count) return false;

@@ -85,6 +85,8 @@ struct LetturaRegistro {
 };
 // Every record of the register in the 1020-byte form.
 LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out);
+// Field 0 (patient and code) of every record, in file order.
+std::vector<std::string> registro_pazienti(const char* path);
 // Record `index`, read alone in the file's form; false when absent.
 bool leggi_record_registro(const char* path, long index, Record& out);
 

@@ -172,15 +172,15 @@ Esito medico_elimina(long index, const Record& atteso, bool* vuoto, std::vector<
   Record stored;
   Esito check = controlla(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
-  if (!registry_delete(file, index)) return Esito::kErroreFile;
   std::vector<Record> left;
-  bool read = registry_read_complete(file, left);
+  if (!registry_delete(file, index, &left)) return Esito::kErroreFile;
+  // Only a file known to hold no doctor takes the default with it.
   if (left.empty()) {
     // No doctor left: no default either. The cache keeps the last one.
     g_remove(kFileDefault);
     if (vuoto) *vuoto = true;
   }
-  if (read && written) *written = std::move(left);
+  if (written) *written = std::move(left);
   return Esito::kFatto;
 }
 
@@ -235,7 +235,9 @@ TestiFinestra medico_testi_prescrizione(const Record& r) {
 
 Esito medico_scegli_predefinito(long index, const std::string& voce, Record* scelto) {
   Record r;
-  if (!medico_leggi_da_indice(index, &r)) return Esito::kNessunRecord;
+  RegistryFile file = medici_file();
+  if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
+  if (!read_record(file.path, file.layout, index, r)) return Esito::kErroreFile;
   std::string text = medico_nome_cognome(r, kMaxVoceMedico);
   if (voce != text && voce != testo_valido(text)) return Esito::kElencoCambiato;
   if (!medico_scrivi_default(r)) return Esito::kErroreFile;

@@ -42,6 +42,8 @@ vdl::Record g_sel_record;
 bool g_filling = false;
 // The item texts of `combo_medici`, as stored, in item order.
 std::vector<std::string> g_voci;
+// The item of the default doctor when the drop-down was filled (-1: none).
+int g_voce_predefinita = -1;
 
 GtkWidget* view_medici() { return anagrafica ? lookup_widget(anagrafica, "treeview1") : nullptr; }
 
@@ -112,7 +114,16 @@ void fill_combo() {
   for (const std::string& voce : voci.voci)
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), vdl::testo_valido(voce).c_str());
   g_voci = std::move(voci.voci);
+  g_voce_predefinita = voci.predefinito;
   if (voci.predefinito >= 0) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), voci.predefinito);
+  Caricamento_medico_predefinito = 0;
+}
+
+// After a choice that could not be stored: the drop-down shows again the
+// doctor that "default.bin" still holds.
+void show_real_default(GtkComboBox* combo) {
+  Caricamento_medico_predefinito = 1;
+  gtk_combo_box_set_active(combo, g_voce_predefinita);
   Caricamento_medico_predefinito = 0;
 }
 
@@ -320,12 +331,18 @@ void on_comboboxentry1_changed(GtkComboBox* combo, gpointer) {
   if (active < 0 || static_cast<size_t>(active) >= g_voci.size()) return;
   vdl::Record chosen;
   Esito esito = vdl::medico_scegli_predefinito(active, g_voci[static_cast<size_t>(active)], &chosen);
-  if (esito != Esito::kFatto) {
-    // The drop-down shows again what the files hold: the real default.
-    fill_combo();
-    messaggio(esito == Esito::kErroreFile ? vdl::kMessaggioErroreFile : vdl::kMessaggioElencoAggiornato);
+  if (esito == Esito::kErroreFile) {
+    show_real_default(combo);
+    messaggio(vdl::kMessaggioErroreFile);
     return;
   }
+  if (esito != Esito::kFatto) {
+    // The list is older than the file: it is filled again from the file.
+    fill_combo();
+    messaggio(vdl::kMessaggioElencoAggiornato);
+    return;
+  }
+  g_voce_predefinita = active;
   if (PRESCRIZIONE_OPEN && Prescrizione)
     for (const auto& [name, text] : vdl::medico_testi_prescrizione(chosen)) text_to(Prescrizione, name, text.c_str());
   if (MEDICI_OPEN && anagrafica) set_label_predf(vdl::medico_nome_cognome(chosen, vdl::kMaxVoceMedico));
@@ -338,4 +355,5 @@ void on_esc_medici_clicked(GtkButton*, gpointer) {
 void on_seleziona_medico_destroyed(GtkWidget*, gpointer) {
   seleziona_medico = nullptr;
   g_voci.clear();
+  g_voce_predefinita = -1;
 }

@@ -1,6 +1,9 @@
 #include "registries/pazienti_file.h"
 
+#include <cstring>
 #include <limits>
+
+#include "shell/shell_rules.h"
 
 #include "composer/prescription_state.h"
 
@@ -50,6 +53,34 @@ std::vector<RegistryRow> pazienti_cerca(const std::vector<Record>& records, cons
   return registry_search_records(records, kPazienteNome * kFieldWidth, query, std::numeric_limits<size_t>::max());
 }
 
+std::vector<RegistryRow> pazienti_cerca_file(const char* path, const char* query, std::vector<Record>* records) {
+  std::vector<RegistryRow> rows;
+  if (records) records->clear();
+  if (!query || !query[0]) return rows;
+  RegistryFile file = pazienti_file(path);
+  std::string bytes;
+  if (!read_whole(file.path, bytes)) return rows;
+  const size_t size = file.layout.record_size;
+  const size_t n = bytes.size() / size;
+  if (records) records->resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const char* field = bytes.data() + i * size + kPazienteNome * kFieldWidth;
+    char name[kFieldWidth];
+    size_t len = strnlen(field, kFieldWidth - 1);
+    std::memcpy(name, field, len);
+    name[len] = '\0';
+    if (!Mystrcasestr(name, query)) continue;
+    std::string text(name, len);
+    if (records) {
+      Record& r = (*records)[i];
+      r.assign(bytes, i * size, size);
+      force_field_terminators(r, file.layout);
+    }
+    rows.push_back({static_cast<long>(i), std::move(text)});
+  }
+  return rows;
+}
+
 void maiuscole_ascii(std::string& text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -84,8 +115,7 @@ Esito paziente_elimina(long index, const Record& atteso, std::vector<Record>* wr
   Record stored;
   Esito check = controlla(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
-  if (!registry_delete(file, index)) return Esito::kErroreFile;
-  if (written) *written = registry_read_all(file);
+  if (!registry_delete(file, index, written)) return Esito::kErroreFile;
   return Esito::kFatto;
 }
 

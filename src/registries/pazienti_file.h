@@ -44,6 +44,11 @@ std::vector<RegistryRow> pazienti_righe(const std::vector<Record>& records);
 // finds nothing.
 std::vector<RegistryRow> pazienti_cerca(const std::vector<Record>& records, const char* query);
 
+// The same search over the file, read once: `records` receives one slot per
+// record of the file, filled only for the matches (the others stay empty), so
+// a search does not copy every record.
+std::vector<RegistryRow> pazienti_cerca_file(const char* path, const char* query, std::vector<Record>* records);
+
 // The name typed on the insertion page: a-z become A-Z, every other byte
 // stays.
 void maiuscole_ascii(std::string& text);

@@ -145,8 +145,8 @@ void load_list_all(GtkWidget* view, const char* path, GtkListStore* store) {
 bool load_list_search(GtkWidget* view, const char* path, const char* query, GtkListStore* store) {
   if (!query || !query[0]) return false;
   if (!view || !store || !GTK_IS_TREE_VIEW(view)) return false;
-  std::vector<vdl::Record> records = vdl::registry_read_all(vdl::pazienti_file(path));
-  std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca(records, query);
+  std::vector<vdl::Record> records;
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca_file(path, query, &records);
   fill(view, store, rows, std::move(records));
   return !rows.empty();
 }

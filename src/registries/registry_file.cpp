@@ -1,11 +1,14 @@
 #include "registries/registry_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <glib/gstdio.h>
 
 #include "shell/shell_rules.h"
+#include "storage/atomic_file.h"
+#include "storage/crypto_file.h"
 
 namespace vdl {
 namespace {
@@ -57,9 +60,47 @@ RecordLess order_by_field_folded(size_t offset, size_t width) {
   };
 }
 
+namespace {
+
+// Every whole record of the file, from one read of the whole content (the
+// layer decodes it in one pass) cut into records: the same records as
+// reading them field by field, at the cost of one read. False when the file
+// exists but cannot be read; a missing file holds no record.
+bool read_records(const RegistryFile& file, std::vector<Record>& out) {
+  out.clear();
+  const size_t size = file.layout.record_size;
+  if (!file.path || size == 0) return false;
+  std::string bytes;
+  if (!read_whole(file.path, bytes)) {
+    GStatBuf st;
+    return g_stat(file.path, &st) != 0 && errno == ENOENT;
+  }
+  out.reserve(bytes.size() / size);
+  for (size_t off = 0; off + size <= bytes.size(); off += size) {
+    out.emplace_back(bytes, off, size);
+    force_field_terminators(out.back(), file.layout);
+  }
+  return true;
+}
+
+// Replaces the file with `records` in one atomic write of their bytes (the
+// layer scrambles by position, so the file is the same as written record by
+// record, with one call instead of one per field).
+bool write_records(const RegistryFile& file, const std::vector<Record>& records) {
+  std::string bytes;
+  bytes.reserve(records.size() * file.layout.record_size);
+  for (const Record& r : records) {
+    if (r.size() != file.layout.record_size) return false;
+    bytes += r;
+  }
+  return atomic_replace(file.path, bytes);
+}
+
+}  // namespace
+
 std::vector<Record> registry_read_all(const RegistryFile& file) {
   std::vector<Record> records;
-  if (!read_all_records(file.path, file.layout, records)) records.clear();
+  if (!read_records(file, records)) records.clear();
   return records;
 }
 
@@ -72,7 +113,7 @@ long registry_record_count(const RegistryFile& file) {
 bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out) {
   out.clear();
   long count = registry_record_count(file);
-  if (!read_all_records(file.path, file.layout, out)) return false;
+  if (!read_records(file, out)) return false;
   return static_cast<long>(out.size()) == count;
 }
 
@@ -120,7 +161,7 @@ SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::v
   // Writing the same bytes again would change nothing but the disk's wear.
   SortOutcome outcome = SortOutcome::kInOrder;
   if (!whole || kept != before) {
-    if (!rewrite_records(file.path, file.layout, kept)) return SortOutcome::kFailed;
+    if (!write_records(file, kept)) return SortOutcome::kFailed;
     outcome = SortOutcome::kRewritten;
   }
   if (sorted) *sorted = std::move(kept);
@@ -153,7 +194,7 @@ bool registry_insert(const RegistryFile& file, const Record& record, const SortR
   std::vector<Record> records;
   if (!registry_read_complete(file, records)) return false;
   std::vector<Record> kept = registry_with_record(std::move(records), record, rule);
-  if (!rewrite_records(file.path, file.layout, kept)) return false;
+  if (!write_records(file, kept)) return false;
   if (written) *written = std::move(kept);
   return true;
 }
@@ -211,14 +252,27 @@ bool registry_replace(const RegistryFile& file, long index, const Record& record
     bool sort = static_cast<long>(records.size()) >= std::max(1L, rule->min_records);
     records = apply_rule(std::move(records), *rule, sort);
   }
-  if (!rewrite_records(file.path, file.layout, records)) return false;
+  if (!write_records(file, records)) return false;
   if (written) *written = std::move(records);
   return true;
 }
 
-bool registry_delete(const RegistryFile& file, long index) {
-  if (index < 0 || index >= registry_record_count(file)) return false;
-  return delete_record(file.path, file.tmp_path, file.layout, index);
+bool registry_delete(const RegistryFile& file, long index, std::vector<Record>* written) {
+  if (written) written->clear();
+  if (index < 0 || index >= registry_record_count(file) || !file.tmp_path) return false;
+  std::vector<Record> records;
+  if (!registry_read_complete(file, records) || index >= static_cast<long>(records.size())) return false;
+  records.erase(records.begin() + index);
+  std::string bytes;
+  bytes.reserve(records.size() * file.layout.record_size);
+  for (const Record& r : records) bytes += r;
+  // Through the temporary file of the registry, renamed over the file once
+  // it is complete.
+  bool ok = atomic_write(file.path, file.tmp_path, true, kModeAsFopen, [&](FILE* fp) {
+    return vdl_crypto_fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  });
+  if (ok && written) *written = std::move(records);
+  return ok;
 }
 
 }  // namespace vdl

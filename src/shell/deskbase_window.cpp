@@ -28,6 +28,11 @@ GtkWidget* label_release = nullptr;
 
 namespace {
 
+// Width of one item of the icon grid.
+constexpr int kLarghezzaIcona = 150;
+// Side of the square an icon's picture is scaled into.
+constexpr int kLatoFiguraIcona = 64;
+
 struct Background {
   const char* widget;
   int r, g, b;
@@ -72,11 +77,24 @@ void make_icon_view(GtkWidget* window, const char* name) {
   GtkIconView* view = GTK_ICON_VIEW(iconview);
   gtk_icon_view_set_model(view, GTK_TREE_MODEL(icon_list));
   g_object_unref(icon_list);  // the view owns the store
-  gtk_icon_view_set_markup_column(view, 0);
-  gtk_icon_view_set_pixbuf_column(view, 1);
+  // Picture (column 1) above the caption (column 0, markup). The view's own
+  // caption cell would ask for more than the item width and GTK 3 widens
+  // every item to that (two columns at 800 px): these two cells are told
+  // the item width, and the caption wraps inside it.
+  GtkCellLayout* cells = GTK_CELL_LAYOUT(view);
+  GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
+  gtk_cell_renderer_set_fixed_size(picture, kLarghezzaIcona, -1);
+  gtk_cell_layout_pack_start(cells, picture, FALSE);
+  gtk_cell_layout_add_attribute(cells, picture, "pixbuf", 1);
+  GtkCellRenderer* caption = gtk_cell_renderer_text_new();
+  g_object_set(caption, "wrap-mode", PANGO_WRAP_WORD_CHAR, "wrap-width", kLarghezzaIcona, "alignment",
+               PANGO_ALIGN_CENTER, "xalign", 0.5, "yalign", 0.0, nullptr);
+  gtk_cell_renderer_set_fixed_size(caption, kLarghezzaIcona, -1);
+  gtk_cell_layout_pack_start(cells, caption, FALSE);
+  gtk_cell_layout_add_attribute(cells, caption, "markup", 0);
   gtk_icon_view_set_item_orientation(view, GTK_ORIENTATION_VERTICAL);
   gtk_icon_view_set_spacing(view, 20);
-  gtk_icon_view_set_item_width(view, 150);
+  gtk_icon_view_set_item_width(view, kLarghezzaIcona);
 }
 
 void load_menu_icons() {
@@ -84,7 +102,9 @@ void load_menu_icons() {
   gtk_list_store_clear(icon_list);
   for (int i = 0; i < 9; ++i) {
     vdl::GCharPtr path(g_strdup_printf("%s%d.png", "../img/menu/", i));
-    GdkPixbuf* pic = gdk_pixbuf_new_from_file(path.get(), nullptr);
+    // Every picture at one size, small enough for three rows of four to fit
+    // the icon block of a window of 800 x 600.
+    GdkPixbuf* pic = gdk_pixbuf_new_from_file_at_size(path.get(), kLatoFiguraIcona, kLatoFiguraIcona, nullptr);
     vdl::GCharPtr caption(g_markup_printf_escaped("<span font_desc=\"Sans Bold 8\">%s</span>", testo_icone[i]));
     GtkTreeIter it;
     gtk_list_store_append(icon_list, &it);

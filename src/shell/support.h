@@ -62,7 +62,7 @@ long vdl_list_selected_record(GtkWidget* view);
 // Number of rows of the last load.
 size_t vdl_list_rows(GtkWidget* view);
 // Record `index` of the file as the list was loaded, nullptr when the load
-// kept no such record.
+// kept no such record (a search keeps only the records it lists).
 const vdl::Record* vdl_list_record(GtkWidget* view, long index);
 // Every row one line of fixed height: the view takes the row height from the
 // first row instead of measuring every row after a reload; the text column

@@ -320,7 +320,8 @@ size_t vdl_list_rows(GtkWidget* view) {
 const vdl::Record* vdl_list_record(GtkWidget* view, long index) {
   ListRows* rows = list_rows(view);
   if (!rows || index < 0 || index >= static_cast<long>(rows->records.size())) return nullptr;
-  return &rows->records[static_cast<size_t>(index)];
+  const vdl::Record& record = rows->records[static_cast<size_t>(index)];
+  return record.empty() ? nullptr : &record;
 }
 
 void vdl_list_fixed_height(GtkWidget* view) {

@@ -238,6 +238,29 @@ ReadCheck read_all_records_checked(const char* path, const RecordLayout& layout,
   return undecodable ? ReadCheck::kUndecodable : ReadCheck::kComplete;
 }
 
+bool read_field_of_all(const char* path, size_t record_size, size_t offset, size_t width,
+                       std::vector<std::string>& out) {
+  out.clear();
+  if (!path || record_size == 0 || width == 0 || offset + width > record_size) return false;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return errno == ENOENT;
+  struct stat st;
+  long size = ::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? size_of_open(fp) : 0;
+  size_t count = size > 0 ? static_cast<size_t>(size) / record_size : 0;
+  out.reserve(count);
+  std::string field(width, '\0');
+  CryptoReadBatch batch;
+  for (size_t i = 0; i < count; ++i) {
+    long pos = static_cast<long>(i * record_size + offset);
+    if (std::fseek(fp, pos, SEEK_SET) != 0) break;
+    if (crypto_fread_at(field.data(), 1, width, fp, pos) != width) break;
+    field[width - 1] = '\0';
+    out.emplace_back(field.data(), strnlen(field.data(), width - 1));
+  }
+  vdl_crypto_fclose(fp);
+  return true;
+}
+
 bool read_record(const char* path, const RecordLayout& layout, long index, Record& out) {
   out.clear();
   if (!path || !layout_ok(layout) || index < 0) return false;

@@ -53,6 +53,11 @@ enum class ReadCheck {
 // rewritten from what was read, or the records not reached, or the fields the
 // layer could not decode, would be replaced for good.
 ReadCheck read_all_records_checked(const char* path, const RecordLayout& layout, std::vector<Record>& out);
+// The text of one field of every whole record, in order (the field's last
+// byte forced to NUL), reading only that field of each record. A short read
+// ends the list. False only when the file exists but cannot be opened.
+bool read_field_of_all(const char* path, size_t record_size, size_t offset, size_t width,
+                       std::vector<std::string>& out);
 // Reads record `index` (terminators forced); false when absent or short.
 bool read_record(const char* path, const RecordLayout& layout, long index, Record& out);
 // Appends one record ("a+b"); false on any failure, and then the records

@@ -1,4 +1,5 @@
 #include "printing/modello_pt_window.h"
+#include "registries/medici_window.h"
 #include "ui/builder.h"
 
 namespace {

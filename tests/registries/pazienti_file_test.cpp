@@ -128,6 +128,31 @@ TEST_F(PazientiFileTest, SearchListsEveryMatchWithItsIndexTheListingOnlyPrintabl
   EXPECT_EQ(vdl::pazienti_cerca(many, "ROS").size(), 10050u);
 }
 
+TEST_F(PazientiFileTest, TheSearchOverTheFileKeepsOnlyTheRecordsItLists) {
+  env.write("pazienti.bin", raw(pat("ANNA BIANCHI", "A")) + raw(pat("DEROSSI ANNA", "D")) + raw(pat("MARCO VERDI")) +
+                                raw(pat("ROSSI MARIO", "R")) + std::string(100, 'x'));
+  std::vector<vdl::Record> kept;
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca_file("pazienti.bin", "ross", &kept);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].index, 1);
+  EXPECT_EQ(rows[0].text, "DEROSSI ANNA");
+  EXPECT_EQ(rows[1].index, 3);
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[1], raw(pat("DEROSSI ANNA", "D")));
+  EXPECT_EQ(kept[3], raw(pat("ROSSI MARIO", "R")));
+  EXPECT_TRUE(kept[0].empty());
+  EXPECT_TRUE(kept[2].empty());
+  EXPECT_TRUE(vdl::pazienti_cerca_file("pazienti.bin", "", &kept).empty());
+  EXPECT_TRUE(vdl::pazienti_cerca_file("nessuno.bin", "ross", &kept).empty());
+  // A name filling its whole field is read up to byte 59, as everywhere.
+  std::string full(60, 'R');
+  env.write("pazienti.bin", full + std::string(540, '\0'));
+  rows = vdl::pazienti_cerca_file("pazienti.bin", "rr", &kept);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].text, std::string(59, 'R'));
+  EXPECT_EQ(kept[0].substr(0, 60), std::string(59, 'R') + '\0');
+}
+
 TEST_F(PazientiFileTest, UpperCasingTouchesOnlyAsciiLetters) {
   std::string s = "rossi m\xC3\xa0rio d'amico 3";
   vdl::maiuscole_ascii(s);

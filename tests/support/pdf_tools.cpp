@@ -26,8 +26,8 @@ std::string run_output(const std::vector<std::string>& argv, int* exit_status) {
 
 namespace {
 std::string unescape(std::string s) {
-  const std::pair<const char*, const char*> ents[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  const std::pair<const char*, const char*> ents[] = {{"&lt;", "<"},  {"&gt;", ">"},   {"&quot;", "\""},
+                                                      {"&#39;", "'"}, {"&apos;", "'"}, {"&amp;", "&"}};
   for (const auto& [from, to] : ents) {
     size_t pos = 0;
     while ((pos = s.find(from, pos)) != std::string::npos) {

@@ -2,6 +2,7 @@
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -340,8 +341,17 @@ TEST_F(ShellTest, IconViewLaysItemsOutVerticallyWithItsSpacing) {
   GtkIconView* view = GTK_ICON_VIEW(W(deskbase, "iconview1"));
   EXPECT_EQ(iconview, GTK_WIDGET(view));
   EXPECT_EQ(GTK_TREE_MODEL(icon_list), gtk_icon_view_get_model(view));
-  EXPECT_EQ(gtk_icon_view_get_markup_column(view), 0);
-  EXPECT_EQ(gtk_icon_view_get_pixbuf_column(view), 1);
+  // The picture (column 1) above the caption (column 0, markup).
+  GtkCellArea* area = gtk_cell_layout_get_area(GTK_CELL_LAYOUT(view));
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(view));
+  ASSERT_EQ(g_list_length(cells), 2u);
+  GtkCellRenderer* picture = GTK_CELL_RENDERER(cells->data);
+  GtkCellRenderer* caption = GTK_CELL_RENDERER(cells->next->data);
+  g_list_free(cells);
+  ASSERT_TRUE(GTK_IS_CELL_RENDERER_PIXBUF(picture));
+  ASSERT_TRUE(GTK_IS_CELL_RENDERER_TEXT(caption));
+  EXPECT_EQ(gtk_cell_area_attribute_get_column(area, picture, "pixbuf"), 1);
+  EXPECT_EQ(gtk_cell_area_attribute_get_column(area, caption, "markup"), 0);
   EXPECT_EQ(gtk_icon_view_get_item_orientation(view), GTK_ORIENTATION_VERTICAL);
   EXPECT_EQ(gtk_icon_view_get_spacing(view), 20);
   EXPECT_EQ(gtk_icon_view_get_item_width(view), 150);
@@ -716,6 +726,52 @@ TEST_F(ShellTest, ListLayoutsDifferAsEachListNeeds) {
       EXPECT_EQ(store, nullptr);
     if (store) g_object_remove_weak_pointer(G_OBJECT(store), reinterpret_cast<gpointer*>(&store));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// At the size the main window asks for (800 x 600, not maximised) the nine
+// icons are all in sight: four columns of the item width, three rows, no
+// scrolling; a caption too long for its item wraps inside it.
+TEST_F(ShellTest, AtItsRequestedSizeTheMainWindowShowsAllNineIcons) {
+  apri_deskbase_principale();
+  gtk_window_unmaximize(GTK_WINDOW(deskbase));
+  gtk_window_resize(GTK_WINDOW(deskbase), 800, 600);
+  for (int i = 0; i < 20; ++i) pump();
+  GtkIconView* view = GTK_ICON_VIEW(W(deskbase, "iconview1"));
+  GtkAllocation shown;
+  gtk_widget_get_allocation(W(deskbase, "scrolledwindow8"), &shown);
+  const int item = 150 + 2 * gtk_icon_view_get_item_padding(view);
+  auto rect = [&](int i) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(i, -1);
+    GdkRectangle r{};
+    EXPECT_TRUE(gtk_icon_view_get_cell_rect(view, path, nullptr, &r)) << "icon " << i;
+    gtk_tree_path_free(path);
+    return r;
+  };
+  for (int i = 0; i < 9; ++i) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(i, -1);
+    EXPECT_EQ(gtk_icon_view_get_item_column(view, path), i % 4) << "icon " << i;
+    EXPECT_EQ(gtk_icon_view_get_item_row(view, path), i / 4) << "icon " << i;
+    gtk_tree_path_free(path);
+    GdkRectangle r = rect(i);
+    EXPECT_EQ(r.width, item) << "icon " << i;
+    EXPECT_LE(r.x + r.width, shown.width) << "icon " << i;
+    EXPECT_LE(r.y + r.height, shown.height) << "icon " << i;
+  }
+  GtkAdjustment* v = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view));
+  EXPECT_LE(gtk_adjustment_get_upper(v), gtk_adjustment_get_page_size(v)) << "the icons scroll";
+
+  const int one_line = rect(1).height;
+  GtkTreeIter it;
+  ASSERT_TRUE(gtk_tree_model_get_iter_first(GTK_TREE_MODEL(icon_list), &it));
+  gtk_list_store_set(icon_list, &it, 0,
+                     "<span font_desc=\"Sans Bold 8\">Una didascalia molto lunga per una sola riga</span>", -1);
+  for (int i = 0; i < 5; ++i) pump();
+  EXPECT_EQ(rect(0).width, item);
+  EXPECT_GT(rect(0).height, one_line) << "the long caption wraps onto more lines";
 }
 
 }  // namespace

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/startup_fonts.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -514,6 +516,8 @@ int main(int argc, char** argv) {
     if (b.tipo == Tipo::Capitolo || b.tipo == Tipo::Sezione)
       voci.push_back({b.numero, b.testo, b.tipo == Tipo::Capitolo, 0});
 
+  // "Arial" is Liberation Sans by the program's own font rules.
+  if (!vdl::font_config_startup()) errore("regole dei caratteri non trovate");
   Caratteri caratteri;
   // First pass: where the headings fall (the contents take the same room
   // whatever their page numbers are).
