@@ -1,3 +1,4 @@
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -702,6 +703,29 @@ TEST_F(MateriePrimeTest, TheComposerListStoreIsForgottenWithItsView) {
   EXPECT_EQ(lista2, nullptr);
   EXPECT_EQ(load_list2_search(nullptr, "sostanze.bin", "olio"), 1);
   EXPECT_EQ(ELM_FOUND[0], "Olio di oliva");
+}
+
+// A file its owner made read-only is not replaced: "Salva" changes nothing
+// and just goes insensitive, in both modes, and the typed name stays.
+TEST_F(MateriePrimeTest, AReadOnlyFileIsLeftAsItIs) {
+  const std::string before = raw("Alfa", "0") + raw("Beta", "0");
+  env->write("sostanze.bin", before);
+  ASSERT_EQ(g_chmod("sostanze.bin", 0444), 0);
+  GtkWidget* win = open();
+  set_text(W(win, "Entry_sostanze"), "Cera");
+  click(W(win, "Salva_sostanze"));
+  EXPECT_EQ(env->read("sostanze.bin"), before);
+  EXPECT_FALSE(sensitive(W(win, "Salva_sostanze")));
+  EXPECT_EQ(text_of(W(win, "Entry_sostanze")), "Cera");
+  set_text(W(win, "Entry_sostanze"), "");
+  select_row(W(win, "treeview5"), 1);
+  click(W(win, "modifica_sostanze"));
+  set_text(W(win, "entry_modifica_sostanze"), "Beta due");
+  click(W(win, "Salva_sostanze"));
+  EXPECT_EQ(env->read("sostanze.bin"), before);
+  EXPECT_FALSE(sensitive(W(win, "Salva_sostanze")));
+  EXPECT_TRUE(messages().empty());
+  g_chmod("sostanze.bin", 0644);
 }
 
 }  // namespace
