@@ -19,8 +19,10 @@ unsigned char Accesso_sbloccato = 0;
 
 namespace vdl {
 
+const char* const kCopiaRegistro = "registro.bak";
+
 const char* const kFileConvertiti[kFileConvertitiCount] = {
-    "pazienti.bin", "anagrafica.bin", "default.bin", "registro.bin", "regione.bin", "mod_pt.bin",
+    "pazienti.bin", "anagrafica.bin", "default.bin", "registro.bin", "regione.bin", "mod_pt.bin", "registro.bak",
 };
 
 namespace {
@@ -40,26 +42,6 @@ bool read_access(AccessConfig* out) {
   return read_config(kAccessFile, text) && parse_access(text, out);
 }
 
-// Whether `raw` is a run of zero bytes, plain or scrambled with one of the
-// keys the layer tries when reading (the active key, the active key over the
-// built-in one, the built-in key).
-bool zeros_under_a_known_key(const unsigned char* raw, size_t n) {
-  const auto* builtin = reinterpret_cast<const unsigned char*>(VERDALIS_BUILTIN_KEY);
-  const size_t builtin_len = sizeof(VERDALIS_BUILTIN_KEY) - 1;
-  const size_t key_len = vdl_crypto_key_len ? 32 : builtin_len;
-  auto all = [&](auto key_byte) {
-    for (size_t q = 0; q < n; ++q)
-      if (raw[q] != key_byte(q)) return false;
-    return true;
-  };
-  if (all([](size_t) { return 0; })) return true;
-  if (vdl_crypto_uses_password == 1) {
-    if (all([&](size_t q) { return vdl_crypto_key[q % key_len]; })) return true;
-    if (all([&](size_t q) { return vdl_crypto_key[q % key_len] ^ builtin[q % builtin_len]; })) return true;
-  }
-  return all([&](size_t q) { return builtin[q % builtin_len]; });
-}
-
 // True when the layer handed back only zero bytes for a file whose bytes are
 // not zeros under any key it knows: it was scrambled with another password,
 // and rewriting it would replace the data with zeros for good.
@@ -69,7 +51,7 @@ bool undecodable(const char* path, const std::string& decoded) {
   gsize length = 0;
   if (!g_file_get_contents(path, &raw, &length, nullptr)) return true;
   GCharPtr own(raw);
-  return !zeros_under_a_known_key(reinterpret_cast<const unsigned char*>(raw), length);
+  return !crypto_zeros_under_known_key(reinterpret_cast<const unsigned char*>(raw), length);
 }
 
 struct Converted {
@@ -173,6 +155,10 @@ bool converti_archivi(bool on, std::string* blocking) {
   for (const char* path : kFileConvertiti) {
     if (!g_file_test(path, G_FILE_TEST_EXISTS)) continue;
     std::string content;
+    // The register's safety copy is converted when it can be; one the active
+    // key cannot decode is left as it is (its bytes are kept raw on purpose).
+    const bool copy = std::string_view(path) == kCopiaRegistro;
+    if (copy && (!read_whole(path, content) || undecodable(path, content))) continue;
     if (!read_whole(path, content) || undecodable(path, content)) {
       clear_contents(files);
       return fail_on(path);

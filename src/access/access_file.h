@@ -25,8 +25,11 @@ int leggi_config_accesso(char** user_out, uint64_t* salt_out, uint64_t* hash_out
 namespace vdl {
 
 // Files a protection switch rewrites, in order.
-constexpr size_t kFileConvertitiCount = 6;
+// The register's safety copy is among them; it is skipped, not a failure,
+// when it cannot be decoded.
+constexpr size_t kFileConvertitiCount = 7;
 extern const char* const kFileConvertiti[kFileConvertitiCount];
+extern const char* const kCopiaRegistro;
 
 // Back to the start state: protection off, no request, access not granted.
 void access_reset();

@@ -3,7 +3,8 @@
 namespace vdl {
 namespace {
 GDateTime* g_fixed = nullptr;
-}
+int64_t g_fixed_monotonic = -1;
+}  // namespace
 
 GDateTime* clock_now_local() {
   if (g_fixed) return g_date_time_to_local(g_fixed);
@@ -18,6 +19,14 @@ int64_t clock_real_time_us() {
 void clock_set_fixed(GDateTime* when) {
   if (g_fixed) g_date_time_unref(g_fixed);
   g_fixed = when ? g_date_time_ref(when) : nullptr;
+}
+
+int64_t clock_monotonic_us() { return g_fixed_monotonic >= 0 ? g_fixed_monotonic : g_get_monotonic_time(); }
+
+void clock_set_monotonic_us(int64_t us) { g_fixed_monotonic = us < 0 ? -1 : us; }
+
+void clock_step_monotonic_us(int64_t delta_us) {
+  if (g_fixed_monotonic >= 0) g_fixed_monotonic += delta_us;
 }
 
 }  // namespace vdl

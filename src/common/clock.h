@@ -16,4 +16,13 @@ int64_t clock_real_time_us();
 // returns to the real clock.
 void clock_set_fixed(GDateTime* when);
 
+// Monotonic time in microseconds (g_get_monotonic_time), for measuring how
+// long ago something happened.
+int64_t clock_monotonic_us();
+// Fixes the monotonic clock at `us` (tests); a negative value returns to the
+// real clock.
+void clock_set_monotonic_us(int64_t us);
+// Moves a fixed monotonic clock on by `delta_us`; nothing on the real clock.
+void clock_step_monotonic_us(int64_t delta_us);
+
 }  // namespace vdl

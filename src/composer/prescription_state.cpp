@@ -113,6 +113,7 @@ std::optional<std::string> Sesso_paziente;
 std::optional<std::string> Residenza_asp;
 vdl::FixedText<200> Asp_Residenza;
 Piano piano;
+int ARCHIVIO_IS_OPEN = 0;
 std::optional<std::string> Regione;
 
 namespace vdl {
@@ -235,6 +236,7 @@ void prescription_state_reset() {
   Asp_Residenza.clear();
   piano = Piano{};
   Regione.reset();
+  ARCHIVIO_IS_OPEN = 0;
 }
 
 }  // namespace vdl

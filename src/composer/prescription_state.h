@@ -203,6 +203,10 @@ extern Piano piano;
 // Region text of combo_regione (a copy).
 extern std::optional<std::string> Regione;
 
+// 1 while the prescription window was filled from the register: choosing a
+// patient then leaves the plan's patient code as the register gave it.
+extern int ARCHIVIO_IS_OPEN;
+
 namespace vdl {
 // Puts every item above back to the value the program starts with
 // (including `Eccipiente`).

@@ -1,7 +1,253 @@
-#include "shell/openers.h"
+// The register browser `archivio`: the list of saved prescriptions by
+// patient, the search, the thirteen fields of the entry shown, and the two
+// deletions. The file work is in registro_file.cpp.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
-// The register browser and its format upgrade arrive with the register; until
-// then their entries do nothing.
-void apri_registro_prescrizioni() {}
-void on_archivio_prescrizioni1_activate(GtkMenuItem*, gpointer) { apri_registro_prescrizioni(); }
-void on_aggiorna_formato_registro1_activate(GtkMenuItem*, gpointer) {}
+#include "common/raii.h"
+#include "register/register_window.h"
+#include "register/registro_file.h"
+#include "shell/openers.h"
+#include "shell/shell_rules.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+int Ricerca_arc = 0;
+long Registro_selezionato = -1;
+char FIND_PAZIENTE[60];
+char G_memo_posologia[61];
+char G_memo_frequenza[61];
+
+namespace {
+
+const char* const kDettaglio[vdl::kRegistroCampi] = {
+    "entry_nome",
+    "entry_asp",
+    "entry_indi",
+    "entry_tipo",
+    "entry_quantita",
+    "entry_eccipiente",
+    "entry_forma_farm",
+    "entry_method",
+    "entry_somministra",
+    "entry_via",
+    "entry_dat_inizio",
+    "entry_dat_fine",
+    "entry_prima_prescrizione",
+};
+
+// The record shown in the detail entries, as read; a deletion acts only
+// while the register still holds it at the selected index.
+vdl::Record g_mostrato;
+
+GtkWidget* arc_widget(const char* name) { return archivio ? lookup_widget(archivio, name) : nullptr; }
+
+void set_entry(const char* name, const std::string& text) {
+  GtkWidget* entry = arc_widget(name);
+  if (!entry) return;
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    gtk_entry_set_text(GTK_ENTRY(entry), text.c_str());
+  } else {
+    vdl::GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    gtk_entry_set_text(GTK_ENTRY(entry), valid.get());
+  }
+}
+
+void close_dialog(GtkWidget*& dialog) {
+  if (dialog) gtk_widget_destroy(dialog);
+  dialog = nullptr;
+}
+
+// A deletion dialog: modal, over the browser, gone with it; a second request
+// shows the one already open.
+void open_dialog(GtkWidget*& slot, GtkWidget* (*create)()) {
+  if (slot) {
+    gtk_window_present(GTK_WINDOW(slot));
+    return;
+  }
+  slot = create();
+  if (!slot) return;
+  vdl_clear_on_destroy(slot, &slot);
+  gtk_window_set_transient_for(GTK_WINDOW(slot), GTK_WINDOW(archivio));
+  gtk_window_set_modal(GTK_WINDOW(slot), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(slot), TRUE);
+  gtk_widget_show(slot);
+}
+
+void focus_ricerca() {
+  if (GtkWidget* r = arc_widget("ricerca_arc")) gtk_widget_grab_focus(r);
+}
+
+void on_archivio_destroy(GtkWidget*, gpointer) {
+  REGISTRO_OPEN = 0;
+  Ricerca_arc = 0;
+  Registro_selezionato = -1;
+  g_mostrato.clear();
+}
+
+// Shows an outcome that the user must see.
+void riferisci(vdl::EsitoRegistro esito) {
+  if (const char* text = vdl::registro_messaggio(esito)) messaggio(text);
+}
+
+std::vector<vdl::RegistryRow> righe(const std::vector<std::string>& pazienti, const char* query) {
+  std::vector<vdl::RegistryRow> rows;
+  rows.reserve(query ? 16 : pazienti.size());
+  for (size_t i = 0; i < pazienti.size(); ++i)
+    if (!query || Mystrcasestr(pazienti[i].c_str(), query)) rows.push_back({static_cast<long>(i), pazienti[i]});
+  return rows;
+}
+
+}  // namespace
+
+void load_list_reg(GtkWidget* view, const char* path) {
+  if (!view || !arc_list) return;
+  vdl_list_fill(view, arc_list, righe(vdl::registro_pazienti(path), nullptr));
+}
+
+bool load_arc_search(GtkWidget* view, const char* path, const char* query) {
+  if (!view || !arc_list) return false;
+  std::vector<vdl::RegistryRow> rows;
+  if (query && query[0]) rows = righe(vdl::registro_pazienti(path), query);
+  vdl_list_fill(view, arc_list, rows);
+  return !rows.empty();
+}
+
+void pulisci_dettaglio_registro() {
+  Registro_selezionato = -1;
+  g_mostrato.clear();
+  if (!archivio) return;
+  for (const char* name : kDettaglio) set_entry(name, "");
+}
+
+void apri_registro_prescrizioni() {
+  REGISTRO_OPEN = 1;
+  archivio = create_archivio();
+  if (!archivio) {
+    REGISTRO_OPEN = 0;
+    return;
+  }
+  vdl_clear_on_destroy(archivio, &archivio);
+  g_signal_connect(archivio, "destroy", G_CALLBACK(on_archivio_destroy), nullptr);
+  GtkWidget* view = arc_widget("treeview6");
+  make_arc_view(view, "user.png", "Pazienti");
+  vdl_list_fixed_height(view);
+  pulisci_dettaglio_registro();
+  load_list_reg(view, vdl::kRegistroPath);
+  gtk_widget_show(archivio);
+  focus_ricerca();
+  Ricerca_arc = 0;
+}
+
+void chiudi_registro_prescrizioni() {
+  if (!archivio) return;
+  REGISTRO_OPEN = 0;
+  gtk_widget_destroy(archivio);
+}
+
+void on_archivio_prescrizioni1_activate(GtkMenuItem*, gpointer) {
+  if (REGISTRO_OPEN) {
+    messaggio("Registro prescrizioni è già aperto");
+    return;
+  }
+  apri_registro_prescrizioni();
+}
+
+gboolean on_archivio_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+  REGISTRO_OPEN = 0;
+  return FALSE;
+}
+
+void on_uscita_arc_clicked(GtkButton*, gpointer) {
+  REGISTRO_OPEN = 0;
+  Ricerca_arc = 0;
+  if (archivio) gtk_widget_destroy(archivio);
+}
+
+void on_reload_arc_clicked(GtkButton*, gpointer) {
+  pulisci_dettaglio_registro();
+  Ricerca_arc = 0;
+  load_list_reg(arc_widget("treeview6"), vdl::kRegistroPath);
+  focus_ricerca();
+}
+
+gboolean on_ricerca_arc_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  if (!event || !GTK_IS_ENTRY(widget)) return FALSE;
+  const guint key = event->keyval;
+  if (key != GDK_KEY_Tab && key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) return FALSE;
+  const std::string query = gtk_entry_get_text(GTK_ENTRY(widget));
+  if (query.empty()) return FALSE;
+  Ricerca_arc = 1;
+  bool found = load_arc_search(arc_widget("treeview6"), vdl::kRegistroPath, query.c_str());
+  gtk_entry_set_text(GTK_ENTRY(widget), "");
+  if (!found) pulisci_dettaglio_registro();
+  return FALSE;
+}
+
+void on_treeview6_cursor_changed(GtkTreeView* view, gpointer) {
+  const long count = vdl::elementi_file13(vdl::kRegistroPath);
+  std::printf("Elementi = %ld\n", count);
+  if (count <= 0 || !REGISTRO_OPEN || !view) return;
+  long index = vdl_list_selected_record(GTK_WIDGET(view));
+  if (index < 0 || index >= count) return;
+  vdl::Record record;
+  if (!vdl::leggi_record_registro(vdl::kRegistroPath, index, record)) return;
+  Registro_selezionato = index;
+  g_mostrato = record;
+  g_strlcpy(FIND_PAZIENTE, vdl::field_get(record, 0).c_str(), sizeof FIND_PAZIENTE);
+  for (size_t i = 0; i < vdl::kRegistroCampi; ++i)
+    set_entry(kDettaglio[i], vdl::field_get(record, vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]));
+}
+
+void on_cancella_arc_clicked(GtkButton*, gpointer) {
+  if (vdl::elementi_file13(vdl::kRegistroPath) < 1 || Registro_selezionato < 0 || g_mostrato.empty()) return;
+  Ricerca_arc = 0;
+  open_dialog(elimina_reg, create_elimina_reg);
+}
+
+void on_annulla_elemento_clicked(GtkButton*, gpointer) { close_dialog(elimina_reg); }
+
+void on_elimina_elemento_clicked(GtkButton*, gpointer) {
+  if (Registro_selezionato < 0 || g_mostrato.empty()) return;
+  vdl::EsitoRegistro esito = vdl::registro_elimina(vdl::kRegistroPath, Registro_selezionato, g_mostrato);
+  if (esito != vdl::EsitoRegistro::kFatto && esito != vdl::EsitoRegistro::kCodaIncompleta) {
+    riferisci(esito);
+    return;
+  }
+  pulisci_dettaglio_registro();
+  if (GtkWidget* r = arc_widget("ricerca_arc")) gtk_entry_set_text(GTK_ENTRY(r), "");
+  load_list_reg(arc_widget("treeview6"), vdl::kRegistroPath);
+  Ricerca_arc = 0;
+  close_dialog(elimina_reg);
+  riferisci(esito);
+}
+
+void on_elimina_arc_clicked(GtkButton*, gpointer) {
+  if (vdl::elementi_file13(vdl::kRegistroPath) < 1) return;
+  open_dialog(elimina_registro, create_elimina_registro);
+}
+
+void on_elimina_annulla_clicked(GtkButton*, gpointer) {
+  Ricerca_arc = 0;
+  close_dialog(elimina_registro);
+}
+
+void on_elimina_conferma_clicked(GtkButton*, gpointer) {
+  Ricerca_arc = 0;
+  vdl::EsitoRegistro esito = vdl::registro_svuota(vdl::kRegistroPath);
+  if (esito != vdl::EsitoRegistro::kFatto) {
+    riferisci(esito);
+    return;
+  }
+  pulisci_dettaglio_registro();
+  if (GtkWidget* r = arc_widget("ricerca_arc")) gtk_entry_set_text(GTK_ENTRY(r), "");
+  close_dialog(elimina_registro);
+  load_list_reg(arc_widget("treeview6"), vdl::kRegistroPath);
+  focus_ricerca();
+}
+
+void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer) {
+  // Reopening an entry into the prescription window comes with that window.
+}

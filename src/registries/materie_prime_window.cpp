@@ -17,16 +17,6 @@ GtkListStore* lista_sostanze = nullptr;
 
 namespace {
 
-// The records the list of `treeview5` was last loaded from, the record index
-// and the text of each of its rows, the store and the row icon they were put
-// in with. Showing a row reads its record from here: the list and the fields
-// always show the same load.
-std::vector<vdl::Record> g_records;
-std::vector<long> g_righe;
-std::vector<std::string> g_testi;
-GtkListStore* g_store = nullptr;
-GdkPixbuf* g_icona = nullptr;
-
 // How change mode came about, so that "Salva" never throws away what was
 // typed: "Modifica" pressed (and the text of its entry at that moment), the
 // "Eccipiente" box changed by the user rather than by a row selection.
@@ -48,21 +38,8 @@ struct DaEliminare {
 };
 constexpr const char* kDaEliminare = "vdl-da-eliminare";
 
-// Beyond this many changed rows the store is refilled while detached from
-// the view (one redraw) instead of changed row by row.
-constexpr size_t kRigheRiempimento = 64;
-
 void set_salva_sensitive(bool on) {
   if (GtkWidget* w = lookup_widget(MateriePrime, "Salva_sostanze")) gtk_widget_set_sensitive(w, on);
-}
-
-void forget_rows() {
-  g_records.clear();
-  g_righe.clear();
-  g_testi.clear();
-  g_store = nullptr;
-  if (g_icona) g_object_unref(g_icona);
-  g_icona = nullptr;
 }
 
 // Loads `records` into the list: the rows whose name is valid, each with the
@@ -70,47 +47,7 @@ void forget_rows() {
 // changed; then the cursor goes to the first row.
 void fill_store(GtkWidget* view, GtkListStore* store, std::vector<vdl::Record> records) {
   std::vector<vdl::RegistryRow> rows = vdl::sostanze_righe(records);
-  std::vector<std::string> testi;
-  testi.reserve(rows.size());
-  for (auto& row : rows) testi.push_back(std::move(row.text));
-
-  GtkTreeView* tv = GTK_TREE_VIEW(view);
-  GtkTreeModel* model = GTK_TREE_MODEL(store);
-  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
-  bool same_store = store == g_store && pixbuf == g_icona &&
-                    gtk_tree_model_iter_n_children(model, nullptr) == static_cast<gint>(g_testi.size());
-  vdl::RowsChange change = vdl::rows_change(same_store ? g_testi : std::vector<std::string>(), testi);
-  if (!same_store || change.removed + change.added > kRigheRiempimento) {
-    g_object_ref(store);
-    gtk_tree_view_set_model(tv, nullptr);
-    gtk_list_store_clear(store);
-    for (const auto& text : testi)
-      gtk_list_store_insert_with_values(store, nullptr, -1, 0, pixbuf, 1, text.c_str(), -1);
-    gtk_tree_view_set_model(tv, model);
-    g_object_unref(store);
-  } else {
-    GtkTreeIter iter;
-    for (size_t i = 0; i < change.removed; ++i)
-      if (gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<gint>(change.first)))
-        gtk_list_store_remove(store, &iter);
-    for (size_t i = 0; i < change.added; ++i)
-      gtk_list_store_insert_with_values(store, nullptr, static_cast<gint>(change.first + i), 0, pixbuf, 1,
-                                        testi[change.first + i].c_str(), -1);
-  }
-
-  forget_rows();
-  g_records = std::move(records);
-  g_testi = std::move(testi);
-  g_righe.reserve(rows.size());
-  for (const auto& row : rows) g_righe.push_back(row.index);
-  g_store = store;
-  g_icona = pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
-
-  if (!g_testi.empty()) {
-    GtkTreePath* first = gtk_tree_path_new_first();
-    gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
-    gtk_tree_path_free(first);
-  }
+  vdl_list_fill(view, store, rows, std::move(records));
 }
 
 // Reloads the list of the window: from the records just written when there
@@ -124,41 +61,9 @@ void reload_list(std::vector<vdl::Record>&& written) {
     fill_store(view, lista_sostanze, std::move(written));
 }
 
-// Record index of the selected row of `treeview5`, or -1.
-long selected_record(GtkTreeView* view) {
-  GtkTreeModel* model = nullptr;
-  GtkTreeIter iter;
-  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(view), &model, &iter)) return -1;
-  GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
-  long row = gtk_tree_path_get_indices(path)[0];
-  gtk_tree_path_free(path);
-  return row < static_cast<long>(g_righe.size()) ? g_righe[static_cast<size_t>(row)] : row;
-}
-
-// Every row is one line of text: with all columns of fixed sizing the view
-// can take every row's height from the first instead of measuring thousands
-// of rows after each reload. The name column fills the list's width; a name
-// too long for it ends in an ellipsis (the whole name shows in the
-// "Modifica" entry).
-void rows_of_fixed_height(GtkWidget* view) {
-  if (!view || !GTK_IS_TREE_VIEW(view)) return;
-  GtkTreeView* tv = GTK_TREE_VIEW(view);
-  for (guint i = 0; i < gtk_tree_view_get_n_columns(tv); ++i)
-    gtk_tree_view_column_set_sizing(gtk_tree_view_get_column(tv, static_cast<gint>(i)), GTK_TREE_VIEW_COLUMN_FIXED);
-  if (GtkTreeViewColumn* names = gtk_tree_view_get_column(tv, 1)) {
-    gtk_tree_view_column_set_expand(names, TRUE);
-    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(names));
-    for (GList* l = cells; l; l = l->next)
-      if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-    g_list_free(cells);
-  }
-  gtk_tree_view_set_fixed_height_mode(tv, TRUE);
-}
-
 void on_materie_prime_destroy(GtkWidget*, gpointer) {
   SOSTANZE_OPEN = 0;
   lista_sostanze = nullptr;
-  forget_rows();
   forget_change_request();
 }
 
@@ -214,7 +119,7 @@ void apri_materie_prime(bool from_icon) {
   set_salva_sensitive(false);
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
   lista_sostanze = make_view_all(view, "cn.png", "Sostanze");
-  rows_of_fixed_height(view);
+  vdl_list_fixed_height(view);
   ordina_sostanze();
   load_sostanze(view, lista_sostanze);
 }
@@ -248,8 +153,8 @@ void on_Elimina_sostanze_clicked(GtkToolButton*, gpointer) {
   vdl_clear_on_destroy(dialog, &cancella_sostanze);
   // The record chosen now is the one "Conferma" deletes.
   auto* chosen = new DaEliminare{Item_Sostanza_Da_Cancellare, {}};
-  if (chosen->index >= 0 && chosen->index < static_cast<long>(g_records.size()))
-    chosen->record = g_records[static_cast<size_t>(chosen->index)];
+  if (const vdl::Record* r = vdl_list_record(lookup_widget(MateriePrime, "treeview5"), chosen->index))
+    chosen->record = *r;
   g_object_set_data_full(G_OBJECT(dialog), kDaEliminare, chosen,
                          [](gpointer p) { delete static_cast<DaEliminare*>(p); });
   // It belongs to the raw-materials window: in front of it, blocking it,
@@ -306,7 +211,7 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
   } else {
     GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
     if (view) {
-      long selected = selected_record(GTK_TREE_VIEW(view));
+      long selected = vdl_list_selected_record(view);
       if (selected >= 0) Item_lista = static_cast<int>(selected);
     }
     esito = vdl::sostanza_modifica(Item_lista, nome, Var_Eccipiente != 0, &written);
@@ -335,12 +240,13 @@ void on_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer) {
 }
 
 void on_treeview5_cursor_changed(GtkTreeView* view, gpointer) {
-  long index = selected_record(view);
+  long index = vdl_list_selected_record(GTK_WIDGET(view));
   if (index < 0) return;
   Item_lista = static_cast<int>(index);
   Item_Sostanza_Da_Cancellare = static_cast<int>(index);
-  if (index >= static_cast<long>(g_records.size())) return;
-  vdl::Sostanza s = vdl::sostanza_da_record(g_records[static_cast<size_t>(index)]);
+  const vdl::Record* record = vdl_list_record(GTK_WIDGET(view), index);
+  if (!record) return;
+  vdl::Sostanza s = vdl::sostanza_da_record(*record);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   // Another row: its own flag goes into the box, and its name is what an
   // edit in "Modifica" is measured against.

@@ -1,5 +1,318 @@
-#include "shell/openers.h"
+// Handlers of the patients registry `pazienti` and its deletion window
+// `cancella_pazienti`, and the patient listing and search of every list.
+#include "registries/pazienti_window.h"
 
-// The patients registry window arrives with its own work; until then opening
-// it does nothing.
-void apri_pazienti() {}
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "registries/pazienti_file.h"
+#include "registries/registries_window.h"
+#include "shell/openers.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+GtkListStore* lista_pazienti = nullptr;
+
+namespace {
+
+using vdl::Esito;
+using vdl::kCampiPaziente;
+
+const char* const kInserimento[kCampiPaziente] = {
+    "nome_paziente", "indirizzo_paziente", "citta_paziente",  "provincia_paziente",
+    "cap_paziente",  "tel_paziente",       "codice_paziente", "eta_p",
+    "sesso_p",       "paz_centro_pr",
+};
+const char* const kGestione[kCampiPaziente] = {
+    "pv_nome", "pv_indirizzo", "pv_citta", "pv_prov", "pv_cap", "pv_tel", "pv_cod", "pv_eta", "pv_sesso", "pv_asp_res",
+};
+
+// The new patient being typed, and the edit buffers of the management page.
+std::array<std::string, kCampiPaziente> paziente;
+std::array<std::string, kCampiPaziente> g_buffers = vdl::buffers_intatti<kCampiPaziente>();
+// The record shown in the management entries (index -1: none), as loaded.
+long g_sel = -1;
+vdl::Record g_sel_record;
+bool g_filling = false;
+// The list shows a search result.
+bool g_ricerca = false;
+
+GtkWidget* view_pazienti() { return pazienti ? lookup_widget(pazienti, "treeview2") : nullptr; }
+
+void reset_buffers() { g_buffers = vdl::buffers_intatti<kCampiPaziente>(); }
+
+void deselect() {
+  g_sel = -1;
+  g_sel_record.clear();
+  reset_buffers();
+}
+
+void empty_management_entries() {
+  if (!pazienti) return;
+  g_filling = true;
+  for (const char* name : kGestione) text_to(pazienti, name, "");
+  g_filling = false;
+}
+
+bool is_our_list(GtkWidget* view, GtkListStore* store) {
+  return view && view == view_pazienti() && store == lista_pazienti;
+}
+
+// Lists `rows` of `records` in `view`; in the window's own list the entries
+// then show the first row's record, or no record at all.
+void fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows,
+          std::vector<vdl::Record> records) {
+  if (is_our_list(view, store)) deselect();
+  vdl_list_fill(view, store, rows, std::move(records));
+}
+
+void fill_all(std::vector<vdl::Record> records) {
+  g_ricerca = false;
+  GtkWidget* view = view_pazienti();
+  if (!view || !lista_pazienti) return;
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_righe(records);
+  fill(view, lista_pazienti, rows, std::move(records));
+  if (rows.empty()) empty_management_entries();
+}
+
+void reload_all() {
+  g_ricerca = false;
+  load_list_all(view_pazienti(), vdl::kFilePazienti, lista_pazienti);
+}
+
+void campo_inserito(size_t campo, GtkEditable* editable) {
+  paziente[campo] = vdl::testo_campo(gtk_entry_get_text(GTK_ENTRY(editable)));
+}
+
+void campo_modificato(size_t campo, GtkEditable* editable) {
+  if (g_filling) return;
+  g_buffers[campo] = vdl::testo_campo(gtk_entry_get_text(GTK_ENTRY(editable)));
+}
+
+gboolean invio(size_t campo, GtkWidget* widget, GdkEventKey* event) {
+  if (!vdl_is_enter(event)) return FALSE;
+  if (campo + 1 < kCampiPaziente) {
+    if (GtkWidget* next = lookup_widget(widget, kInserimento[campo + 1])) gtk_widget_grab_focus(next);
+  } else if (GtkWidget* salva = lookup_widget(widget, "p_salva1")) {
+    gtk_widget_set_sensitive(salva, TRUE);
+  }
+  return FALSE;
+}
+
+// The name is upper-cased as it is typed (ASCII letters only): the text goes
+// in already converted, so the cursor ends after it as after any typing.
+void on_nome_paziente_insert_text(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer) {
+  std::string upper(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
+  std::string before = upper;
+  vdl::maiuscole_ascii(upper);
+  if (upper == before) return;
+  g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(on_nome_paziente_insert_text), nullptr);
+  gtk_editable_insert_text(editable, upper.data(), static_cast<gint>(upper.size()), position);
+  g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(on_nome_paziente_insert_text), nullptr);
+  g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+void on_pazienti_destroy(GtkWidget*, gpointer) {
+  PAZIENTI_OPEN = 0;
+  lista_pazienti = nullptr;
+  deselect();
+  g_ricerca = false;
+  for (auto& f : paziente) f.clear();
+}
+
+struct Cancellazione {
+  long index;
+  vdl::Record record;
+};
+
+}  // namespace
+
+const std::string& paziente_buffer_modifica(size_t campo) { return g_buffers.at(campo); }
+long paziente_selezionato() { return g_sel; }
+bool pazienti_in_ricerca() { return g_ricerca; }
+
+void load_list_all(GtkWidget* view, const char* path, GtkListStore* store) {
+  if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
+  std::vector<vdl::Record> records = vdl::registry_read_all(vdl::pazienti_file(path));
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_righe(records);
+  fill(view, store, rows, std::move(records));
+}
+
+bool load_list_search(GtkWidget* view, const char* path, const char* query, GtkListStore* store) {
+  if (!query || !query[0]) return false;
+  if (!view || !store || !GTK_IS_TREE_VIEW(view)) return false;
+  std::vector<vdl::Record> records;
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca_file(path, query, &records);
+  fill(view, store, rows, std::move(records));
+  return !rows.empty();
+}
+
+void apri_pazienti() {
+  PAZIENTI_OPEN = 1;
+  pazienti = create_pazienti();
+  if (!pazienti) {
+    PAZIENTI_OPEN = 0;
+    return;
+  }
+  vdl_clear_on_destroy(pazienti, &pazienti);
+  g_signal_connect(pazienti, "destroy", G_CALLBACK(on_pazienti_destroy), nullptr);
+  deselect();
+  g_ricerca = false;
+  if (GtkWidget* nome = lookup_widget(pazienti, "nome_paziente"))
+    g_signal_connect(nome, "insert-text", G_CALLBACK(on_nome_paziente_insert_text), nullptr);
+  GtkWidget* view = lookup_widget(pazienti, "treeview2");
+  lista_pazienti = make_view_all(view, "user.png", "Paziente");
+  vdl_list_fixed_height(view);
+  gtk_window_move(GTK_WINDOW(pazienti), 165, 155);
+  gtk_widget_show(pazienti);
+  if (GtkWidget* nome = lookup_widget(pazienti, "nome_paziente")) gtk_widget_grab_focus(nome);
+}
+
+gboolean on_pazienti_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+  PAZIENTI_OPEN = 0;
+  return FALSE;
+}
+
+void on_notebook3_switch_page(GtkNotebook*, GtkWidget*, guint page_num, gpointer) {
+  g_ricerca = false;
+  long count = elementi_file(vdl::kFilePazienti);
+  std::printf("Elementi file = %ld\n", count);
+  if (page_num == 1 && count > 0) reload_all();
+  reset_buffers();
+}
+
+#define VDL_CAMPO_PAZIENTE(entry, campo)                                                          \
+  void on_##entry##_changed(GtkEditable* editable, gpointer) { campo_inserito(campo, editable); } \
+  gboolean on_##entry##_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {        \
+    return invio(campo, widget, event);                                                           \
+  }
+VDL_CAMPO_PAZIENTE(nome_paziente, 0)
+VDL_CAMPO_PAZIENTE(indirizzo_paziente, 1)
+VDL_CAMPO_PAZIENTE(citta_paziente, 2)
+VDL_CAMPO_PAZIENTE(provincia_paziente, 3)
+VDL_CAMPO_PAZIENTE(cap_paziente, 4)
+VDL_CAMPO_PAZIENTE(tel_paziente, 5)
+VDL_CAMPO_PAZIENTE(codice_paziente, 6)
+VDL_CAMPO_PAZIENTE(eta_p, 7)
+VDL_CAMPO_PAZIENTE(sesso_p, 8)
+VDL_CAMPO_PAZIENTE(paz_centro_pr, 9)
+#undef VDL_CAMPO_PAZIENTE
+
+void on_pv_nome_changed(GtkEditable* e, gpointer) { campo_modificato(0, e); }
+void on_pv_indirizzo_changed(GtkEditable* e, gpointer) { campo_modificato(1, e); }
+void on_pv_citta_changed(GtkEditable* e, gpointer) { campo_modificato(2, e); }
+void on_pv_prov_changed(GtkEditable* e, gpointer) { campo_modificato(3, e); }
+void on_pv_cap_changed(GtkEditable* e, gpointer) { campo_modificato(4, e); }
+void on_pv_tel_changed(GtkEditable* e, gpointer) { campo_modificato(5, e); }
+void on_pv_cod_changed(GtkEditable* e, gpointer) { campo_modificato(6, e); }
+void on_pv_eta_changed(GtkEditable* e, gpointer) { campo_modificato(7, e); }
+void on_pv_sesso_changed(GtkEditable* e, gpointer) { campo_modificato(8, e); }
+void on_pv_asp_res_changed(GtkEditable* e, gpointer) { campo_modificato(9, e); }
+
+void on_pz_uscita1_clicked(GtkToolButton*, gpointer) {
+  PAZIENTI_OPEN = 0;
+  if (pazienti) gtk_widget_destroy(pazienti);
+}
+
+void on_p_uscita2_clicked(GtkToolButton*, gpointer) {
+  PAZIENTI_OPEN = 0;
+  if (pazienti) gtk_widget_destroy(pazienti);
+}
+
+void on_p_salva1_clicked(GtkToolButton*, gpointer) {
+  std::vector<vdl::Record> written;
+  Esito esito = vdl::paziente_inserisci(paziente, &written);
+  if (const char* text = vdl::messaggio_esito(esito)) {
+    messaggio(text);
+    return;
+  }
+  if (esito != Esito::kFatto || !pazienti) return;
+  fill_all(std::move(written));
+  for (const char* name : kInserimento) text_to(pazienti, name, "");
+  for (auto& f : paziente) f.clear();
+  if (GtkWidget* nome = lookup_widget(pazienti, "nome_paziente")) gtk_widget_grab_focus(nome);
+}
+
+gboolean on_find_pazienti_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  bool start =
+      vdl_is_enter(event) || (event && (event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab));
+  const char* query = gtk_entry_get_text(GTK_ENTRY(widget));
+  if (!start || !query[0]) return FALSE;
+  g_ricerca = true;
+  std::string text = query;
+  if (!load_list_search(view_pazienti(), vdl::kFilePazienti, text.c_str(), lista_pazienti)) {
+    // No stored record is shown: nothing is selected, so "Salva" and
+    // "Cancella" have nothing to act on.
+    g_ricerca = false;
+    empty_management_entries();
+    deselect();
+  }
+  gtk_entry_set_text(GTK_ENTRY(widget), "");
+  return FALSE;
+}
+
+void on_treeview2_cursor_changed(GtkTreeView* view, gpointer) {
+  long index = vdl_list_selected_record(GTK_WIDGET(view));
+  const vdl::Record* record = vdl_list_record(GTK_WIDGET(view), index);
+  if (!record) return;
+  g_sel = index;
+  g_sel_record = *record;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  g_filling = true;
+  for (size_t f = 0; f < kCampiPaziente; ++f)
+    text_to(top, kGestione[f], vdl::testo_valido(vdl::paziente_campo(g_sel_record, f)).c_str());
+  g_filling = false;
+  reset_buffers();
+}
+
+void on_p_salva2_clicked(GtkToolButton*, gpointer) {
+  if (g_sel < 0) return;
+  std::vector<vdl::Record> written;
+  Esito esito = vdl::paziente_salva_modifiche(g_sel, g_sel_record, g_buffers, &written);
+  if (const char* text = vdl::messaggio_esito(esito)) messaggio(text);
+  if (esito == Esito::kFatto)
+    fill_all(std::move(written));
+  else if (esito == Esito::kElencoCambiato || esito == Esito::kNessunRecord)
+    reload_all();
+}
+
+void on_p_reload_clicked(GtkToolButton*, gpointer) { reload_all(); }
+
+void on_p_cancella_clicked(GtkToolButton*, gpointer) {
+  if (elementi_file(vdl::kFilePazienti) <= 0 || g_sel < 0 || !pazienti) return;
+  cancella_pazienti = create_cancella_pazienti();
+  if (!cancella_pazienti) return;
+  vdl_clear_on_destroy(cancella_pazienti, &cancella_pazienti);
+  vdl_dialog_of(cancella_pazienti, pazienti);
+  g_object_set_data_full(G_OBJECT(cancella_pazienti), "vdl-cancellazione", new Cancellazione{g_sel, g_sel_record},
+                         [](gpointer p) { delete static_cast<Cancellazione*>(p); });
+  gtk_widget_show(cancella_pazienti);
+}
+
+void on_annulla2_clicked(GtkButton* button, gpointer) {
+  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(button)));
+}
+
+void on_conferma2_clicked(GtkButton* button, gpointer) {
+  GtkWidget* dialog = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  auto* asked = static_cast<Cancellazione*>(g_object_get_data(G_OBJECT(dialog), "vdl-cancellazione"));
+  if (!asked) return;
+  std::vector<vdl::Record> written;
+  Esito esito = vdl::paziente_elimina(asked->index, asked->record, &written);
+  if (esito == Esito::kNessunRecord) return;
+  if (esito == Esito::kErroreFile) {
+    vdl_messaggio_sopra(dialog, vdl::kMessaggioErroreFile);
+    return;
+  }
+  if (esito == Esito::kElencoCambiato) {
+    messaggio(vdl::kMessaggioElencoAggiornato);
+    reload_all();
+  } else {
+    fill_all(std::move(written));
+  }
+  gtk_widget_destroy(dialog);
+}

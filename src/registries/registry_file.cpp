@@ -1,6 +1,7 @@
 #include "registries/registry_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <glib/gstdio.h>
@@ -57,9 +58,34 @@ RecordLess order_by_field_folded(size_t offset, size_t width) {
   };
 }
 
+namespace {
+
+// Every whole record of the file, from one read of the whole content (the
+// layer decodes it in one pass) cut into records: the same records as
+// reading them field by field, at the cost of one read. False when the file
+// exists but cannot be read; a missing file holds no record.
+bool read_records(const RegistryFile& file, std::vector<Record>& out) {
+  out.clear();
+  const size_t size = file.layout.record_size;
+  if (!file.path || size == 0) return false;
+  std::string bytes;
+  if (!read_whole(file.path, bytes)) {
+    GStatBuf st;
+    return g_stat(file.path, &st) != 0 && errno == ENOENT;
+  }
+  out.reserve(bytes.size() / size);
+  for (size_t off = 0; off + size <= bytes.size(); off += size) {
+    out.emplace_back(bytes, off, size);
+    force_field_terminators(out.back(), file.layout);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<Record> registry_read_all(const RegistryFile& file) {
   std::vector<Record> records;
-  if (!read_all_records(file.path, file.layout, records)) records.clear();
+  if (!read_records(file, records)) records.clear();
   return records;
 }
 
@@ -72,8 +98,15 @@ long registry_record_count(const RegistryFile& file) {
 bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out) {
   out.clear();
   long count = registry_record_count(file);
-  if (!read_all_records(file.path, file.layout, out)) return false;
+  if (!read_records(file, out)) return false;
   return static_cast<long>(out.size()) == count;
+}
+
+ReadCheck registry_read_checked(const RegistryFile& file, std::vector<Record>& out) {
+  ReadCheck check = read_all_records_checked(file.path, file.layout, out);
+  if (check != ReadCheck::kPartial && static_cast<long>(out.size()) != registry_record_count(file))
+    return ReadCheck::kPartial;
+  return check;
 }
 
 namespace {
@@ -120,12 +153,12 @@ SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::v
   return outcome;
 }
 
-bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,
-                     std::vector<Record>* written) {
-  if (written) written->clear();
-  if (record.size() != file.layout.record_size) return false;
-  std::vector<Record> records;
-  if (!registry_read_complete(file, records)) return false;
+std::vector<Record> registry_ordered(std::vector<Record> records, const SortRule& rule) {
+  bool sort = static_cast<long>(records.size()) >= std::max(1L, rule.min_records);
+  return apply_rule(std::move(records), rule, sort);
+}
+
+std::vector<Record> registry_with_record(std::vector<Record> records, const Record& record, const SortRule& rule) {
   bool sort = static_cast<long>(records.size()) + 1 >= std::max(1L, rule.min_records);
   std::vector<Record> kept = apply_rule(std::move(records), rule, sort);
   Record added = record;
@@ -136,6 +169,16 @@ bool registry_insert(const RegistryFile& file, const Record& record, const SortR
     auto at = (sort && rule.less) ? std::upper_bound(kept.begin(), kept.end(), added, rule.less) : kept.end();
     kept.insert(at, std::move(added));
   }
+  return kept;
+}
+
+bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,
+                     std::vector<Record>* written) {
+  if (written) written->clear();
+  if (record.size() != file.layout.record_size) return false;
+  std::vector<Record> records;
+  if (!registry_read_complete(file, records)) return false;
+  std::vector<Record> kept = registry_with_record(std::move(records), record, rule);
   if (!rewrite_records(file.path, file.layout, kept)) return false;
   if (written) *written = std::move(kept);
   return true;

@@ -57,6 +57,10 @@ std::vector<Record> registry_read_all(const RegistryFile& file);
 // early never makes the rewrite lose the records it did not reach.
 bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out);
 
+// Same, telling also whether a record came back with a field the layer could
+// not decode (storage's ReadCheck): such records must not be written back.
+ReadCheck registry_read_checked(const RegistryFile& file, std::vector<Record>& out);
+
 struct SortRule {
   // Records that stay in the file; empty: every record stays.
   RecordTest keep;
@@ -80,6 +84,13 @@ enum class SortOutcome {
 // atomically. `sorted`, when given, receives the records as written (or, when
 // the file is left untouched, nothing).
 SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted = nullptr);
+
+// The records the rule keeps, in its order, as registry_sort writes them
+// (sorted stably, and only when they are not in order already).
+std::vector<Record> registry_ordered(std::vector<Record> records, const SortRule& rule);
+// The records as registry_insert writes them once `record` is added:
+// registry_ordered, with `record` after every record equal to it.
+std::vector<Record> registry_with_record(std::vector<Record> records, const Record& record, const SortRule& rule);
 
 // How a list's rows change from `before` to `after`: the rows from `first`
 // on, `removed` of them, give way to `added` new ones; the rows before and

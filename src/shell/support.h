@@ -5,6 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
+
+#include "registries/registry_file.h"
 
 // Finds the widget called `name` in the window that `widget` belongs to,
 // climbing menus through their attach widget. NULL (and a warning) if absent.
@@ -35,6 +38,31 @@ void on_chiudi_mex_clicked(GtkButton* button, gpointer user_data);
 GtkListStore* make_view_all(GtkWidget* view, const gchar* icon, const gchar* title);
 void make_view2(GtkWidget* view, const gchar* icon, const gchar* title);
 void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title);
+
+// The rows of a list, kept with its view: for each row the index of the
+// record it shows in its file and its text as stored, and the records the
+// list was loaded from. A reload changes only the rows that differ from what
+// the store shows (one row for an add or a delete), then puts the cursor on
+// the first row when `cursor_first` and there is one. Texts reach the store
+// as valid UTF-8. `records` may be empty when the caller keeps no records.
+void vdl_list_fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows,
+                   std::vector<vdl::Record> records = {}, bool cursor_first = true);
+// Row `row` of the list: the index of its record, -1 when there is no such
+// row; its text as stored, nullptr when there is none.
+long vdl_list_row_record(GtkWidget* view, long row);
+const std::string* vdl_list_row_text(GtkWidget* view, long row);
+// The selected row (-1 for none) and the index of its record (-1 for none).
+long vdl_list_selected_row(GtkWidget* view);
+long vdl_list_selected_record(GtkWidget* view);
+// Number of rows of the last load.
+size_t vdl_list_rows(GtkWidget* view);
+// Record `index` of the file as the list was loaded, nullptr when the load
+// kept no such record (a search keeps only the records it lists).
+const vdl::Record* vdl_list_record(GtkWidget* view, long index);
+// Every row one line of fixed height: the view takes the row height from the
+// first row instead of measuring every row after a reload; the text column
+// fills the width, a text too long for it ends in an ellipsis.
+void vdl_list_fixed_height(GtkWidget* view);
 
 // List-view globals shared by every window.
 extern gchar pixmap_file[200];

@@ -1,6 +1,8 @@
 #include <cstring>
+#include <utility>
 
 #include "common/raii.h"
+#include "shell/bell.h"
 #include "shell/shell_rules.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -125,7 +127,7 @@ void messaggio(const gchar* text) {
   mex = box;
   // `mex` names the newest box only while that box exists.
   vdl_clear_on_destroy(box, &mex);
-  gdk_display_beep(gdk_display_get_default());
+  vdl_bell();
   GtkWidget* label = lookup_widget(box, "mex_label");
   if (label) gtk_label_set_text(GTK_LABEL(label), text ? text : "");
   gtk_widget_show_all(box);
@@ -224,4 +226,138 @@ void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
 
 void vdl_flush_events() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+namespace {
+
+// What a list keeps with its view (object data, freed with the view).
+struct ListRows {
+  std::vector<vdl::Record> records;
+  std::vector<long> righe;
+  std::vector<std::string> testi;
+  GtkListStore* store = nullptr;  // not owned: only compared
+  GdkPixbuf* icona = nullptr;     // owned
+  ~ListRows() {
+    if (icona) g_object_unref(icona);
+  }
+};
+
+constexpr const char* kListRowsKey = "vdl-list-rows";
+
+// Beyond this many changed rows the store is refilled while detached from
+// the view (one redraw) instead of changed row by row.
+constexpr size_t kRigheRiempimento = 64;
+
+ListRows* list_rows(GtkWidget* view) {
+  if (!view) return nullptr;
+  return static_cast<ListRows*>(g_object_get_data(G_OBJECT(view), kListRowsKey));
+}
+
+void insert_row(GtkListStore* store, gint position, const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    gtk_list_store_insert_with_values(store, nullptr, position, 0, pixbuf, 1, text.c_str(), -1);
+    return;
+  }
+  vdl::GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  gtk_list_store_insert_with_values(store, nullptr, position, 0, pixbuf, 1, valid.get(), -1);
+}
+
+}  // namespace
+
+void vdl_list_fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows,
+                   std::vector<vdl::Record> records, bool cursor_first) {
+  if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
+  std::vector<std::string> testi;
+  testi.reserve(rows.size());
+  for (const auto& row : rows) testi.push_back(row.text);
+
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  GtkTreeModel* model = GTK_TREE_MODEL(store);
+  ListRows* old = list_rows(view);
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
+  bool same_store = old && store == old->store && pixbuf == old->icona &&
+                    gtk_tree_model_iter_n_children(model, nullptr) == static_cast<gint>(old->testi.size());
+  vdl::RowsChange change = vdl::rows_change(same_store ? old->testi : std::vector<std::string>(), testi);
+  if (!same_store || change.removed + change.added > kRigheRiempimento) {
+    g_object_ref(store);
+    gtk_tree_view_set_model(tv, nullptr);
+    gtk_list_store_clear(store);
+    for (const auto& text : testi) insert_row(store, -1, text);
+    gtk_tree_view_set_model(tv, model);
+    g_object_unref(store);
+  } else {
+    GtkTreeIter iter;
+    for (size_t i = 0; i < change.removed; ++i)
+      if (gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<gint>(change.first)))
+        gtk_list_store_remove(store, &iter);
+    for (size_t i = 0; i < change.added; ++i)
+      insert_row(store, static_cast<gint>(change.first + i), testi[change.first + i]);
+  }
+
+  auto* kept = new ListRows;
+  kept->records = std::move(records);
+  kept->testi = std::move(testi);
+  kept->righe.reserve(rows.size());
+  for (const auto& row : rows) kept->righe.push_back(row.index);
+  kept->store = store;
+  kept->icona = pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
+  g_object_set_data_full(G_OBJECT(view), kListRowsKey, kept, [](gpointer p) { delete static_cast<ListRows*>(p); });
+
+  if (cursor_first && !kept->testi.empty()) {
+    GtkTreePath* first = gtk_tree_path_new_first();
+    gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
+    gtk_tree_path_free(first);
+  }
+}
+
+long vdl_list_row_record(GtkWidget* view, long row) {
+  ListRows* rows = list_rows(view);
+  if (!rows || row < 0 || row >= static_cast<long>(rows->righe.size())) return -1;
+  return rows->righe[static_cast<size_t>(row)];
+}
+
+const std::string* vdl_list_row_text(GtkWidget* view, long row) {
+  ListRows* rows = list_rows(view);
+  if (!rows || row < 0 || row >= static_cast<long>(rows->testi.size())) return nullptr;
+  return &rows->testi[static_cast<size_t>(row)];
+}
+
+long vdl_list_selected_row(GtkWidget* view) {
+  if (!view || !GTK_IS_TREE_VIEW(view)) return -1;
+  GtkTreeModel* model = nullptr;
+  GtkTreeIter iter;
+  if (!gtk_tree_selection_get_selected(gtk_tree_view_get_selection(GTK_TREE_VIEW(view)), &model, &iter)) return -1;
+  GtkTreePath* path = gtk_tree_model_get_path(model, &iter);
+  long row = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  return row;
+}
+
+long vdl_list_selected_record(GtkWidget* view) { return vdl_list_row_record(view, vdl_list_selected_row(view)); }
+
+size_t vdl_list_rows(GtkWidget* view) {
+  ListRows* rows = list_rows(view);
+  return rows ? rows->righe.size() : 0;
+}
+
+const vdl::Record* vdl_list_record(GtkWidget* view, long index) {
+  ListRows* rows = list_rows(view);
+  if (!rows || index < 0 || index >= static_cast<long>(rows->records.size())) return nullptr;
+  const vdl::Record& record = rows->records[static_cast<size_t>(index)];
+  return record.empty() ? nullptr : &record;
+}
+
+void vdl_list_fixed_height(GtkWidget* view) {
+  if (!view || !GTK_IS_TREE_VIEW(view)) return;
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  for (guint i = 0; i < gtk_tree_view_get_n_columns(tv); ++i)
+    gtk_tree_view_column_set_sizing(gtk_tree_view_get_column(tv, static_cast<gint>(i)), GTK_TREE_VIEW_COLUMN_FIXED);
+  if (GtkTreeViewColumn* names = gtk_tree_view_get_column(tv, 1)) {
+    gtk_tree_view_column_set_expand(names, TRUE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(names));
+    for (GList* l = cells; l; l = l->next)
+      if (GTK_IS_CELL_RENDERER_TEXT(l->data)) g_object_set(l->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    g_list_free(cells);
+  }
+  gtk_tree_view_set_fixed_height_mode(tv, TRUE);
 }

@@ -599,13 +599,30 @@ void crypto_decode(unsigned char* data, size_t n, long pos) {
 
 bool crypto_is_sensitive_name(const char* path) {
   if (!path) return false;
-  static const char* const kSensitive[] = {"pazienti.bin",   "pazienti.tmp", "anagrafica.bin",
-                                           "anagrafica.tmp", "default.bin",  "registro.bin",
-                                           "registro.tmp",   "regione.bin",  "mod_pt.bin"};
+  static const char* const kSensitive[] = {"pazienti.bin", "pazienti.tmp", "anagrafica.bin", "anagrafica.tmp",
+                                           "default.bin",  "registro.bin", "registro.tmp",   "registro.bak",
+                                           "regione.bin",  "mod_pt.bin"};
   const char* base = base_name(path);
   for (const char* name : kSensitive)
     if (std::strcmp(base, name) == 0) return true;
   return false;
+}
+
+bool crypto_zeros_under_known_key(const unsigned char* raw, size_t n, long pos) {
+  if (!raw) return n == 0;
+  const uint64_t p = pos < 0 ? 0 : static_cast<uint64_t>(pos);
+  const size_t key_len = vdl_crypto_key_len ? kPasswordKeyLen : kBuiltinLen;
+  auto all = [&](auto key_byte) {
+    for (size_t q = 0; q < n; ++q)
+      if (raw[q] != key_byte(p + q)) return false;
+    return true;
+  };
+  if (all([](uint64_t) { return 0; })) return true;
+  if (vdl_crypto_uses_password == 1) {
+    if (all([&](uint64_t q) { return vdl_crypto_key[q % key_len]; })) return true;
+    if (all([&](uint64_t q) { return vdl_crypto_key[q % key_len] ^ builtin_key()[q % kBuiltinLen]; })) return true;
+  }
+  return all([&](uint64_t q) { return builtin_key()[q % kBuiltinLen]; });
 }
 
 size_t crypto_fread_at(void* buffer, size_t size, size_t count, FILE* fp, long pos) {

@@ -31,6 +31,12 @@ int vdl_crypto_plaintext_score(const unsigned char* data, size_t length);
 namespace vdl {
 // True when the base name of `path` is one of the sensitive data files.
 bool crypto_is_sensitive_name(const char* path);
+// Whether `n` stored bytes found at file position `pos` are zero bytes, plain
+// or scrambled with one of the keys the layer tries when reading (the active
+// key, the active key over the built-in one, the built-in key). Bytes that the
+// layer hands back as zeros although this is false were scrambled with
+// another password (or damaged): their content is unknown, not empty.
+bool crypto_zeros_under_known_key(const unsigned char* raw, size_t n, long pos = 0);
 // Back to the start state: built-in key, protection off, no open slot.
 void crypto_reset();
 }  // namespace vdl

@@ -48,12 +48,16 @@ FILE* open(const char* path, const char* mode) {
   return std::fopen(path, mode);
 }
 
-FILE* open_temp(std::string& templ) {
+FILE* open_temp(std::string& templ, int suffix_length) {
   if (int err = next_fault(Op::kOpen)) {
     errno = err;
     return nullptr;
   }
-  int fd = ::mkstemp(templ.data());
+  if (suffix_length < 0 || templ.size() < static_cast<size_t>(suffix_length) + 6) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  int fd = ::mkstemps(templ.data(), suffix_length);
   if (fd < 0) return nullptr;
   FILE* fp = ::fdopen(fd, "wb");
   if (!fp) {

@@ -18,9 +18,10 @@ namespace vdl::io {
 enum class Op { kOpen, kWrite, kFlush, kSync, kClose, kRename };
 
 FILE* open(const char* path, const char* mode);  // fopen
-// mkstemp on `templ` (ending in "XXXXXX", replaced by the name made); the
-// stream is opened "wb". NULL on failure.
-FILE* open_temp(std::string& templ);
+// mkstemps on `templ`: "XXXXXX" followed by `suffix_length` more characters
+// (0: the template ends in "XXXXXX"; 4 for "tmpfileXXXXXX.pdf"); the X's are
+// replaced by the name made. The stream is opened "wb". NULL on failure.
+FILE* open_temp(std::string& templ, int suffix_length = 0);
 size_t write(const void* data, size_t size, size_t count, FILE* fp);  // fwrite
 int flush(FILE* fp);                                                  // fflush
 int sync(FILE* fp);                                                   // fsync of the stream's descriptor

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -181,6 +182,81 @@ bool read_all_records(const char* path, const RecordLayout& layout, std::vector<
   long pos = 0;
   CryptoReadBatch batch;
   while (read_one(fp, layout, record, pos)) out.push_back(std::move(record));
+  vdl_crypto_fclose(fp);
+  return true;
+}
+
+ReadCheck read_all_records_checked(const char* path, const RecordLayout& layout, std::vector<Record>& out) {
+  out.clear();
+  if (!path || !layout_ok(layout)) return ReadCheck::kPartial;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return errno == ENOENT ? ReadCheck::kComplete : ReadCheck::kPartial;
+  struct stat st;
+  if (::fstat(::fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+    vdl_crypto_fclose(fp);
+    return ReadCheck::kPartial;
+  }
+  long size = size_of_open(fp);
+  size_t expected = size > 0 ? static_cast<size_t>(size) / layout.record_size : 0;
+  out.reserve(expected);
+  std::vector<size_t> widths = layout.field_widths;
+  if (widths.empty()) widths.push_back(layout.record_size);
+  const int fd = ::fileno(fp);
+  bool undecodable = false;
+  std::string raw;
+  Record record;
+  long pos = 0;
+  CryptoReadBatch batch;
+  for (bool whole = true; whole && out.size() < expected;) {
+    record.assign(layout.record_size, '\0');
+    size_t offset = 0;
+    for (size_t w : widths) {
+      size_t got = crypto_fread_at(record.data() + offset, 1, w, fp, pos);
+      if (got != w) {
+        whole = false;
+        break;
+      }
+      // A field handed back as zeros is looked at as stored: only the rare
+      // empty field costs a second read.
+      const char* field = record.data() + offset;
+      if (!undecodable && field[0] == '\0' && std::all_of(field, field + w, [](char c) { return c == '\0'; })) {
+        raw.resize(w);
+        if (::pread(fd, raw.data(), w, pos) != static_cast<ssize_t>(w) ||
+            !crypto_zeros_under_known_key(reinterpret_cast<const unsigned char*>(raw.data()), w, pos))
+          undecodable = true;
+      }
+      pos += static_cast<long>(w);
+      offset += w;
+    }
+    if (!whole) break;
+    force_field_terminators(record, layout);
+    out.push_back(std::move(record));
+  }
+  bool failed = std::ferror(fp) != 0 || out.size() < expected;
+  vdl_crypto_fclose(fp);
+  if (failed) return ReadCheck::kPartial;
+  return undecodable ? ReadCheck::kUndecodable : ReadCheck::kComplete;
+}
+
+bool read_field_of_all(const char* path, size_t record_size, size_t offset, size_t width,
+                       std::vector<std::string>& out) {
+  out.clear();
+  if (!path || record_size == 0 || width == 0 || offset + width > record_size) return false;
+  FILE* fp = vdl_crypto_fopen(path, "rb");
+  if (!fp) return errno == ENOENT;
+  struct stat st;
+  long size = ::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? size_of_open(fp) : 0;
+  size_t count = size > 0 ? static_cast<size_t>(size) / record_size : 0;
+  out.reserve(count);
+  std::string field(width, '\0');
+  CryptoReadBatch batch;
+  for (size_t i = 0; i < count; ++i) {
+    long pos = static_cast<long>(i * record_size + offset);
+    if (std::fseek(fp, pos, SEEK_SET) != 0) break;
+    if (crypto_fread_at(field.data(), 1, width, fp, pos) != width) break;
+    field[width - 1] = '\0';
+    out.emplace_back(field.data(), strnlen(field.data(), width - 1));
+  }
   vdl_crypto_fclose(fp);
   return true;
 }

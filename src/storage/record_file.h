@@ -40,6 +40,24 @@ long record_count(const char* path, size_t record_size);
 // the loop; the records read so far are returned. False only when the file
 // exists but cannot be opened.
 bool read_all_records(const char* path, const RecordLayout& layout, std::vector<Record>& out);
+// How a whole read of a record file went.
+enum class ReadCheck {
+  kComplete,     // every whole record was read (a missing file holds none)
+  kPartial,      // the file could not be opened or a read error stopped early
+  kUndecodable,  // every record was read, but some field came back as zeros
+                 // although its stored bytes are not zeros under any key the
+                 // layer knows (scrambled with another password, or damaged)
+};
+// read_all_records that tells, besides, whether the records can be written
+// back: a file read in part or holding an undecodable field must never be
+// rewritten from what was read, or the records not reached, or the fields the
+// layer could not decode, would be replaced for good.
+ReadCheck read_all_records_checked(const char* path, const RecordLayout& layout, std::vector<Record>& out);
+// The text of one field of every whole record, in order (the field's last
+// byte forced to NUL), reading only that field of each record. A short read
+// ends the list. False only when the file exists but cannot be opened.
+bool read_field_of_all(const char* path, size_t record_size, size_t offset, size_t width,
+                       std::vector<std::string>& out);
 // Reads record `index` (terminators forced); false when absent or short.
 bool read_record(const char* path, const RecordLayout& layout, long index, Record& out);
 // Appends one record ("a+b"); false on any failure, and then the records

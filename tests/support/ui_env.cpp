@@ -12,6 +12,7 @@ void UiTest::SetUp() {
   GDateTime* when = g_date_time_new_local(kYear, kMonth, kDay, kHour, kMinute, kSecond);
   vdl::clock_set_fixed(when);
   g_date_time_unref(when);
+  vdl::clock_set_monotonic_us(kMonotonicStart);
 
   // Fake document opener: records the path it is given and returns at once.
   std::string bin = env->root() + "/bin";
@@ -32,6 +33,7 @@ void UiTest::TearDown() {
   g_list_free_full(tops, g_object_unref);
   pump();
   vdl::clock_set_fixed(nullptr);
+  vdl::clock_set_monotonic_us(-1);
   env.reset();
 }
 

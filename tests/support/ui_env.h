@@ -15,6 +15,9 @@ namespace vdl_test {
 
 // Fixed "now" of the window tests: 15 March 2026, 10:20:30 local time.
 constexpr int kYear = 2026, kMonth = 3, kDay = 15, kHour = 10, kMinute = 20, kSecond = 30;
+// Fixed monotonic time of the window tests (microseconds); tests step it with
+// vdl::clock_step_monotonic_us.
+constexpr long long kMonotonicStart = 5000000000LL;
 
 class UiTest : public ::testing::Test {
  protected:

@@ -470,7 +470,8 @@ TEST_F(ConverterTest, AutoreOpensTheInformationWindow) {
   EXPECT_EQ(text_of(titolo), "Convertitore Verdalis 1.12.0, 2026, Verdalis");
   EXPECT_TRUE(gtk_label_get_use_markup(GTK_LABEL(titolo)));
   EXPECT_EQ(std::string(gtk_label_get_label(GTK_LABEL(titolo))).rfind("<b>", 0), 0u) << "the first line is bold";
-  EXPECT_NE(text_of(W(info, "label_info2_licenza")).find("GNU GPL"), std::string::npos);
+  EXPECT_EQ(text_of(W(info, "label_info2_licenza")),
+            "Distribuito con la licenza d'uso di Verdalis: si legge con «Licenza» nella finestra About.");
   expect_colour(W(info, "event_info2"), 221, 244, 252);
   gchar* file = nullptr;
   g_object_get(W(info, "image_info2"), "file", &file, nullptr);

@@ -1,0 +1,113 @@
+// Arbitrary bytes as the prescription register: the form rule, the count,
+// the whole read and the upgrade must agree with each other, never crash,
+// and the upgrade must either leave the stored bytes as they were or write
+// exactly the records read, in the current form, keeping the old bytes in
+// the copy.
+//   input: 1 byte key state, then the file's bytes.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "register/registro_file.h"
+#include "storage/crypto_file.h"
+#include "storage/record_file.h"
+
+namespace {
+
+void check(bool ok, int line = __builtin_LINE()) {
+  if (ok) return;
+  std::fprintf(stderr, "register_file_fuzz: check at line %d failed\n", line);
+  std::abort();
+}
+
+const char* const kPasswords[] = {nullptr, "segreta123", "password", "x"};
+std::string g_dir;
+
+std::string read_raw(const char* name) {
+  std::string out;
+  if (FILE* fp = std::fopen(name, "rb")) {
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), fp)) > 0) out.append(buffer, got);
+    std::fclose(fp);
+  }
+  return out;
+}
+
+void write_raw(const char* name, const std::string& bytes) {
+  FILE* fp = std::fopen(name, "wb");
+  check(fp != nullptr);
+  check(std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size());
+  std::fclose(fp);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char templ[] = "/tmp/verdalis-fuzz-XXXXXX";
+  check(mkdtemp(templ) != nullptr);
+  g_dir = templ;
+  check(chdir(templ) == 0);
+  std::atexit([] {
+    for (const char* name : {"registro.bin", "registro.bak", "registro.tmp"}) unlink((g_dir + "/" + name).c_str());
+    rmdir(g_dir.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  vdl::crypto_reset();
+  vdl_crypto_set_password(kPasswords[data[0] & 3]);
+  vdl_crypto_set_enabled((data[0] >> 2) & 1);
+  unlink("registro.bak");
+  const std::string stored(reinterpret_cast<const char*>(data + 1), size - 1);
+  write_raw("registro.bin", stored);
+
+  vdl::RegistroForma f = vdl::registro_forma("registro.bin");
+  check(f.esiste && f.size == static_cast<long long>(stored.size()));
+  check(f.count == static_cast<long>(stored.size() / f.record_size()));
+  check(f.intero == (stored.size() % f.record_size() == 0));
+  if (stored.size() < 480) check(!f.vecchio);
+  check(vdl::elementi_file13("registro.bin") == f.count);
+
+  std::vector<vdl::Record> records;
+  vdl::LetturaRegistro l = vdl::leggi_tutto_registro("registro.bin", records);
+  check(l.forma.vecchio == f.vecchio && l.forma.count == f.count);
+  if (l.check != vdl::ReadCheck::kPartial) check(static_cast<long>(records.size()) == f.count);
+  for (const vdl::Record& r : records) {
+    check(r.size() == vdl::kRegistroRecord);
+    for (size_t i = 0; i < vdl::kRegistroCampi; ++i)
+      check(r[vdl::kRegistroOffset[i] + vdl::kRegistroLarghezza[i] - 1] == '\0');
+    if (f.vecchio) check(r.compare(240, 240, std::string(240, '\0')) == 0);
+  }
+  if (!records.empty()) {
+    vdl::Record last;
+    check(vdl::leggi_record_registro("registro.bin", static_cast<long>(records.size() - 1), last));
+    check(last == records.back());
+  }
+
+  vdl::EsitoRegistro e = vdl::converti_registro_esteso("registro.bin");
+  const std::string after = read_raw("registro.bin");
+  if (e == vdl::EsitoRegistro::kFatto || e == vdl::EsitoRegistro::kCodaIncompleta) {
+    check(f.vecchio && l.check == vdl::ReadCheck::kComplete);
+    check(read_raw("registro.bak") == stored);
+    check(after.size() == records.size() * vdl::kRegistroRecord);
+    std::vector<vdl::Record> again;
+    vdl::LetturaRegistro l2 = vdl::leggi_tutto_registro("registro.bin", again);
+    check(!l2.forma.vecchio || again.empty());
+    // Written with the active key, read back with it: the same records,
+    // unless a field the layer had to score reads otherwise now (never for
+    // what it just wrote from decoded text).
+    if (l2.check == vdl::ReadCheck::kComplete) check(again.size() == records.size());
+  } else {
+    check(after == stored);
+    check(e == vdl::EsitoRegistro::kNulla || e == vdl::EsitoRegistro::kNonLeggibile);
+    if (e == vdl::EsitoRegistro::kNulla) check(!f.vecchio || f.count == 0);
+  }
+  return 0;
+}

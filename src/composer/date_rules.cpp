@@ -1,0 +1,140 @@
+#include "composer/date_rules.h"
+
+#include <string_view>
+
+#include "common/clock.h"
+
+namespace vdl {
+
+const char* const kMessaggioScadenzaFuoriIntervallo =
+    "La scadenza del piano terapeutico deve essere compresa tra la data del piano e i sei mesi successivi.";
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The number of a run of 1..max_digits digits, or -1.
+int number_of(std::string_view s, size_t min_digits, size_t max_digits) {
+  if (s.size() < min_digits || s.size() > max_digits) return -1;
+  int n = 0;
+  for (char c : s) {
+    if (!is_digit(c)) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::optional<Giorno> valid(int day, int month, int year) {
+  if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1 || year > 9999) return std::nullopt;
+  if (!g_date_valid_dmy(static_cast<GDateDay>(day), static_cast<GDateMonth>(month), static_cast<GDateYear>(year)))
+    return std::nullopt;
+  return Giorno{day, month, year};
+}
+
+GDate to_gdate(const Giorno& d) {
+  GDate g;
+  g_date_clear(&g, 1);
+  g_date_set_dmy(&g, static_cast<GDateDay>(d.day), static_cast<GDateMonth>(d.month), static_cast<GDateYear>(d.year));
+  return g;
+}
+
+Giorno from_gdate(const GDate& g) {
+  return Giorno{g_date_get_day(&g), static_cast<int>(g_date_get_month(&g)), g_date_get_year(&g)};
+}
+
+std::string two(int n) {
+  std::string s;
+  s += static_cast<char>('0' + (n / 10) % 10);
+  s += static_cast<char>('0' + n % 10);
+  return s;
+}
+
+std::string plain(int n) { return std::to_string(n); }
+
+std::string four(int n) { return two(n / 100) + two(n % 100); }
+
+}  // namespace
+
+std::optional<Giorno> leggi_data(const char* text) {
+  if (!text) return std::nullopt;
+  std::string_view s = trimmed(text);
+  if (s.size() >= 6 && number_of(s.substr(0, 6), 6, 6) >= 0) {
+    int d = number_of(s.substr(0, 2), 2, 2);
+    int m = number_of(s.substr(2, 2), 2, 2);
+    int y = number_of(s.substr(4, 2), 2, 2);
+    return valid(d, m, 2000 + y);
+  }
+  size_t a = s.find('/');
+  if (a == std::string_view::npos) return std::nullopt;
+  size_t b = s.find('/', a + 1);
+  if (b == std::string_view::npos || s.find('/', b + 1) != std::string_view::npos) return std::nullopt;
+  int d = number_of(s.substr(0, a), 1, 2);
+  int m = number_of(s.substr(a + 1, b - a - 1), 1, 2);
+  std::string_view ys = s.substr(b + 1);
+  int y = -1;
+  if (ys.size() == 2)
+    y = 2000 + number_of(ys, 2, 2);
+  else if (ys.size() == 4)
+    y = number_of(ys, 4, 4);
+  if (d < 0 || m < 0 || y < 0 || (ys.size() == 2 && y < 2000)) return std::nullopt;
+  return valid(d, m, y);
+}
+
+std::optional<Giorno> data_di_oggi() {
+  GDateTime* now = clock_now_local();
+  if (!now) return std::nullopt;
+  int y = 0, m = 0, d = 0;
+  g_date_time_get_ymd(now, &y, &m, &d);
+  g_date_time_unref(now);
+  return valid(d, m, y);
+}
+
+std::string testo_data_oggi(const Giorno& d) { return two(d.day) + "/" + two(d.month) + "/" + two(d.year % 100); }
+
+std::string testo_data_accettata(const Giorno& d) { return two(d.day) + "/" + two(d.month) + "/" + four(d.year); }
+
+std::string testo_scadenza(const Giorno& d) { return plain(d.day) + "/" + plain(d.month) + "/" + plain(d.year % 100); }
+
+std::string testo_data_popup(const Giorno& d) { return plain(d.day) + "/" + two(d.month) + "/" + two(d.year % 100); }
+
+std::optional<std::string> controlla_data(const char* text, const Giorno& oggi) {
+  std::optional<Giorno> d = leggi_data(text);
+  if (!d || d->year != oggi.year) return std::nullopt;
+  // The program's own texts pass as they are, so tabbing through an entry it
+  // filled changes nothing.
+  if (testo_data_oggi(*d) == text || testo_data_accettata(*d) == text) return std::string(text);
+  return testo_data_accettata(*d);
+}
+
+Giorno aggiungi_mesi(const Giorno& d, int months) {
+  GDate g = to_gdate(d);
+  if (months >= 0)
+    g_date_add_months(&g, static_cast<guint>(months));
+  else
+    g_date_subtract_months(&g, static_cast<guint>(-months));
+  return from_gdate(g);
+}
+
+std::string scadenza_piano(const Giorno& oggi) { return testo_scadenza(aggiungi_mesi(oggi, 1)); }
+
+DurataPiano durata_piano(const char* piano, const Giorno& scelta) {
+  std::optional<Giorno> p = leggi_data(piano);
+  if (!p) return {DurataPiano::Esito::kDataPianoIlleggibile, 0};
+  GDate inizio = to_gdate(*p);
+  GDate fine = inizio;
+  g_date_add_months(&fine, 6);
+  GDate scelto = to_gdate(scelta);
+  if (g_date_compare(&scelto, &inizio) < 0 || g_date_compare(&scelto, &fine) > 0)
+    return {DurataPiano::Esito::kFuoriIntervallo, 0};
+  int mesi = 12 * (scelta.year - p->year) + (scelta.month - p->month);
+  return {DurataPiano::Esito::kMesi, mesi < 1 ? 1 : mesi};
+}
+
+}  // namespace vdl

@@ -1,0 +1,82 @@
+// Dates of the prescription window: reading the texts of its date entries,
+// the four forms the program writes, the check of a typed date, the expiry
+// of the therapeutic plan and its duration in months.
+//
+// Every calendar fact (month lengths, leap years, adding months) comes from
+// GLib's GDate; every text is built from integers, never through the locale.
+#pragma once
+
+#include <glib.h>
+
+#include <optional>
+#include <string>
+
+namespace vdl {
+
+// A day of the calendar; always valid when it comes from this file.
+struct Giorno {
+  int day;    // 1..31
+  int month;  // 1..12
+  int year;   // full year, e.g. 2026
+};
+
+inline bool operator==(const Giorno& a, const Giorno& b) {
+  return a.day == b.day && a.month == b.month && a.year == b.year;
+}
+
+// The date a text names, or nothing. Leading and trailing blanks are ignored.
+// Two forms are read:
+//   - six leading digits ddmmyy (whatever follows them is ignored), year 20yy;
+//   - day/month/year: day and month of one or two digits, year of two digits
+//     (20yy) or four, and nothing else.
+// Every digit must be a digit, and the day must exist (GDate decides).
+std::optional<Giorno> leggi_data(const char* text);
+
+// Today's local date (from the program's clock), or nothing when the local
+// time cannot be obtained.
+std::optional<Giorno> data_di_oggi();
+
+// The four forms the program writes (5 March 2026 in brackets):
+// today buttons and the window's opening, "%d/%m/%y" of strftime [05/03/26];
+std::string testo_data_oggi(const Giorno& d);
+// a typed date once accepted, "%02d/%02d/%04d" [05/03/2026];
+std::string testo_data_accettata(const Giorno& d);
+// the plan expiry, "%d/%d/%d" with a two-digit year [5/3/26];
+std::string testo_scadenza(const Giorno& d);
+// a day chosen in a calendar popup, "%d/%02d/%02d" [5/03/26].
+std::string testo_data_popup(const Giorno& d);
+
+// The check of a date typed into one of the three checked entries, `oggi`
+// being today. Accepted are:
+//   - a text already in one of the program's own two forms (the today form,
+//     the accepted form) naming a valid day of this year: it stays as it is;
+//   - any other text leggi_data reads as a day of this year: it becomes the
+//     accepted form.
+// The result is the text the entry must hold, or nothing when refused.
+std::optional<std::string> controlla_data(const char* text, const Giorno& oggi);
+
+// `d` plus `months` calendar months; the day is kept where it exists in the
+// new month, otherwise the month's last day is taken.
+Giorno aggiungi_mesi(const Giorno& d, int months);
+
+// Expiry of a plan written today: one calendar month later, in the expiry
+// form (31/1/26 gives "28/2/26").
+std::string scadenza_piano(const Giorno& oggi);
+
+// Duration of the plan when `scelta` is chosen as its expiry and the plan
+// date is the text `piano`.
+struct DurataPiano {
+  enum class Esito {
+    kMesi,                  // `mesi` holds the duration, 1..6
+    kFuoriIntervallo,       // expiry before the plan date or past six months after it
+    kDataPianoIlleggibile,  // the plan text names no date: duration unchanged
+  };
+  Esito esito;
+  int mesi;  // meaningful with kMesi only
+};
+DurataPiano durata_piano(const char* piano, const Giorno& scelta);
+
+// The message shown when the chosen expiry is outside the plan's six months.
+extern const char* const kMessaggioScadenzaFuoriIntervallo;
+
+}  // namespace vdl

@@ -1,0 +1,87 @@
+#include "printing/consenso_window.h"
+
+#include <cstdio>
+
+#include "common/clock.h"
+#include "common/fixed_text.h"
+#include "common/raii.h"
+#include "printing/consenso.h"
+#include "printing/documenti.h"
+#include "printing/documenti_window.h"
+#include "printing/pdf_page.h"
+#include "registries/medici_file.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+namespace {
+
+std::string testo_entry(GtkWidget* window, const char* name) {
+  GtkWidget* e = lookup_widget(window, name);
+  return e && GTK_IS_ENTRY(e) ? gtk_entry_get_text(GTK_ENTRY(e)) : "";
+}
+
+}  // namespace
+
+void apri_win_consenso(const char* nome, const char* citta, const char* indirizzo, const char* telefono) {
+  vdl::GDateTimePtr now(vdl::clock_now_local());
+  vdl::GCharPtr oggi(g_date_time_format(now.get(), "%d/%m/%y"));
+  std::printf("Data sistema = %s\n", oggi.get());
+  std::fflush(stdout);
+
+  GtkWidget* w = create_win_consenso();
+  if (!w) return;
+  // `win_consenso` names the newest window while it exists; every handler
+  // works on the window of its own button.
+  win_consenso = w;
+  vdl_clear_on_destroy(w, &win_consenso);
+  setcolor(255, 255, 255, lookup_widget(w, "event_consenso"), "bg_normal");
+  setcolor(255, 255, 255, lookup_widget(w, "event_base_consenso"), "bg_normal");
+
+  text_to(w, "consenso_nome", nome);
+  text_to(w, "consenso_residente", citta);
+  text_to(w, "consenso_indirizzo", indirizzo);
+  text_to(w, "consenso_tel", telefono);
+  std::string dr = (Nome_start ? *Nome_start : "") + "  " + (Cognome_start ? *Cognome_start : "");
+  dr.resize(vdl::utf8_cut_length(dr.data(), dr.size(), 119));
+  text_to(w, "consenso_dr", vdl::plain_text(dr).c_str());
+  text_to(w, "data_consenso", oggi.get());
+  gtk_widget_grab_focus(lookup_widget(w, "consenso_nato"));
+  gtk_widget_show(w);
+}
+
+void on_uscita_consenso_clicked(GtkToolButton* button, gpointer) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  if (top && gtk_widget_is_toplevel(top)) gtk_widget_destroy(top);
+}
+
+std::optional<std::string> modello_consenso(GtkWidget* window) {
+  // The page carries what the window shows: the patient's texts are the
+  // window's own entries, which the user may have corrected.
+  vdl::PaginaConsenso p;
+  p.nome = testo_entry(window, "consenso_nome");
+  p.nato = testo_entry(window, "consenso_nato");
+  p.residente = testo_entry(window, "consenso_residente");
+  p.indirizzo = testo_entry(window, "consenso_indirizzo");
+  p.telefono = testo_entry(window, "consenso_tel");
+  p.emergenza = testo_entry(window, "consenso_emer");
+  p.dottore = testo_entry(window, "consenso_dr");
+  p.data = testo_entry(window, "data_consenso");
+  return vdl::pdf_consenso(p);
+}
+
+void on_stampa_consenso_clicked(GtkToolButton* button, gpointer) {
+  if (!prescrizione_pronta()) return;
+  std::optional<std::string> path = modello_consenso(GTK_WIDGET(button));
+  if (!path) {
+    messaggio("Errore creazione file di stampa");
+    return;
+  }
+  vdl::stampa_e_apri_pdf(*path, vdl::kPdfConsenso);
+}
+
+void on_consenso_informato_clicked(GtkButton* button, gpointer) {
+  // The patient shown on the management page of the patients window.
+  GtkWidget* w = GTK_WIDGET(button);
+  apri_win_consenso(testo_entry(w, "pv_nome").c_str(), testo_entry(w, "pv_citta").c_str(),
+                    testo_entry(w, "pv_indirizzo").c_str(), testo_entry(w, "pv_tel").c_str());
+}

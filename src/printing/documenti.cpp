@@ -1,0 +1,193 @@
+#include "printing/documenti.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "composer/prescription_state.h"
+#include "printing/document_opener.h"
+#include "printing/modello_pt_file.h"
+#include "printing/pdf_page.h"
+#include "registries/medici_file.h"
+#include "storage/io_seam.h"
+
+namespace vdl {
+namespace {
+
+std::string testo(const std::optional<std::string>& s) { return s ? *s : std::string(); }
+
+}  // namespace
+
+MedicoStampa medico_stampa() {
+  MedicoStampa m;
+  m.nome = testo(Nome_start);
+  m.cognome = testo(Cognome_start);
+  m.indirizzo = testo(Indi_start);
+  m.citta = testo(City_start);
+  m.provincia = testo(Prov_start);
+  m.cap = testo(Codr_start);
+  m.telefono = testo(Tel_start);
+  m.enpam = testo(Enpam_start);
+  m.email = testo(Email_start);
+  m.centro = testo(Centro_start);
+  m.azienda = testo(Azienda_start);
+  m.specializzazione = testo(Special_start);
+  return m;
+}
+
+std::optional<std::string> crea_pagina_modulo(const std::vector<TestoPagina>& testi, const std::string& forma) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  // The form first, with the normal operator: the texts stay vector text
+  // over it.
+  if (!forma.empty()) paint_form_picture(page->cr(), forma);
+  disegna_testi(page->cr(), testi);
+  return page->finish();
+}
+
+PaginaPianoTerapeutico piano_terapeutico_da_stato() {
+  MedicoStampa m = medico_stampa();
+  PaginaPianoTerapeutico p;
+  p.morvento = modello == "pt_morvento.png";
+  p.regione = testo(Regione);
+  p.centro = m.centro;
+  p.azienda = m.azienda;
+  p.riga_medico = riga_dottore(m, 39);
+  p.telefono = m.telefono;
+  p.email = m.email;
+  p.codice = piano.codice.str();
+  p.eta = testo(Eta_paziente);
+  p.sesso = testo(Sesso_paziente);
+  p.residenza = testo(Residenza_asp);
+  p.no_disturb = No_Disturb != 0;
+  p.no_terap = No_Terap != 0;
+  p.no_gravid = No_Gravid != 0;
+  p.cons_inf = Cons_Inf != 0;
+  p.anm_cardio = Anm_Cardio != 0;
+  p.trat_altri_farm = Trat_Altri_Farm != 0;
+  p.rid_dolore_cronico = Rid_Dolore_Cronico != 0;
+  p.rid_dolore_spasticita = Rid_Dolore_Spasticita != 0;
+  p.rid_dolore_neuropatico = Rid_Dolore_Neuropatico != 0;
+  return p;
+}
+
+std::optional<std::string> pdf_piano_terapeutico() {
+  carica_modello_pt();
+  open_def();
+  // `modello` is always one of the two model names, never typed text.
+  const std::string forma = std::string("../png/") + Modelli_pt[modello_pt_corrente()];
+  return crea_pagina_modulo(testi_piano_terapeutico(piano_terapeutico_da_stato()), forma);
+}
+
+PaginaPilota1 pilota1_da_stato(const CampiPilota1& c) {
+  MedicoStampa m = medico_stampa();
+  PaginaPilota1 p;
+  p.regione = testo(Regione);
+  p.asp = Asp_Residenza.str();
+  p.nome = m.nome;
+  p.cognome = m.cognome;
+  p.telefono = m.telefono;
+  p.email = m.email;
+  p.specializzazione = m.specializzazione;
+  p.codice = testo(Codice_paziente);
+  p.eta = testo(Eta_paziente);
+  p.sesso = testo(Sesso_paziente);
+  p.tipo = Global_tipo.str();
+  p.data_inizio = c.data_inizio;
+  p.dose_die = c.dose_die;
+  p.somministrazioni = c.somministrazioni;
+  p.altro = c.altro;
+  p.data_sospensione = c.data_sospensione;
+  p.special = SPECIAL != 0;
+  p.mmg = MMG != 0;
+  p.fm2 = FM2 != 0;
+  p.fm19 = FM19 != 0;
+  p.importazione = IMPORTAZIONE != 0;
+  p.via_orale = Via_Orale != 0;
+  p.via_inalatoria = Via_Inalatoria != 0;
+  p.spa = PP_SPA != 0;
+  p.cronic = PP_CRONIC != 0;
+  p.antiemet = PP_ANTIEMET != 0;
+  p.stimol = PP_STIMOL != 0;
+  p.glauc = PP_GLAUC != 0;
+  p.gilles = PP_GILLES != 0;
+  p.altro_on = PP_ALTRO != 0;
+  p.prima = PP_PRIMA != 0;
+  p.prosec = PP_PROSEC != 0;
+  p.stop_tr = PP_STOP_TR != 0;
+  p.prosec_sint_piu = PP_PROSEC_SINT_PIU != 0;
+  p.prosec_sint_stab = PP_PROSEC_SINT_STAB != 0;
+  p.sosp_peg = PP_SOSP_PEG != 0;
+  p.sosp_ind = PP_SOSP_IND != 0;
+  p.sosp_stab = PP_SOSP_STAB != 0;
+  p.sostituisce = PP_SOSTITUISCE != 0;
+  p.integra = PP_INTEGRA != 0;
+  return p;
+}
+
+std::optional<std::string> pdf_pilota_pg1(const CampiPilota1& campi) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  open_def();
+  paint_form_picture(page->cr(), kFormaPilota1);
+  disegna_testi(page->cr(), testi_pilota_pg1(pilota1_da_stato(campi)));
+  return page->finish();
+}
+
+PaginaPilota2 pilota2_da_stato(const CampiPilota2& c) {
+  PaginaPilota2 p;
+  p.altro = testo(TEXT_ALTRO);
+  p.prodotto = testo(TEXT_PRODOTTO);
+  p.posologia = testo(TEXT_POSOLOGIA);
+  p.osservazioni = testo(TEXT_OSSERVAZIONI);
+  p.data_ultima = c.data_ultima;
+  p.luogo = c.luogo;
+  p.data_prescrizione = c.data_prescrizione;
+  p.tr_prec = PP2_TR_PREC != 0;
+  p.ef_ind = PP2_EF_IND != 0;
+  p.inc = PP2_INC != 0;
+  p.min6 = PP2_MIN6 != 0;
+  p.m612 = PP2_612 != 0;
+  p.over12 = PP2_OVER12 != 0;
+  p.migliorata = PP2_MIGLIORATA != 0;
+  p.non_mdf = PP2_NON_MDF != 0;
+  p.peggiorata = PP2_PEGGIORATA != 0;
+  p.old_ef_ind = PP2_OLD_EF_IND != 0;
+  p.timbro = PP2_TIMBRO != 0;
+  p.medico = medico_stampa();  // the cache as it is, not refreshed
+  return p;
+}
+
+std::optional<std::string> pdf_pilota_pg2(const CampiPilota2& campi) {
+  return crea_pagina_modulo(testi_pilota_pg2(pilota2_da_stato(campi)), kFormaPilota2);
+}
+
+std::optional<std::string> pdf_non_ssn(const std::string& data, const std::string& sostanze) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  open_def();
+  PaginaNonSsn p = testi_non_ssn(medico_stampa(), data, sostanze);
+  cairo_surface_t* logo = cairo_image_surface_create_from_png(kLogoNonSsn);
+  disegna_non_ssn(page->cr(), p, logo);
+  cairo_surface_destroy(logo);
+  return page->finish();
+}
+
+std::optional<std::string> pdf_consenso(const PaginaConsenso& pagina) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  open_def();
+  paint_form_picture(page->cr(), kFormaConsenso);
+  disegna_testi(page->cr(), testi_consenso(pagina));
+  return page->finish();
+}
+
+std::optional<std::string> stampa_e_apri_pdf(const std::string& path, const char* nuovo) {
+  std::string aperto = path;
+  if (nuovo && *nuovo && io::rename(path.c_str(), nuovo) == 0) aperto = nuovo;
+  if (!document_open_or_report(aperto)) return std::nullopt;
+  return aperto;
+}
+
+}  // namespace vdl

@@ -1,0 +1,26 @@
+// The print buttons of the documents that go with a prescription: the plan,
+// the non-SSN prescription and the two pilot-programme pages (Prescrizione
+// window), and the consent (Prescrizione window and patients window).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+
+// The composition-ready gate of every document button: true while
+// Salva_prescrizione is set; otherwise a bell, the message box with
+// "Inserisci prima una prescrizione" (it rings again) and false.
+bool prescrizione_pronta();
+
+// The builders of the Part's names, reading the Prescrizione window.
+std::optional<std::string> print_piano_terapeutico();
+std::optional<std::string> modello_non_ssn();
+std::optional<std::string> print_prg_pilota();
+std::optional<std::string> modello_prg_pilota_pg2();
+
+void on_stampa_piano_t_clicked(GtkToolButton* button, gpointer data);
+void on_btt_non_ssn_clicked(GtkToolButton* button, gpointer data);
+void on_stampa_prg_pl_clicked(GtkToolButton* button, gpointer data);
+void on_button_pp_pg2_clicked(GtkToolButton* button, gpointer data);
+void on_button_consenso_clicked(GtkToolButton* button, gpointer data);

@@ -1,0 +1,140 @@
+#include "printing/modello_prescrizione.h"
+
+#include <cmath>
+
+#include "common/fixed_text.h"
+#include "common/number_format.h"
+#include "composer/arithmetic.h"
+#include "composer/prescription_state.h"
+#include "printing/pdf_page.h"
+#include "registries/medici_file.h"
+
+namespace vdl {
+namespace {
+
+std::string t(const std::optional<std::string>& s) { return s ? *s : std::string(); }
+
+std::string cut(std::string s, size_t limit) {
+  s.resize(utf8_cut_length(s.data(), s.size(), limit));
+  return s;
+}
+
+// Quotes become blanks and points commas, as the unit forms print them.
+void normalizza(std::optional<std::string>& s) {
+  if (!s) return;
+  for (char& c : *s) {
+    if (c == '\'') c = ' ';
+    if (c == '.') c = ',';
+  }
+}
+
+std::string corpo(const std::string& forma) {
+  if (forma == "Estratto oleoso")
+    return sostanze_con_quantita_ricetta() + " in " + Global_ecp.str() + " ml " + t(ricetta.quantita_eccipiente) +
+           " metodica " + t(ricetta.metodo);
+  if (forma == "Capsule decarbossilate")
+    return Global_tipo.str() + " g " + t(ricetta.quantita) + " in " + Global_ecp.str() + " " +
+           t(ricetta.quantita_eccipiente) + " n° " + std::to_string(Global_qt_cps) + " capsule decarbossilate";
+  if (forma == "Capsule apribili")
+    return Global_tipo.str() + " g " + t(ricetta.quantita) + " n° " + Global_qt_apribili.str() + " capsule apribili";
+  if (forma == "Cartine")
+    return Global_tipo.str() + " g " + t(ricetta.quantita) + " n° " + Global_qt_crt.str() + " cartine";
+  return {};
+}
+
+}  // namespace
+
+MedicoStampa medico_da_cache() {
+  MedicoStampa m;
+  m.nome = t(Nome_start);
+  m.cognome = t(Cognome_start);
+  m.indirizzo = t(Indi_start);
+  m.citta = t(City_start);
+  m.provincia = t(Prov_start);
+  m.cap = t(Codr_start);
+  m.telefono = t(Tel_start);
+  m.enpam = t(Enpam_start);
+  m.email = t(Email_start);
+  m.centro = t(Centro_start);
+  m.azienda = t(Azienda_start);
+  m.specializzazione = t(Special_start);
+  return m;
+}
+
+PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra, const MedicoStampa& medico) {
+  PaginaPrescrizione p;
+  p.corpo = cut(corpo(Global_ff.str()), 899);
+  auto& r = p.righe;
+  auto segno = [&r](bool on, double x, double y) {
+    if (on) r.push_back({x, y, "x"});
+  };
+
+  segno(Via_Orale, 60, 274);
+  segno(Via_Inalatoria, 60, 307);
+  segno(Sel_Capsule || Sel_Cartine, 60, 378);
+  segno(Sel_Cartine, 317, 378);
+  segno(Sel_Capsule || Sel_Apribili, 425, 379);
+  segno(Sel_Olio, 60, 409);
+
+  const bool unita = Sel_Apribili || Sel_Capsule || Sel_Cartine;
+  if (ricetta.quantita) {
+    if (Sel_Olio) r.push_back({245, 409, *ricetta.quantita + "/" + t(ricetta.quantita_eccipiente) + " ml"});
+    if (unita) r.push_back({245, 409, "g " + *ricetta.quantita});
+  }
+
+  // The dose line. Forms counted in units (openable capsules too) print the
+  // grams of one dose; the oil prints the milligrams and drops of one dose.
+  if (unita) {
+    normalizza(ricetta.quantita);
+    normalizza(ricetta.posologia);
+    float q = static_cast<float>(somma_quantita_testo(ricetta.quantita ? ricetta.quantita->c_str() : nullptr));
+    float pos = static_cast<float>(numero_da_testo(ricetta.posologia));
+    if (ricetta.quantita) r.push_back({330, 480, "g " + format_fixed(q * pos, 2)});
+  } else {
+    float mg = calcola_mg_goccia();
+    double f = numero_da_testo(ricetta.frequenza);
+    // No daily frequency: no quotient to show.
+    std::string dose = f != 0 && std::isfinite(mg / f) ? format_fixed(mg / f, 2) : std::string("-");
+    r.push_back({325, 480, "mg " + dose + " / " + t(ricetta.posologia) + " gocce"});
+  }
+
+  r.push_back({240, 510, t(ricetta.frequenza)});
+  r.push_back({60, 575, finestra.scadenza_pt});
+  r.push_back({60, Prima_prescrizione ? 612.0 : 632.0, "x"});
+
+  if (!medico.nome.empty()) {
+    r.push_back({345, 665, riga_dottore(medico, 59)});
+    r.push_back({345, 675, cut(medico.indirizzo, 59)});
+    r.push_back({345, 685, cut(medico.cap + " " + medico.citta + " (" + medico.provincia + ")", 59)});
+    r.push_back({345, 695, cut("COD." + medico.enpam + " Tl." + medico.telefono, 59)});
+  }
+  r.push_back({100, 664, finestra.data});
+  r.push_back({75, 765, finestra.scadenza});
+  return p;
+}
+
+namespace {
+// Picture first (normal operator), then the lines, then the body.
+std::optional<std::string> disegna(PdfPage& page, const PaginaPrescrizione& pagina, const std::string& picture) {
+  paint_form_picture(page.cr(), picture);
+  cairo_set_source_rgb(page.cr(), 0, 0, 0);
+  disegna_testi(page.cr(), pagina.righe);
+  show_layout_at(page.cr(), 60, 150, pagina.corpo, "Arial Bold 10", 420 * PANGO_SCALE);
+  return page.finish();
+}
+}  // namespace
+
+std::optional<std::string> disegna_pagina_prescrizione(const PaginaPrescrizione& pagina, const std::string& picture) {
+  auto page = PdfPage::create();
+  if (!page) return std::nullopt;
+  return disegna(*page, pagina, picture);
+}
+
+std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione& finestra) {
+  auto page = PdfPage::create();
+  if (!page) return std::nullopt;
+  open_def();
+  return disegna(*page, pagina_prescrizione(finestra, medico_da_cache()), "../png/prescrizione.png");
+}
+
+}  // namespace vdl

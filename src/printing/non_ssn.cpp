@@ -1,0 +1,190 @@
+#include "printing/non_ssn.h"
+
+#include <glib.h>
+#include <pango/pangocairo.h>
+
+#include <cstdlib>
+
+#include "common/fixed_text.h"
+#include "common/raii.h"
+#include "composer/prescription_state.h"
+#include "printing/pdf_page.h"
+
+namespace {
+
+constexpr double kSfondoBox[3] = {0.965, 0.975, 0.975};
+constexpr double kBordoBox[3] = {0.72, 0.78, 0.78};
+constexpr double kTitolo[3] = {0.11, 0.42, 0.43};
+constexpr double kTesto[3] = {0.12, 0.14, 0.14};
+
+void colore(cairo_t* cr, const double (&c)[3]) { cairo_set_source_rgb(cr, c[0], c[1], c[2]); }
+
+void box(cairo_t* cr, double x, double y, double w, double h) {
+  cairo_rectangle(cr, x, y, w, h);
+  colore(cr, kSfondoBox);
+  cairo_fill_preserve(cr);
+  colore(cr, kBordoBox);
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
+}
+
+PangoLayout* nuovo_layout(cairo_t* cr, const char* font, double width) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* desc = pango_font_description_from_string(font);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  return layout;
+}
+
+std::string escape(const std::string& text) {
+  std::string valid = vdl::plain_text(text);
+  vdl::GCharPtr escaped(g_markup_escape_text(valid.c_str(), -1));
+  return escaped.get();
+}
+
+std::string taglia(std::string s, size_t limite) {
+  s.resize(vdl::utf8_cut_length(s.data(), s.size(), limite));
+  return s;
+}
+
+std::string o_vuoto(const std::optional<std::string>& s) { return s ? *s : std::string(); }
+
+}  // namespace
+
+void non_ssn_text(cairo_t* cr, const char* text, const char* font, PangoAlignment alignment, double x, double y,
+                  double width) {
+  vdl::GObjectPtr<PangoLayout> layout(nuovo_layout(cr, font, width));
+  pango_layout_set_alignment(layout.get(), alignment);
+  std::string valid = vdl::plain_text(text ? text : "");
+  pango_layout_set_text(layout.get(), valid.c_str(), -1);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout.get());
+}
+
+void non_ssn_markup(cairo_t* cr, const char* markup, double y) {
+  vdl::GObjectPtr<PangoLayout> layout(nuovo_layout(cr, "Arial 10", 483));
+  pango_layout_set_markup(layout.get(), markup ? markup : "", -1);
+  cairo_move_to(cr, 56, y);
+  pango_cairo_show_layout(cr, layout.get());
+}
+
+void non_ssn_section(cairo_t* cr, const char* title, const char* text, double y, double height) {
+  box(cr, 42, y, 511, height);
+  colore(cr, kTitolo);
+  non_ssn_text(cr, title, "Arial Bold 10", PANGO_ALIGN_LEFT, 56, y + 11, 483);
+  colore(cr, kTesto);
+  non_ssn_text(cr, text, "Arial 11", PANGO_ALIGN_LEFT, 56, y + 34, 483);
+}
+
+namespace vdl {
+
+long valore_intero(const std::optional<std::string>& text) {
+  if (!text) return 0;
+  return std::strtol(text->c_str(), nullptr, 10);
+}
+
+PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const std::string& sostanze) {
+  PaginaNonSsn p;
+  p.nome = taglia(riga_dottore(m, 159), 159);
+  p.specializzazione = m.specializzazione;
+  p.indirizzo = taglia(m.indirizzo + " - " + m.cap + " " + m.citta + " (" + m.provincia + ")", 219);
+  p.codice = taglia("Cod. ENPAM " + m.enpam + "  |  Tel. " + m.telefono, 179);
+  p.data = taglia("Data: " + data, 99);
+  p.codice_paziente = o_vuoto(Codice_paziente);
+
+  const bool plurale = valore_intero(ricetta.posologia) > 1;
+  const std::string forma = o_vuoto(ricetta.forma);
+  std::string prescrizione, unita;
+  if (forma == "Cartine") {
+    prescrizione = sostanze + "\nN. " + Global_qt_crt.str() + " Cartine / Bustine";
+    unita = plurale ? "cartine" : "cartina";
+  } else if (forma == "Capsule apribili") {
+    prescrizione = sostanze + "\nN. " + Global_qt_apribili.str() + " Capsule apribili";
+    unita = plurale ? "capsule" : "capsula";
+  } else if (forma == "Capsule decarbossilate") {
+    prescrizione = sostanze + "\nN. " + std::to_string(Global_qt_cps) + " Capsule decarbossilate";
+    unita = plurale ? "capsule" : "capsula";
+  } else if (forma == "Estratto oleoso") {
+    prescrizione =
+        sostanze + "\nin " + Global_ecp.str() + " ml " + Global_qt_ecp.str() + " metodica " + o_vuoto(ricetta.metodo);
+    unita = plurale ? "gocce" : "goccia";
+  } else {
+    prescrizione = sostanze;
+    unita = "dose";
+  }
+  p.prescrizione = taglia(prescrizione, 699);
+  const char* volte = valore_intero(ricetta.frequenza) > 1 ? "volte" : "volta";
+  p.posologia = taglia(o_vuoto(ricetta.posologia) + " " + unita + " " + o_vuoto(ricetta.frequenza) + " " + volte +
+                           " al giorno per via " + o_vuoto(ricetta.via),
+                       299);
+  return p;
+}
+
+void disegna_non_ssn(cairo_t* cr, const PaginaNonSsn& p, cairo_surface_t* logo) {
+  // 1. the page
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  // 2. the logo, 60 points high
+  if (logo && cairo_surface_status(logo) == CAIRO_STATUS_SUCCESS) {
+    int h = cairo_image_surface_get_height(logo);
+    if (h > 0) {
+      double s = 60.0 / h;
+      cairo_save(cr);
+      cairo_translate(cr, 42, 39);
+      cairo_scale(cr, s, s);
+      cairo_set_source_surface(cr, logo, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+  }
+  // 3-5. the doctor's heading and the date
+  cairo_set_source_rgb(cr, 0.08, 0.34, 0.35);
+  non_ssn_text(cr, p.nome.c_str(), "Arial Bold 15", PANGO_ALIGN_LEFT, 94, 39, 300);
+  cairo_set_source_rgb(cr, 0.2, 0.23, 0.23);
+  non_ssn_text(cr, p.specializzazione.c_str(), "Arial 9", PANGO_ALIGN_LEFT, 94, 62, 300);
+  non_ssn_text(cr, p.indirizzo.c_str(), "Arial 8", PANGO_ALIGN_LEFT, 94, 77, 330);
+  non_ssn_text(cr, p.codice.c_str(), "Arial 8", PANGO_ALIGN_LEFT, 94, 90, 330);
+  cairo_set_source_rgb(cr, 0.08, 0.34, 0.35);
+  non_ssn_text(cr, p.data.c_str(), "Arial Bold 11", PANGO_ALIGN_RIGHT, 400, 43, 153);
+  // 6. the rule, in the colour of the date
+  cairo_set_line_width(cr, 1.5);
+  cairo_move_to(cr, 42, 116);
+  cairo_line_to(cr, 553, 116);
+  cairo_stroke(cr);
+  // 7-10. the patient
+  box(cr, 42, 137, 511, 100);
+  colore(cr, kTitolo);
+  non_ssn_text(cr, "PAZIENTE", "Arial Bold 10", PANGO_ALIGN_LEFT, 56, 148, 483);
+  std::string riga = "<b><span foreground=\"#1C6B6E\">" + escape("Codice paziente:") +
+                     "</span></b> <span foreground=\"#1F2424\">" + escape(p.codice_paziente) + "</span>";
+  non_ssn_markup(cr, riga.c_str(), 174);
+  riga = "<b><span foreground=\"#1C6B6E\">" + escape("MOTIVAZIONE DELLA PRESCRIZIONE:") +
+         "</span></b> <span foreground=\"#1F2424\">" + escape("Medicinale non presente in commercio") + "</span>";
+  non_ssn_markup(cr, riga.c_str(), 194);
+  // 11-12. the prescription and its posology
+  non_ssn_section(cr, "PRESCRIZIONE", p.prescrizione.c_str(), 257, 175);
+  non_ssn_section(cr, "POSOLOGIA E VIA DI SOMMINISTRAZIONE", p.posologia.c_str(), 452, 90);
+  // 13. the notes
+  box(cr, 42, 562, 511, 82);
+  colore(cr, kTitolo);
+  non_ssn_text(cr, "AVVERTENZE", "Arial Bold 10", PANGO_ALIGN_LEFT, 56, 573, 483);
+  colore(cr, kTesto);
+  non_ssn_text(cr, "Il trattamento con i cannabinoidi \xC3\xA8 di supporto ai protocolli terapeutici standard",
+               "Arial 9", PANGO_ALIGN_LEFT, 56, 590, 483);
+  non_ssn_text(cr, "RICETTA NON RIPETIBILE VALIDA 30 GIORNI ESCLUSO QUELLO DI EMISSIONE.", "Arial 9", PANGO_ALIGN_LEFT,
+               56, 606, 483);
+  // 14. the stamp
+  box(cr, 304, 660, 249, 108);
+  cairo_set_source_rgb(cr, 0.35, 0.39, 0.39);
+  non_ssn_text(cr, "TIMBRO E FIRMA DEL MEDICO", "Arial Bold 8", PANGO_ALIGN_CENTER, 318, 673, 221);
+  colore(cr, kTesto);
+  non_ssn_text(cr, p.nome.c_str(), "Arial Bold 9", PANGO_ALIGN_CENTER, 320, 712, 217);
+  non_ssn_text(cr, p.codice.c_str(), "Arial 7", PANGO_ALIGN_CENTER, 320, 729, 217);
+  // 15. the footer
+  cairo_set_source_rgb(cr, 0.5, 0.54, 0.54);
+  non_ssn_text(cr, "Prescrizione medica non SSN", "Arial 7", PANGO_ALIGN_CENTER, 42, 792, 511);
+}
+
+}  // namespace vdl

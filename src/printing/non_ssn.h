@@ -1,0 +1,50 @@
+// The prescription outside the national health service: one A4 page drawn
+// whole (no form picture) with Pango text layouts at PangoCairo's default
+// resolution of 96 dpi, the resolution its spacing is made for.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <optional>
+#include <string>
+
+#include "printing/pagine_documenti.h"
+
+// Plain text (never markup) in `font`, wrapped at word boundaries (falling
+// back to characters) at `width` points, top-left corner at (x, y), in the
+// current source colour.
+void non_ssn_text(cairo_t* cr, const char* text, const char* font, PangoAlignment alignment, double x, double y,
+                  double width);
+// A line of Pango markup in "Arial 10" from (56, y), wrapped at 483 points.
+void non_ssn_markup(cairo_t* cr, const char* markup, double y);
+// A shaded box (42, y) 511 x height with its title and its text.
+void non_ssn_section(cairo_t* cr, const char* title, const char* text, double y, double height);
+
+namespace vdl {
+
+struct PaginaNonSsn {
+  std::string nome;  // "Dott. %s %s"
+  std::string specializzazione;
+  std::string indirizzo;  // "%s - %s %s (%s)"
+  std::string codice;     // "Cod. ENPAM %s  |  Tel. %s"
+  std::string data;       // "Data: %s"
+  std::string codice_paziente;
+  std::string prescrizione;  // substances and form
+  std::string posologia;     // "%s %s %s %s al giorno per via %s"
+};
+
+// The integer value of a text as the plural words read it: its leading
+// digits (after blanks and a sign); unset or no digits give 0.
+long valore_intero(const std::optional<std::string>& text);
+
+// The page's texts from the default doctor, the text of entry_data_sys2 and
+// the substance text S of the SSN print, with the prescription state
+// (ricetta, the Global_ copies, Codice_paziente).
+PaginaNonSsn testi_non_ssn(const MedicoStampa& medico, const std::string& data, const std::string& sostanze);
+
+// Draws the page; `logo` (may be NULL or in error) is painted 60 points high
+// at (42, 39).
+void disegna_non_ssn(cairo_t* cr, const PaginaNonSsn& p, cairo_surface_t* logo);
+
+}  // namespace vdl

@@ -1,0 +1,84 @@
+// The pages of the therapeutic plan, of the two pilot-programme pages and of
+// the informed consent: each page is a list of single-line texts, drawn with
+// cairo's text API at the start of their baseline, in page points from the
+// top-left corner of an A4 page (595 x 842). The lists are built from plain
+// structs of texts and flags, so that what lands where can be checked
+// without any window; the builders in documenti_*.cpp fill the structs from
+// the prescription state and the windows.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace vdl {
+
+struct TestoPagina {
+  double x = 0, y = 0;
+  std::string testo;
+  // false: face "Arial Bold" at normal weight (every text of these pages);
+  // true: face "Arial" at bold weight (the region line of the plan).
+  bool arial_grassetto = false;
+};
+
+// Draws every text at size 10; each is made valid UTF-8 first, so one bad
+// byte never blanks the rest of the page.
+void disegna_testi(cairo_t* cr, const std::vector<TestoPagina>& testi);
+
+// The default doctor as the documents print it (the cache's twelve strings;
+// an unset one is the empty text).
+struct MedicoStampa {
+  std::string nome, cognome, indirizzo, citta, provincia, cap, telefono, enpam, email, centro, azienda,
+      specializzazione;
+};
+
+// "Dott. %s %s" of first name and surname, cut to `limite` bytes at a
+// character boundary.
+std::string riga_dottore(const MedicoStampa& m, size_t limite);
+
+// --- Therapeutic plan ------------------------------------------------------
+struct PaginaPianoTerapeutico {
+  bool morvento = false;  // model 1: the region line sits 27 points lower
+  std::string regione, centro, azienda, riga_medico, telefono, email;
+  std::string codice, eta, sesso, residenza;
+  bool no_disturb = false, no_terap = false, no_gravid = false, cons_inf = false, anm_cardio = false,
+       trat_altri_farm = false, rid_dolore_cronico = false, rid_dolore_spasticita = false,
+       rid_dolore_neuropatico = false;
+};
+std::vector<TestoPagina> testi_piano_terapeutico(const PaginaPianoTerapeutico& p);
+
+// --- Pilot programme, page 1 ------------------------------------------------
+struct PaginaPilota1 {
+  std::string regione, asp, nome, cognome, telefono, email, specializzazione;
+  std::string codice, eta, sesso, tipo;  // tipo: the substance names (imported product)
+  std::string data_inizio, dose_die, somministrazioni, altro, data_sospensione;
+  bool special = false, mmg = false, fm2 = false, fm19 = false, importazione = false;
+  bool via_orale = false, via_inalatoria = false;
+  bool spa = false, cronic = false, antiemet = false, stimol = false, glauc = false, gilles = false, altro_on = false;
+  bool prima = false, prosec = false, stop_tr = false;
+  bool prosec_sint_piu = false, prosec_sint_stab = false;
+  bool sosp_peg = false, sosp_ind = false, sosp_stab = false;
+  bool sostituisce = false, integra = false;
+};
+std::vector<TestoPagina> testi_pilota_pg1(const PaginaPilota1& p);
+
+// --- Pilot programme, page 2 ------------------------------------------------
+struct PaginaPilota2 {
+  std::string altro, prodotto, posologia, osservazioni;  // empty: not set
+  std::string data_ultima, luogo, data_prescrizione;
+  bool tr_prec = false, ef_ind = false, inc = false;
+  bool min6 = false, m612 = false, over12 = false;
+  bool migliorata = false, non_mdf = false, peggiorata = false, old_ef_ind = false;
+  bool timbro = false;
+  MedicoStampa medico;  // the doctor block needs a first name
+};
+std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p);
+
+// --- Informed consent -------------------------------------------------------
+struct PaginaConsenso {
+  std::string nome, nato, residente, indirizzo, telefono, emergenza, dottore, data;
+};
+std::vector<TestoPagina> testi_consenso(const PaginaConsenso& p);
+
+}  // namespace vdl

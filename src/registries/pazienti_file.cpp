@@ -1,0 +1,172 @@
+#include "registries/pazienti_file.h"
+
+#include <cstring>
+#include <limits>
+
+#include "shell/shell_rules.h"
+
+#include "composer/prescription_state.h"
+
+namespace vdl {
+namespace {
+
+Esito controlla(const RegistryFile& file, long index, const Record& atteso, Record& stored) {
+  if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
+  if (!read_record(file.path, file.layout, index, stored)) return Esito::kErroreFile;
+  Record expected = atteso;
+  expected.resize(file.layout.record_size, '\0');
+  force_field_terminators(expected, file.layout);
+  return stored == expected ? Esito::kFatto : Esito::kElencoCambiato;
+}
+
+}  // namespace
+
+RegistryFile pazienti_file(const char* path) {
+  return RegistryFile{path ? path : kFilePazienti, kFilePazientiTmp, RecordLayout::text_fields(kCampiPaziente)};
+}
+
+SortRule regola_pazienti() {
+  SortRule rule;
+  rule.less = order_by_field_folded(kPazienteNome * kFieldWidth);
+  rule.min_records = 2;
+  return rule;
+}
+
+std::string paziente_campo(const Record& record, size_t campo) {
+  if (campo >= kCampiPaziente || record.size() < (campo + 1) * kFieldWidth) return {};
+  return field_get(record, campo * kFieldWidth);
+}
+
+Record paziente_record(const std::array<std::string, kCampiPaziente>& campi) {
+  Record r = empty_record(pazienti_file().layout);
+  for (size_t i = 0; i < kCampiPaziente; ++i) field_put(r, i * kFieldWidth, campi[i].c_str());
+  return r;
+}
+
+std::vector<RegistryRow> pazienti_righe(const std::vector<Record>& records) {
+  return registry_rows(
+      records, [](const Record& r) { return field_is_printable_ascii(r, kPazienteNome * kFieldWidth); },
+      [](const Record& r) { return paziente_campo(r, kPazienteNome); });
+}
+
+std::vector<RegistryRow> pazienti_cerca(const std::vector<Record>& records, const char* query) {
+  return registry_search_records(records, kPazienteNome * kFieldWidth, query, std::numeric_limits<size_t>::max());
+}
+
+std::vector<RegistryRow> pazienti_cerca_file(const char* path, const char* query, std::vector<Record>* records) {
+  std::vector<RegistryRow> rows;
+  if (records) records->clear();
+  if (!query || !query[0]) return rows;
+  RegistryFile file = pazienti_file(path);
+  std::string bytes;
+  if (!read_whole(file.path, bytes)) return rows;
+  const size_t size = file.layout.record_size;
+  const size_t n = bytes.size() / size;
+  if (records) records->resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const char* field = bytes.data() + i * size + kPazienteNome * kFieldWidth;
+    char name[kFieldWidth];
+    size_t len = strnlen(field, kFieldWidth - 1);
+    std::memcpy(name, field, len);
+    name[len] = '\0';
+    if (!Mystrcasestr(name, query)) continue;
+    std::string text(name, len);
+    if (records) {
+      Record& r = (*records)[i];
+      r.assign(bytes, i * size, size);
+      force_field_terminators(r, file.layout);
+    }
+    rows.push_back({static_cast<long>(i), std::move(text)});
+  }
+  return rows;
+}
+
+void maiuscole_ascii(std::string& text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+Esito paziente_inserisci(const std::array<std::string, kCampiPaziente>& campi, std::vector<Record>* written) {
+  if (written) written->clear();
+  for (const std::string& c : campi)
+    if (c.empty()) return Esito::kCampiVuoti;
+  if (!registry_insert(pazienti_file(), paziente_record(campi), regola_pazienti(), written)) return Esito::kErroreFile;
+  return Esito::kFatto;
+}
+
+Esito paziente_salva_modifiche(long index, const Record& atteso, const std::array<std::string, kCampiPaziente>& buffers,
+                               std::vector<Record>* written) {
+  if (written) written->clear();
+  RegistryFile file = pazienti_file();
+  Record stored;
+  Esito check = controlla(file, index, atteso, stored);
+  if (check != Esito::kFatto) return check;
+  applica_buffer(stored, buffers.data(), buffers.size());
+  // A patient without a name is neither listed nor found by a search.
+  if (paziente_campo(stored, kPazienteNome).empty()) return Esito::kNomeVuoto;
+  SortRule rule = regola_pazienti();
+  if (!registry_replace(file, index, stored, &rule, written)) return Esito::kErroreFile;
+  return Esito::kFatto;
+}
+
+Esito paziente_elimina(long index, const Record& atteso, std::vector<Record>* written) {
+  if (written) written->clear();
+  RegistryFile file = pazienti_file();
+  Record stored;
+  Esito check = controlla(file, index, atteso, stored);
+  if (check != Esito::kFatto) return check;
+  if (!registry_delete(file, index)) return Esito::kErroreFile;
+  if (written) *written = registry_read_all(file);
+  return Esito::kFatto;
+}
+
+bool riga_ancora_valida(const std::string& testo_record, const std::string& testo_riga) {
+  return testo_riga == testo_record || testo_riga == testo_valido(testo_record);
+}
+
+void paziente_in_ricetta(const Record& r) {
+  if (!ARCHIVIO_IS_OPEN) piano.codice = paziente_campo(r, kPazienteCodice);
+  piano.eta = paziente_campo(r, kPazienteEta);
+  piano.sesso = paziente_campo(r, kPazienteSesso);
+  piano.asp = paziente_campo(r, kPazienteAsp);
+  Asp_Residenza = paziente_campo(r, kPazienteAsp);
+  Nome_paziente = paziente_campo(r, kPazienteNome);
+  Indirizzo_paziente = paziente_campo(r, kPazienteIndirizzo);
+  Citta_paziente = paziente_campo(r, kPazienteCitta);
+  Telefono_paziente = paziente_campo(r, kPazienteTelefono);
+  Codice_paziente = paziente_campo(r, kPazienteCodice);
+  Eta_paziente = paziente_campo(r, kPazienteEta);
+  Sesso_paziente = paziente_campo(r, kPazienteSesso);
+  Residenza_asp = paziente_campo(r, kPazienteAsp);
+}
+
+TestiFinestra paziente_testi_ricetta(const Record& r) {
+  return {
+      {"entry_cod", testo_valido(paziente_campo(r, kPazienteCodice))},
+      {"entry_eta", testo_valido(paziente_campo(r, kPazienteEta))},
+      {"entry_sex", testo_valido(paziente_campo(r, kPazienteSesso))},
+      {"entry_asp", testo_valido(paziente_campo(r, kPazienteAsp))},
+  };
+}
+
+Esito paziente_scegli_per_ricetta(long index, const std::string& riga, TestiFinestra* testi, const char* path) {
+  if (testi) testi->clear();
+  RegistryFile file = pazienti_file(path);
+  if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
+  Record r;
+  if (!read_record(file.path, file.layout, index, r)) return Esito::kNessunRecord;
+  if (!riga_ancora_valida(paziente_campo(r, kPazienteNome), riga)) return Esito::kElencoCambiato;
+  paziente_in_ricetta(r);
+  if (testi) *testi = paziente_testi_ricetta(r);
+  return Esito::kFatto;
+}
+
+}  // namespace vdl
+
+long elementi_file(const char* path) {
+  return vdl::registry_record_count(vdl::pazienti_file(path ? path : vdl::kFilePazienti));
+}
+
+bool struct_order(const char* path) {
+  return vdl::registry_sort(vdl::pazienti_file(path), vdl::regola_pazienti()) != vdl::SortOutcome::kFailed;
+}

@@ -1,0 +1,21 @@
+#include "registries/registries_window.h"
+
+#include "shell/support.h"
+
+bool vdl_is_enter(const GdkEventKey* event) {
+  return event && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter);
+}
+
+void vdl_dialog_of(GtkWidget* dialog, GtkWidget* parent) {
+  if (!dialog) return;
+  if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(parent));
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+}
+
+void vdl_messaggio_sopra(GtkWidget* dialog, const char* text) {
+  messaggio(text);
+  if (!mex || !dialog) return;
+  gtk_window_set_transient_for(GTK_WINDOW(mex), GTK_WINDOW(dialog));
+  gtk_window_set_modal(GTK_WINDOW(mex), TRUE);
+}

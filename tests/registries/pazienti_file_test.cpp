@@ -1,0 +1,307 @@
+#include "registries/pazienti_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "composer/prescription_state.h"
+#include "storage/crypto_file.h"
+#include "storage/io_seam.h"
+#include "support/temp_dir.h"
+
+using vdl::Esito;
+using vdl_test::TempWorkdir;
+
+namespace {
+
+using Campi = std::array<std::string, 10>;
+
+Campi pat(const std::string& nome, const std::string& codice = "C1") {
+  return {nome, "Via Roma 1", "Palermo", "PA", "90100", "091 555", codice, "47", "M", "ASP Palermo"};
+}
+
+std::string raw(const Campi& c) {
+  std::string r;
+  for (const std::string& f : c) {
+    std::string field(60, '\0');
+    field.replace(0, f.size(), f);
+    r += field;
+  }
+  return r;
+}
+
+std::vector<std::string> names(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (size_t off = 0; off + 600 <= bytes.size(); off += 600) out.push_back(bytes.substr(off, 60).c_str());
+  return out;
+}
+
+Campi untouched() {
+  Campi b;
+  b.fill("X");
+  return b;
+}
+
+class PazientiFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vdl::crypto_reset();
+    vdl::io::io_reset();
+    vdl::prescription_state_reset();
+  }
+  void TearDown() override { vdl::io::io_reset(); }
+  TempWorkdir env;
+};
+
+TEST_F(PazientiFileTest, SortIsByNameFoldedStableAndKeepsEveryRecord) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> stored;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"folded letters",
+       {"rossi mario", "Verdi Marco", "BIANCHI ANNA"},
+       {"BIANCHI ANNA", "rossi mario", "Verdi Marco"}},
+      {"equal names keep their order",
+       {"bianchi", "Bianchi", "ABATE", "BIANCHI"},
+       {"ABATE", "bianchi", "Bianchi", "BIANCHI"}},
+      {"non-ASCII after every letter", {"\xC3\xA1vila", "Zeta"}, {"Zeta", "\xC3\xA1vila"}},
+      {"empty and accented names stay in the file", {"ROSSI", "", "NICCOL\xC3\x92"}, {"", "NICCOL\xC3\x92", "ROSSI"}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (size_t i = 0; i < c.stored.size(); ++i) bytes += raw(pat(c.stored[i], "C" + std::to_string(i)));
+    env.write("pazienti.bin", bytes);
+    EXPECT_TRUE(struct_order());
+    EXPECT_EQ(names(env.read("pazienti.bin")), c.expected) << c.what;
+  }
+  // The other fields travel with the name.
+  env.write("pazienti.bin", raw(pat("ZETA", "Z9")) + raw(pat("ALFA", "A1")));
+  struct_order();
+  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("ALFA", "A1")) + raw(pat("ZETA", "Z9")));
+}
+
+TEST_F(PazientiFileTest, RecordCountDropsAnIncompleteTail) {
+  EXPECT_EQ(elementi_file(), 0);
+  env.write("pazienti.bin", "");
+  EXPECT_EQ(elementi_file(), 0);
+  env.write("pazienti.bin", raw(pat("A")) + raw(pat("B")) + std::string(250, 'x'));
+  EXPECT_EQ(elementi_file(), 2);
+  EXPECT_EQ(vdl::pazienti_righe(vdl::registry_read_all(vdl::pazienti_file())).size(), 2u);
+}
+
+TEST_F(PazientiFileTest, InsertIntoAnEmptyFileDoesNotSortTheSecondDoes) {
+  Campi missing = pat("ROSSI MARIO");
+  missing[4] = "";
+  EXPECT_EQ(vdl::paziente_inserisci(missing), Esito::kCampiVuoti);
+  EXPECT_FALSE(env.exists("pazienti.bin"));
+  EXPECT_EQ(vdl::paziente_inserisci(pat("ROSSI MARIO")), Esito::kFatto);
+  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("ROSSI MARIO")));
+  EXPECT_EQ(vdl::paziente_inserisci(pat("BIANCHI ANNA")), Esito::kFatto);
+  EXPECT_EQ(names(env.read("pazienti.bin")), (std::vector<std::string>{"BIANCHI ANNA", "ROSSI MARIO"}));
+}
+
+TEST_F(PazientiFileTest, SearchListsEveryMatchWithItsIndexTheListingOnlyPrintableNames) {
+  std::vector<vdl::Record> records = {raw(pat("ANNA BIANCHI")), raw(pat("DEROSSI ANNA")), raw(pat("MARCO VERDI")),
+                                      raw(pat("ROSSI MARIO")), raw(pat("NICCOL\xC3\x92 ROSSI"))};
+  std::vector<vdl::RegistryRow> found = vdl::pazienti_cerca(records, "ross");
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].text, "DEROSSI ANNA");
+  EXPECT_EQ(found[0].index, 1);
+  EXPECT_EQ(found[1].text, "ROSSI MARIO");
+  EXPECT_EQ(found[1].index, 3);
+  EXPECT_EQ(found[2].index, 4);
+  EXPECT_TRUE(vdl::pazienti_cerca(records, "").empty());
+  EXPECT_TRUE(vdl::pazienti_cerca(records, "xyz").empty());
+
+  std::vector<vdl::RegistryRow> listed = vdl::pazienti_righe(records);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[3].text, "ROSSI MARIO");
+  EXPECT_EQ(listed[3].index, 3);
+
+  // More matches than the old 10 000-row table: all of them.
+  std::vector<vdl::Record> many(10050, raw(pat("ROSSI")));
+  EXPECT_EQ(vdl::pazienti_cerca(many, "ROS").size(), 10050u);
+}
+
+TEST_F(PazientiFileTest, TheSearchOverTheFileKeepsOnlyTheRecordsItLists) {
+  env.write("pazienti.bin", raw(pat("ANNA BIANCHI", "A")) + raw(pat("DEROSSI ANNA", "D")) + raw(pat("MARCO VERDI")) +
+                                raw(pat("ROSSI MARIO", "R")) + std::string(100, 'x'));
+  std::vector<vdl::Record> kept;
+  std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca_file("pazienti.bin", "ross", &kept);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].index, 1);
+  EXPECT_EQ(rows[0].text, "DEROSSI ANNA");
+  EXPECT_EQ(rows[1].index, 3);
+  ASSERT_EQ(kept.size(), 4u);
+  EXPECT_EQ(kept[1], raw(pat("DEROSSI ANNA", "D")));
+  EXPECT_EQ(kept[3], raw(pat("ROSSI MARIO", "R")));
+  EXPECT_TRUE(kept[0].empty());
+  EXPECT_TRUE(kept[2].empty());
+  EXPECT_TRUE(vdl::pazienti_cerca_file("pazienti.bin", "", &kept).empty());
+  EXPECT_TRUE(vdl::pazienti_cerca_file("nessuno.bin", "ross", &kept).empty());
+  // A name filling its whole field is read up to byte 59, as everywhere.
+  std::string full(60, 'R');
+  env.write("pazienti.bin", full + std::string(540, '\0'));
+  rows = vdl::pazienti_cerca_file("pazienti.bin", "rr", &kept);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].text, std::string(59, 'R'));
+  EXPECT_EQ(kept[0].substr(0, 60), std::string(59, 'R') + '\0');
+}
+
+TEST_F(PazientiFileTest, UpperCasingTouchesOnlyAsciiLetters) {
+  std::string s = "rossi m\xC3\xa0rio d'amico 3";
+  vdl::maiuscole_ascii(s);
+  EXPECT_EQ(s, "ROSSI M\xC3\xa0RIO D'AMICO 3");
+}
+
+TEST_F(PazientiFileTest, EditStoresTouchedFieldsSortsInTheSameRewriteAndRefusesAnEmptyName) {
+  const std::string before = raw(pat("ANNA")) + raw(pat("BRUNO"));
+  env.write("pazienti.bin", before);
+  Campi buffers = untouched();
+  buffers[0] = "";
+  EXPECT_EQ(vdl::paziente_salva_modifiche(0, raw(pat("ANNA")), buffers), Esito::kNomeVuoto);
+  EXPECT_EQ(env.read("pazienti.bin"), before);
+  buffers[0] = "ZORRO";
+  buffers[5] = "";  // an emptied telephone is stored
+  EXPECT_EQ(vdl::paziente_salva_modifiche(0, raw(pat("BRUNO")), buffers), Esito::kElencoCambiato);
+  EXPECT_EQ(vdl::paziente_salva_modifiche(5, raw(pat("ANNA")), buffers), Esito::kNessunRecord);
+  EXPECT_EQ(env.read("pazienti.bin"), before);
+  std::vector<vdl::Record> written;
+  EXPECT_EQ(vdl::paziente_salva_modifiche(0, raw(pat("ANNA")), buffers, &written), Esito::kFatto);
+  Campi edited = pat("ZORRO");
+  edited[5] = "";
+  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("BRUNO")) + raw(edited));
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[1], raw(edited));
+}
+
+TEST_F(PazientiFileTest, DeleteTakesOnlyTheRecordStillAtItsIndex) {
+  env.write("pazienti.bin", raw(pat("ANNA")) + raw(pat("BRUNO")));
+  EXPECT_EQ(vdl::paziente_elimina(0, raw(pat("BRUNO"))), Esito::kElencoCambiato);
+  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("ANNA")) + raw(pat("BRUNO")));
+  EXPECT_EQ(vdl::paziente_elimina(1, raw(pat("BRUNO"))), Esito::kFatto);
+  EXPECT_EQ(vdl::paziente_elimina(0, raw(pat("ANNA"))), Esito::kFatto);
+  EXPECT_TRUE(env.exists("pazienti.bin"));
+  EXPECT_EQ(env.read("pazienti.bin"), "");
+  EXPECT_FALSE(env.exists("pazienti.tmp"));
+  EXPECT_EQ(vdl::paziente_elimina(0, raw(pat("ANNA"))), Esito::kNessunRecord);
+}
+
+TEST_F(PazientiFileTest, ChoosingAPatientCopiesItsFieldsIntoThePrescription) {
+  Campi p = {"ROSSI MARIO", "Via Roma 1", "Palermo", "PA", "90100", "091 555", "RSSMRA", "47", "M", "ASP 6"};
+  env.write("pazienti.bin", raw(pat("ANNA")) + raw(p));
+  vdl::TestiFinestra testi;
+  ASSERT_EQ(vdl::paziente_scegli_per_ricetta(1, "ROSSI MARIO", &testi), Esito::kFatto);
+  const vdl::TestiFinestra expected = {
+      {"entry_cod", "RSSMRA"}, {"entry_eta", "47"}, {"entry_sex", "M"}, {"entry_asp", "ASP 6"}};
+  ASSERT_EQ(testi.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_STREQ(testi[i].first, expected[i].first);
+    EXPECT_EQ(testi[i].second, expected[i].second);
+  }
+  struct Copy {
+    const char* what;
+    std::string got;
+    const char* want;
+  };
+  const Copy copies[] = {
+      {"piano.codice", piano.codice.str(), "RSSMRA"},
+      {"piano.eta", piano.eta.str(), "47"},
+      {"piano.sesso", piano.sesso.str(), "M"},
+      {"piano.asp", piano.asp.str(), "ASP 6"},
+      {"Asp_Residenza", Asp_Residenza.str(), "ASP 6"},
+      {"Nome_paziente", Nome_paziente.value_or("<unset>"), "ROSSI MARIO"},
+      {"Indirizzo_paziente", Indirizzo_paziente.value_or("<unset>"), "Via Roma 1"},
+      {"Citta_paziente", Citta_paziente.value_or("<unset>"), "Palermo"},
+      {"Telefono_paziente", Telefono_paziente.value_or("<unset>"), "091 555"},
+      {"Codice_paziente", Codice_paziente.value_or("<unset>"), "RSSMRA"},
+      {"Eta_paziente", Eta_paziente.value_or("<unset>"), "47"},
+      {"Sesso_paziente", Sesso_paziente.value_or("<unset>"), "M"},
+      {"Residenza_asp", Residenza_asp.value_or("<unset>"), "ASP 6"},
+  };
+  for (const Copy& c : copies) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST_F(PazientiFileTest, FromTheRegisterThePlanKeepsItsPatientCode) {
+  env.write("pazienti.bin", raw(pat("ROSSI MARIO", "NUOVO")));
+  piano.codice = "DAL REGISTRO";
+  ARCHIVIO_IS_OPEN = 1;
+  ASSERT_EQ(vdl::paziente_scegli_per_ricetta(0, "ROSSI MARIO"), Esito::kFatto);
+  EXPECT_EQ(piano.codice, "DAL REGISTRO");
+  EXPECT_EQ(Codice_paziente.value_or(""), "NUOVO");
+  EXPECT_EQ(piano.eta, "47");
+  vdl::prescription_state_reset();
+  EXPECT_EQ(ARCHIVIO_IS_OPEN, 0);
+}
+
+TEST_F(PazientiFileTest, AListOlderThanTheFileChoosesNobody) {
+  env.write("pazienti.bin", raw(pat("BIANCHI", "B")) + raw(pat("ROSSI", "R")));
+  // A patient inserted in the registry window moves ROSSI to index 2.
+  ASSERT_EQ(vdl::paziente_inserisci(pat("CONTI", "C")), Esito::kFatto);
+  vdl::TestiFinestra testi;
+  EXPECT_EQ(vdl::paziente_scegli_per_ricetta(1, "ROSSI", &testi), Esito::kElencoCambiato);
+  EXPECT_TRUE(testi.empty());
+  EXPECT_FALSE(Nome_paziente.has_value());
+  EXPECT_EQ(piano.codice, "");
+  EXPECT_EQ(vdl::paziente_scegli_per_ricetta(3, "ROSSI"), Esito::kNessunRecord);
+  EXPECT_EQ(vdl::paziente_scegli_per_ricetta(2, "ROSSI"), Esito::kFatto);
+  EXPECT_EQ(Codice_paziente.value_or(""), "R");
+}
+
+TEST_F(PazientiFileTest, ARowShownMadeValidStillNamesItsRecord) {
+  EXPECT_TRUE(vdl::riga_ancora_valida("ROSSI\xFF", "ROSSI\xEF\xBF\xBD"));
+  EXPECT_TRUE(vdl::riga_ancora_valida("ROSSI", "ROSSI"));
+  EXPECT_FALSE(vdl::riga_ancora_valida("ROSSI", "ROSSI "));
+}
+
+TEST_F(PazientiFileTest, WithProtectionOnNoNameIsStoredInTheClear) {
+  vdl_crypto_set_password("segreta");
+  vdl_crypto_set_enabled(1);
+  ASSERT_EQ(vdl::paziente_inserisci(pat("ROSSI MARIO")), Esito::kFatto);
+  ASSERT_EQ(vdl::paziente_inserisci(pat("BIANCHI ANNA")), Esito::kFatto);
+  std::string disk = env.read("pazienti.bin");
+  EXPECT_EQ(disk.size(), 1200u);
+  EXPECT_EQ(disk.find("ROSSI"), std::string::npos);
+  EXPECT_EQ(disk.find("BIANCHI"), std::string::npos);
+  EXPECT_EQ(names(vdl::registry_read_all(vdl::pazienti_file())[0] + vdl::registry_read_all(vdl::pazienti_file())[1]),
+            (std::vector<std::string>{"BIANCHI ANNA", "ROSSI MARIO"}));
+}
+
+TEST_F(PazientiFileTest, AFailingWriteLeavesTheFileWithItsOldRecords) {
+  const std::string before = raw(pat("ANNA")) + raw(pat("BRUNO"));
+  Campi buffers = untouched();
+  buffers[0] = "ZORRO";
+  struct Op {
+    const char* what;
+    std::function<Esito()> run;
+  };
+  const Op ops[] = {
+      {"insert", [] { return vdl::paziente_inserisci(pat("CARLO")); }},
+      {"edit", [&] { return vdl::paziente_salva_modifiche(0, raw(pat("ANNA")), buffers); }},
+      {"delete", [] { return vdl::paziente_elimina(0, raw(pat("ANNA"))); }},
+  };
+  for (const Op& op : ops) {
+    int failures = 0;
+    for (long n = 1; n < 40; ++n) {
+      env.write("pazienti.bin", before);
+      vdl::io::io_fail_nth(n, 28 /* ENOSPC */, true);
+      Esito esito = op.run();
+      bool fired = vdl::io::io_fault_fired();
+      vdl::io::io_reset();
+      if (!fired) break;
+      if (esito == Esito::kErroreFile) {
+        ++failures;
+        EXPECT_EQ(env.read("pazienti.bin"), before) << op.what << " at " << n;
+      }
+      EXPECT_FALSE(env.exists("pazienti.tmp")) << op.what << " at " << n;
+    }
+    EXPECT_GT(failures, 0) << op.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// What the doctors and patients window tests share: records as bytes, the
+// rows of a list, the messages shown, colours and typing.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ui_env.h"
+
+namespace vdl_test {
+
+// The bytes of one record of 60-byte text fields.
+inline std::string record_of(const std::vector<std::string>& fields) {
+  std::string r;
+  for (const std::string& f : fields) {
+    std::string field(60, '\0');
+    field.replace(0, std::min<size_t>(f.size(), 60), f.substr(0, 60));
+    r += field;
+  }
+  return r;
+}
+
+// Texts of the rows of a (pixbuf, text) store.
+inline std::vector<std::string> rows_of(GtkListStore* store) {
+  std::vector<std::string> out;
+  if (!store) return out;
+  GtkTreeIter it;
+  GtkTreeModel* model = GTK_TREE_MODEL(store);
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &it, 1, &text, -1);
+    out.emplace_back(text ? text : "");
+    g_free(text);
+  }
+  return out;
+}
+
+inline void select_row(GtkWidget* view, int row) {
+  GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
+  gtk_tree_path_free(path);
+  pump();
+}
+
+// The texts of the message boxes open, oldest first.
+inline std::vector<std::string> messages() {
+  std::vector<std::string> out;
+  for (GtkWidget* box : windows_titled("Messaggio")) out.push_back(text_of(W(box, "mex_label")));
+  return out;
+}
+
+inline void close_messages() {
+  for (GtkWidget* box : windows_titled("Messaggio")) click(W(box, "chiudi_mex"));
+}
+
+// Background colour of a widget (the value `setcolor` put there), 0-255.
+inline std::vector<int> background(GtkWidget* w) {
+  GdkRGBA got;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_style_context_get_background_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &got);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return {static_cast<int>(got.red * 255 + 0.5), static_cast<int>(got.green * 255 + 0.5),
+          static_cast<int>(got.blue * 255 + 0.5)};
+}
+
+// Types `text` (ASCII) into a widget key by key.
+inline void type_keys(GtkWidget* w, const std::string& text) {
+  for (char c : text) press_key(w, c == ' ' ? GDK_KEY_space : gdk_unicode_to_keyval(static_cast<guchar>(c)));
+}
+
+inline std::string label_text(GtkWidget* w) { return w ? gtk_label_get_label(GTK_LABEL(w)) : ""; }
+
+// Tooltip of a widget ("" for none).
+inline std::string tooltip_of(GtkWidget* w) {
+  gchar* tip = w ? gtk_widget_get_tooltip_text(w) : nullptr;
+  std::string out = tip ? tip : "";
+  g_free(tip);
+  return out;
+}
+
+// Tool items of a toolbar, left to right: name of the widget or "|" for a
+// separator, with caption and tooltip.
+struct ToolItem {
+  std::string name;
+  std::string tooltip;
+  bool picture;
+};
+inline std::vector<ToolItem> tool_items(GtkWidget* bar) {
+  std::vector<ToolItem> out;
+  GtkToolbar* tb = GTK_TOOLBAR(bar);
+  for (int i = 0; i < gtk_toolbar_get_n_items(tb); ++i) {
+    GtkToolItem* item = gtk_toolbar_get_nth_item(tb, i);
+    if (GTK_IS_SEPARATOR_TOOL_ITEM(item)) {
+      out.push_back({"|", "", false});
+      continue;
+    }
+    GtkWidget* icon = gtk_tool_button_get_icon_widget(GTK_TOOL_BUTTON(item));
+    out.push_back({gtk_buildable_get_name(GTK_BUILDABLE(item)), tooltip_of(GTK_WIDGET(item)),
+                   icon && GTK_IS_IMAGE(icon) && gtk_image_get_storage_type(GTK_IMAGE(icon)) == GTK_IMAGE_PIXBUF});
+  }
+  return out;
+}
+
+}  // namespace vdl_test

@@ -1,0 +1,357 @@
+// Takes the screenshots of the user manual: every window of the table below
+// is opened through its own opener, as a user would, in a temporary working
+// tree of made-up records, with the clock fixed; once it has drawn, its pixels
+// are saved as PNG. Writes OUTDIR/<file> for each window and OUTDIR/figure.tsv
+// (file, caption), which the layout program reads.
+//
+// Fails (exit status 1) when a window does not appear, does not map, or
+// captures as a single colour: a manual with a blank picture is not built.
+//
+//   cattura_finestre OUTDIR IMGDIR LICENZA
+//
+// Run under a display of its own (xvfb-run -a) with the shipped fontconfig
+// file, so that the pictures do not depend on the desktop of the build.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "access/access.h"
+#include "common/clock.h"
+#include "registries/sostanze_file.h"
+#include "shell/deskbase.h"
+#include "shell/info.h"
+#include "shell/openers.h"
+#include "shell/startup_fonts.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Acting on the windows.
+
+void attendi(int ms) {
+  gint64 fine = g_get_monotonic_time() + ms * 1000;
+  while (g_get_monotonic_time() < fine) {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_usleep(2000);
+  }
+}
+
+GtkWidget* widget(GtkWidget* win, const char* nome) {
+  GtkWidget* w = win ? static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(win), nome)) : nullptr;
+  if (!w) {
+    std::fprintf(stderr, "cattura_finestre: widget %s non trovato\n", nome);
+    std::exit(1);
+  }
+  return w;
+}
+
+void clic(GtkWidget* b) {
+  if (GTK_IS_TOOL_BUTTON(b))
+    g_signal_emit_by_name(b, "clicked");
+  else
+    gtk_button_clicked(GTK_BUTTON(b));
+  attendi(50);
+}
+
+void scrivi(GtkWidget* win, const char* entry, const char* testo) {
+  gtk_entry_set_text(GTK_ENTRY(widget(win, entry)), testo);
+}
+
+void icona(int n) {
+  GtkTreePath* path = gtk_tree_path_new_from_indices(n, -1);
+  on_iconview1_item_activated(nullptr, path, nullptr);
+  gtk_tree_path_free(path);
+}
+
+// The newest shown toplevel called `titolo`.
+GtkWidget* finestra_titolata(const char* titolo) {
+  GtkWidget* trovata = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    if (g_strcmp0(gtk_window_get_title(w), titolo) == 0 && gtk_widget_get_visible(GTK_WIDGET(w)))
+      trovata = GTK_WIDGET(w);
+  }
+  g_list_free(tops);
+  return trovata;
+}
+
+void chiudi_tutto() {
+  // The access window ends the program when it closes without access.
+  Accesso_sbloccato = 1;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) g_object_ref(l->data);
+  for (GList* l = tops; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL) continue;  // the toolkit's own popups
+    // The main window lives as long as the program (its clock runs on it).
+    if (w == deskbase)
+      gtk_widget_hide(w);
+    else if (gtk_widget_is_toplevel(w))
+      gtk_widget_destroy(w);
+  }
+  g_list_free_full(tops, g_object_unref);
+  attendi(50);
+  vdl::access_reset();
+}
+
+// ---------------------------------------------------------------------------
+// Made-up records (no real people).
+
+void materie_prime_di_prova() {
+  const char* nomi[][2] = {
+      {"Cannabis FM2 (THC 6% - CBD 8%)", "0"},
+      {"Cannabis Bedrocan (THC 22%)", "0"},
+      {"Cannabis Bediol (THC 6,3% - CBD 8%)", "0"},
+      {"Olio di oliva", "1"},
+      {"Olio MCT", "1"},
+  };
+  for (auto& n : nomi) vdl::sostanza_aggiungi(n[0], n[1]);
+}
+
+// ---------------------------------------------------------------------------
+// The windows of the manual. Add a row for every new window; the manual's
+// text shows it with a line "![](file)".
+
+struct Finestra {
+  const char* finestra;           // title of the window as shown
+  void (*apri)();                 // opens it as the user would
+  void (*stato)(GtkWidget* win);  // puts it in the state shown (may be null)
+  const char* file;               // PNG written
+  const char* didascalia;         // caption in the manual
+};
+
+const Finestra kFinestre[] = {
+    {"Verdalis", [] { apri_deskbase_principale(); }, nullptr, "finestra_principale.png",
+     "La finestra principale: le nove icone, il menu, la versione, l'orologio e il lucchetto della protezione."},
+    {"Password",
+     [] {
+       vdl::scrivi_config_protezione(true);
+       apri_primo_accesso();
+     },
+     [](GtkWidget* w) { scrivi(w, "utente", "dottore"); }, "primo_accesso.png",
+     "Primo accesso: si scelgono il nome utente e la password, ripetuta due volte."},
+    {"Password",
+     [] {
+       vdl::scrivi_config_protezione(true);
+       vdl::crea_account("dottore", "una password di prova");
+       apri_primo_accesso();
+     },
+     nullptr, "accesso.png", "L'accesso all'avvio, con la protezione dei dati attiva."},
+    {"Protezione dati", [] { on_sicurezza_activate(nullptr, nullptr); }, nullptr, "protezione.png",
+     "La finestra della protezione dei dati (menu Impostazioni, Impostazioni di sicurezza)."},
+    {"Selezione", [] { on_seleziona_modello_piano_terapeutico1_activate(nullptr, nullptr); }, nullptr,
+     "modello_piano.png", "La scelta del modello di piano terapeutico (menu Impostazioni)."},
+    {"Archivio sostanze",
+     [] {
+       materie_prime_di_prova();
+       apri_deskbase_principale();
+       icona(2);
+     },
+     nullptr, "materie_prime.png", "L'archivio delle materie prime con alcuni prodotti di esempio."},
+    {"Convertitore",
+     [] {
+       apri_deskbase_principale();
+       icona(5);
+     },
+     [](GtkWidget* w) {
+       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(w, "radio_g_to_ml")), TRUE);
+       scrivi(w, "entry1", "0,92");
+       scrivi(w, "entry2", "150");
+       scrivi(w, "entry4", "28");
+       clic(widget(w, "button_thc"));
+     },
+     "convertitore.png",
+     "Il convertitore: 150 mg/g con densità 0,92 danno 138 mg/ml e, a 28 gocce per grammo, "
+     "4,93 mg di THC per goccia."},
+    {"Autore",
+     [] {
+       apri_convertitore();
+       clic(widget(base, "button_info"));
+     },
+     nullptr, "autore.png", "Le informazioni sul convertitore (pulsante Autore)."},
+    {"window1",
+     [] {
+       apri_deskbase_principale();
+       icona(8);
+     },
+     nullptr, "informazioni.png", "La finestra delle informazioni (icona About)."},
+    {"Licenza",
+     [] {
+       apri_info();
+       clic(widget(Info, "btt_licenza"));
+     },
+     nullptr, "licenza.png", "La licenza d'uso, aperta dal pulsante Licenza della finestra delle informazioni."},
+    {"Messaggio", [] { messaggio("Archivio materie prime già aperto"); }, nullptr, "messaggio.png",
+     "Un messaggio del programma: si chiude con Chiudi."},
+};
+
+// ---------------------------------------------------------------------------
+
+bool uniforme(GdkPixbuf* pb) {
+  int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+  int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+  const guchar* px = gdk_pixbuf_read_pixels(pb);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < n; ++c)
+        if (px[y * stride + x * n + c] != px[c]) return false;
+  return true;
+}
+
+gboolean disegnata(GtkWidget*, cairo_t*, gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return FALSE;
+}
+
+bool cattura(const Finestra& f, const std::string& outdir) {
+  std::printf("cattura_finestre: %s\n", f.file);
+  std::fflush(stdout);
+  f.apri();
+  attendi(100);
+  GtkWidget* win = finestra_titolata(f.finestra);
+  if (!win) {
+    std::fprintf(stderr, "cattura_finestre: nessuna finestra \"%s\" (%s)\n", f.finestra, f.file);
+    return false;
+  }
+  if (f.stato) f.stato(win);
+  // Only this window on the screen: nothing else can show through.
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (l->data != win && gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL &&
+        gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      gtk_widget_hide(GTK_WIDGET(l->data));
+  g_list_free(tops);
+  gtk_window_present(GTK_WINDOW(win));
+
+  bool ha_disegnato = false;
+  gulong id = g_signal_connect_after(win, "draw", G_CALLBACK(disegnata), &ha_disegnato);
+  gtk_widget_queue_draw(win);
+  gint64 limite = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while ((!gtk_widget_get_mapped(win) || !ha_disegnato) && g_get_monotonic_time() < limite) attendi(20);
+  g_signal_handler_disconnect(win, id);
+  if (!gtk_widget_get_mapped(win) || !ha_disegnato) {
+    std::fprintf(stderr, "cattura_finestre: la finestra \"%s\" non è stata mostrata (%s)\n", f.finestra, f.file);
+    return false;
+  }
+  gdk_display_sync(gdk_display_get_default());
+  attendi(150);
+
+  GdkWindow* gw = gtk_widget_get_window(win);
+  int w = gdk_window_get_width(gw), h = gdk_window_get_height(gw);
+  GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, 0, 0, w, h);
+  if (!pb) {
+    std::fprintf(stderr, "cattura_finestre: impossibile leggere \"%s\"\n", f.finestra);
+    return false;
+  }
+  bool ok = true;
+  if (uniforme(pb)) {
+    std::fprintf(stderr, "cattura_finestre: \"%s\" è di un solo colore (%s)\n", f.finestra, f.file);
+    ok = false;
+  }
+  GError* err = nullptr;
+  std::string path = outdir + "/" + f.file;
+  if (ok && !gdk_pixbuf_save(pb, path.c_str(), "png", &err, nullptr)) {
+    std::fprintf(stderr, "cattura_finestre: %s: %s\n", path.c_str(), err ? err->message : "?");
+    if (err) g_error_free(err);
+    ok = false;
+  }
+  g_object_unref(pb);
+  return ok;
+}
+
+std::string assoluto(const char* p) {
+  if (g_path_is_absolute(p)) return p;
+  gchar* cwd = g_get_current_dir();
+  std::string out = std::string(cwd) + "/" + p;
+  g_free(cwd);
+  return out;
+}
+
+void rimuovi_albero(const std::string& path) {
+  if (GDir* dir = g_dir_open(path.c_str(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) {
+      std::string child = path + "/" + name;
+      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR) && !g_file_test(child.c_str(), G_FILE_TEST_IS_SYMLINK))
+        rimuovi_albero(child);
+      else
+        g_unlink(child.c_str());
+    }
+    g_dir_close(dir);
+  }
+  g_rmdir(path.c_str());
+}
+
+// A fresh working tree for one window: work/ (current), img -> the built
+// pictures, png/pdf, Licenza/LICENZA.
+struct Albero {
+  std::string root;
+  Albero(const std::string& img, const std::string& licenza) {
+    gchar* dir = g_dir_make_tmp("verdalis-manuale-XXXXXX", nullptr);
+    if (!dir) std::exit(1);
+    root = dir;
+    g_free(dir);
+    g_mkdir_with_parents((root + "/work").c_str(), 0700);
+    g_mkdir_with_parents((root + "/png/pdf").c_str(), 0700);
+    g_mkdir_with_parents((root + "/Licenza").c_str(), 0700);
+    if (symlink(img.c_str(), (root + "/img").c_str()) != 0) std::exit(1);
+    gchar* testo = nullptr;
+    gsize n = 0;
+    if (!g_file_get_contents(licenza.c_str(), &testo, &n, nullptr) ||
+        !g_file_set_contents((root + "/Licenza/LICENZA").c_str(), testo, static_cast<gssize>(n), nullptr)) {
+      std::fprintf(stderr, "cattura_finestre: licenza %s non leggibile\n", licenza.c_str());
+      std::exit(1);
+    }
+    g_free(testo);
+    if (g_chdir((root + "/work").c_str()) != 0) std::exit(1);
+  }
+  ~Albero() { rimuovi_albero(root); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "uso: cattura_finestre OUTDIR IMGDIR LICENZA\n");
+    return 2;
+  }
+  std::string outdir = assoluto(argv[1]), img = assoluto(argv[2]), licenza = assoluto(argv[3]);
+  g_mkdir_with_parents(outdir.c_str(), 0755);
+  gchar* cwd = g_get_current_dir();
+
+  gtk_init(&argc, &argv);
+  // The program's own font rules join the configuration, as at start-up.
+  if (!vdl::font_config_startup()) return 1;
+  g_object_set(gtk_settings_get_default(), "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE,
+               "gtk-menu-images", TRUE, nullptr);
+  // A warning or critical while the windows are shown is a fault of the
+  // program: no manual is built over it.
+  g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR | G_LOG_LEVEL_WARNING));
+  add_pixmap_directory("../img");
+  GDateTime* when = g_date_time_new_local(2026, 3, 15, 10, 20, 30);
+  vdl::clock_set_fixed(when);
+  g_date_time_unref(when);
+
+  std::string indice;
+  bool ok = true;
+  for (const Finestra& f : kFinestre) {
+    Albero albero(img, licenza);
+    if (!cattura(f, outdir)) ok = false;
+    chiudi_tutto();
+    if (g_chdir(cwd) != 0) return 1;
+    indice += std::string(f.file) + "\t" + f.didascalia + "\n";
+  }
+  g_free(cwd);
+  if (!ok) return 1;
+  std::string path = outdir + "/figure.tsv";
+  if (!g_file_set_contents(path.c_str(), indice.c_str(), -1, nullptr)) return 1;
+  return 0;
+}
