@@ -822,3 +822,21 @@ TEST_F(ShellTest, MessagesAndRegistryWindowsStayInFrontOfTheirWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The theme draws the ticks of check and radio buttons from SVG pictures:
+// without the picture library's SVG loader (installed by the set-up) a user
+// sees check boxes without ticks.
+TEST_F(ShellTest, TheThemeCanLoadItsCheckAndRadioMarks) {
+  for (const char* mark : {"check-symbolic.svg", "bullet-symbolic.svg"}) {
+    std::string path = std::string("/org/gtk/libgtk/theme/Adwaita/assets/") + mark;
+    GError* error = nullptr;
+    GdkPixbuf* pic = gdk_pixbuf_new_from_resource(path.c_str(), &error);
+    EXPECT_NE(pic, nullptr) << mark << ": " << (error ? error->message : "");
+    if (pic) g_object_unref(pic);
+    if (error) g_error_free(error);
+  }
+}
+
+}  // namespace
