@@ -840,3 +840,19 @@ TEST_F(ShellTest, TheThemeCanLoadItsCheckAndRadioMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A main window that goes (only ever in these tests: closing it ends the
+// program) takes its clock with it: no tick later reaches freed memory.
+TEST_F(ShellTest, TheClockTimerEndsWithItsWindow) {
+  apri_deskbase_principale();
+  pump();
+  GtkWidget* window = deskbase;
+  ASSERT_NE(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
+  gtk_widget_destroy(window);
+  pump();
+  EXPECT_EQ(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
+}
+
+}  // namespace
