@@ -98,9 +98,32 @@ void text_to(GtkWidget* widget, const gchar* entry_name, const gchar* text) {
   gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
 }
 
+namespace {
+
+// The window a new message belongs to: the program's active window (for a
+// message box that is active, the window it belongs to), else the main
+// window.
+GtkWindow* finestra_del_messaggio(GtkWidget* box) {
+  GtkWindow* owner = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l && !owner; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    if (GTK_WIDGET(w) == box || !gtk_widget_get_visible(GTK_WIDGET(w)) || !gtk_window_is_active(w)) continue;
+    owner = g_object_get_data(G_OBJECT(w), "mex_label") ? gtk_window_get_transient_for(w) : w;
+  }
+  g_list_free(tops);
+  if (!owner && deskbase) owner = GTK_WINDOW(deskbase);
+  return owner;
+}
+
+}  // namespace
+
 void messaggio(const gchar* text) {
   GtkWidget* box = create_mex();
   if (!box) return;
+  // Kept in front of the window it is about: a click on that window no
+  // longer hides it.
+  if (GtkWindow* owner = finestra_del_messaggio(box)) gtk_window_set_transient_for(GTK_WINDOW(box), owner);
   mex = box;
   // `mex` names the newest box only while that box exists.
   vdl_clear_on_destroy(box, &mex);
