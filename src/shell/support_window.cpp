@@ -264,12 +264,17 @@ void insert_row(GtkListStore* store, gint position, const std::string& text) {
 
 }  // namespace
 
-void vdl_list_fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows,
+void vdl_list_fill(GtkWidget* view, GtkListStore* store, std::vector<vdl::RegistryRow> rows,
                    std::vector<vdl::Record> records, bool cursor_first) {
   if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
   std::vector<std::string> testi;
+  std::vector<long> righe;
   testi.reserve(rows.size());
-  for (const auto& row : rows) testi.push_back(row.text);
+  righe.reserve(rows.size());
+  for (auto& row : rows) {
+    testi.push_back(std::move(row.text));
+    righe.push_back(row.index);
+  }
 
   GtkTreeView* tv = GTK_TREE_VIEW(view);
   GtkTreeModel* model = GTK_TREE_MODEL(store);
@@ -297,8 +302,7 @@ void vdl_list_fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::
   auto* kept = new ListRows;
   kept->records = std::move(records);
   kept->testi = std::move(testi);
-  kept->righe.reserve(rows.size());
-  for (const auto& row : rows) kept->righe.push_back(row.index);
+  kept->righe = std::move(righe);
   kept->store = store;
   kept->icona = pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
   g_object_set_data_full(G_OBJECT(view), kListRowsKey, kept, [](gpointer p) { delete static_cast<ListRows*>(p); });
