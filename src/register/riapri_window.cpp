@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_format.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/prescrizione_window.h"
@@ -85,12 +86,6 @@ void scegli_paziente(const std::string& campo0, const std::string& asp, const st
   testo_in("label_codice_paziente", "Codice paziente: " + codice);
 }
 
-std::string due_decimali(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
 }  // namespace
 
 void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer) {
@@ -149,7 +144,7 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
   ricetta.forma = Global_ff.str();
   const bool plurale = std::atoi(pos.p.c_str()) > 1;
   const double g = vdl::registro_grammi_per_unita(forma, totale, ecc.numero, pos.p, pos.f);
-  const std::string gs = due_decimali(g);
+  const std::string gs = vdl::format_fixed(g, 2);
   const std::string motivo = Motivo.str();
   gchar* anteprima = nullptr;
   if (forma == "Cartine") {
