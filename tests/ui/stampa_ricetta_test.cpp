@@ -272,3 +272,46 @@ TEST_F(StampaRicettaTest, TheGalenicPdfCarriesTheWindowTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DialogoStampa {
+  bool visto = false;
+  GtkWindow* genitore = nullptr;
+};
+
+// Answers the print dialog with "Cancel" as soon as it shows.
+gboolean annulla_dialogo(gpointer data) {
+  auto* d = static_cast<DialogoStampa*>(data);
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(l->data), "GtkPrintUnixDialog") == 0 &&
+        gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      d->visto = true;
+      d->genitore = gtk_window_get_transient_for(GTK_WINDOW(l->data));
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+    }
+  g_list_free(tops);
+  return d->visto ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// The dialog belongs to the prescription window; cancelled, it prints
+// nothing and the print's record goes once (the sanitizer build checks it).
+TEST_F(StampaRicettaTest, TheCancelledDialogPrintsNothing) {
+  olio();
+  finestra("05/03/26");
+  DialogoStampa d;
+  guint source = g_timeout_add(50, annulla_dialogo, &d);
+  testing::internal::CaptureStdout();
+  on_stampa_ricetta_clicked(nullptr, nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  if (!d.visto) g_source_remove(source);
+  ASSERT_TRUE(d.visto);
+  EXPECT_EQ(d.genitore, GTK_WINDOW(Prescrizione));
+  EXPECT_EQ(out, "");  // no page drawn: no position lines
+  // A second print after the cancel works as the first.
+  std::string pdf = esporta_ssn();
+  EXPECT_FALSE(pdf_find(pdf, "Prepara").empty());
+}
+
+}  // namespace
