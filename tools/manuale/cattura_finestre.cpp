@@ -8,6 +8,8 @@
 // captures as a single colour: a manual with a blank picture is not built.
 //
 //   cattura_finestre OUTDIR IMGDIR LICENZA
+//   cattura_finestre --prova buona|uniforme|non-mostrata|assente OUTDIR IMGDIR LICENZA
+//     (checks of this program itself: one good window, then each failure)
 //
 // Run under a display of its own (xvfb-run -a) with the shipped fontconfig
 // file, so that the pictures do not depend on the desktop of the build.
@@ -194,6 +196,29 @@ const Finestra kFinestre[] = {
      "Un messaggio del programma: si chiude con Chiudi."},
 };
 
+// Tables for checking this program itself ("--prova NAME"): one window that
+// must pass and the failures that must stop the build.
+const Finestra kProvaBuona[] = {
+    {"window1", [] { apri_info(); }, nullptr, "prova.png", "Una finestra qualunque."},
+};
+const Finestra kProvaUniforme[] = {
+    {"Vuota",
+     [] {
+       GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+       gtk_window_set_title(GTK_WINDOW(w), "Vuota");
+       gtk_window_set_default_size(GTK_WINDOW(w), 200, 100);
+       gtk_widget_show(w);
+     },
+     nullptr, "prova.png", "Una finestra senza nulla dentro."},
+};
+const Finestra kProvaNonMostrata[] = {
+    {"window1", [] { apri_info(); }, [](GtkWidget* w) { gtk_widget_unmap(w); }, "prova.png",
+     "Una finestra che non compare sullo schermo."},
+};
+const Finestra kProvaAssente[] = {
+    {"window1", [] { create_Info(); }, nullptr, "prova.png", "Una finestra mai mostrata."},
+};
+
 // ---------------------------------------------------------------------------
 
 bool uniforme(GdkPixbuf* pb) {
@@ -319,8 +344,29 @@ struct Albero {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Finestra* tabella = kFinestre;
+  size_t righe = G_N_ELEMENTS(kFinestre);
+  if (argc == 6 && g_strcmp0(argv[1], "--prova") == 0) {
+    struct {
+      const char* nome;
+      const Finestra* tabella;
+      size_t righe;
+    } prove[] = {{"buona", kProvaBuona, G_N_ELEMENTS(kProvaBuona)},
+                 {"uniforme", kProvaUniforme, G_N_ELEMENTS(kProvaUniforme)},
+                 {"non-mostrata", kProvaNonMostrata, G_N_ELEMENTS(kProvaNonMostrata)},
+                 {"assente", kProvaAssente, G_N_ELEMENTS(kProvaAssente)}};
+    righe = 0;
+    for (const auto& p : prove)
+      if (g_strcmp0(argv[2], p.nome) == 0) {
+        tabella = p.tabella;
+        righe = p.righe;
+      }
+    if (righe == 0) return 2;
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "uso: cattura_finestre OUTDIR IMGDIR LICENZA\n");
+    std::fprintf(stderr, "uso: cattura_finestre [--prova NOME] OUTDIR IMGDIR LICENZA\n");
     return 2;
   }
   std::string outdir = assoluto(argv[1]), img = assoluto(argv[2]), licenza = assoluto(argv[3]);
@@ -342,7 +388,8 @@ int main(int argc, char** argv) {
 
   std::string indice;
   bool ok = true;
-  for (const Finestra& f : kFinestre) {
+  for (size_t i = 0; i < righe; ++i) {
+    const Finestra& f = tabella[i];
     Albero albero(img, licenza);
     if (!cattura(f, outdir)) ok = false;
     chiudi_tutto();

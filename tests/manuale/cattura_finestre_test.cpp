@@ -1,0 +1,52 @@
+// The screenshot program of the manual stops the build on a window that did
+// not appear, did not map or captured as a single colour. Needs a display
+// (the test command runs every test under Xvfb).
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <string>
+
+#include "build_config.h"
+#include "support/pdf_tools.h"
+#include "support/temp_dir.h"
+
+using namespace vdl_test;
+
+namespace {
+
+int cattura(const char* prova, const std::string& out) {
+  int status = -1;
+  run_output({CATTURA_FINESTRE, "--prova", prova, out, VERDALIS_BINARY_DIR "/img",
+              VERDALIS_SOURCE_DIR "/assets/Licenza/LICENZA"},
+             &status);
+  return status;
+}
+
+TEST(CatturaFinestre, GoodWindowIsSavedAndEveryFailureStops) {
+  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  struct Caso {
+    const char* prova;
+    bool riesce;
+  };
+  const Caso casi[] = {
+      {"buona", true},
+      {"uniforme", false},      // nothing drawn but the background
+      {"non-mostrata", false},  // shown, then taken off the screen before it drew
+      {"assente", false},       // built but never shown
+  };
+  for (const Caso& c : casi) {
+    TempWorkdir dir;
+    std::string out = dir.root() + "/fig";
+    int status = cattura(c.prova, out);
+    EXPECT_EQ(status == 0, c.riesce) << c.prova << ": status " << status;
+    EXPECT_EQ(g_file_test((out + "/figure.tsv").c_str(), G_FILE_TEST_EXISTS), c.riesce) << c.prova;
+    if (c.riesce) {
+      EXPECT_EQ(read_file(out + "/figure.tsv"), "prova.png\tUna finestra qualunque.\n");
+      std::string png = read_file(out + "/prova.png");
+      EXPECT_EQ(png.compare(1, 3, "PNG"), 0) << "a PNG was written";
+    }
+  }
+}
+
+}  // namespace
