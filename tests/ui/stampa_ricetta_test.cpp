@@ -17,6 +17,7 @@
 #include "shell/startup_fonts.h"
 #include "shell/support.h"
 #include "shell/windows.h"
+#include "storage/io_seam.h"
 #include "support/pdf_tools.h"
 #include "support/ui_env.h"
 
@@ -328,6 +329,28 @@ TEST_F(StampaRicettaTest, TheWindowsPrintButtons) {
   auto opened = opened_paths();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_FALSE(pdf_find(env->root() + "/png/" + opened[0].substr(7), "04/04/26").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fails while the PDF is written: the message, no file left,
+// nothing handed to the opener.
+TEST_F(StampaRicettaTest, AWriteFaultGivesTheMessageAndNoFile) {
+  olio();
+  vdl::io::io_fail_nth(2, 28 /* ENOSPC */, true);  // the file is made, then every call fails
+  long bells = vdl_bell_count();
+  on_stampa_prescrizione_clicked(nullptr, nullptr);
+  bool fired = vdl::io::io_fault_fired();
+  vdl::io::io_reset();
+  pump();
+  ASSERT_TRUE(fired);
+  EXPECT_EQ(vdl_bell_count() - bells, 1);
+  EXPECT_EQ(messaggio_mostrato(), "Errore creazione prescrizione");
+  EXPECT_EQ(pdf_in_png(), 0);
+  attendi_opener();
+  EXPECT_TRUE(opened_paths().empty());
 }
 
 }  // namespace
