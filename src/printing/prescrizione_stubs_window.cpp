@@ -3,8 +3,6 @@
 // built.
 #include "composer/prescrizione_handlers.h"
 
-void on_stampa_ricetta_clicked(GtkToolButton*, gpointer) {}
-void on_stampa_prescrizione_clicked(GtkToolButton*, gpointer) {}
 void on_stampa_piano_t_clicked(GtkToolButton*, gpointer) {}
 void on_btt_non_ssn_clicked(GtkToolButton*, gpointer) {}
 void on_stampa_prg_pl_clicked(GtkToolButton*, gpointer) {}
