@@ -229,4 +229,23 @@ TEST_F(DocumentiWindowTest, ADocumentThatCannotBeMadeIsReported) {
   EXPECT_TRUE(opened_paths().empty());
 }
 
+TEST_F(DocumentiWindowTest, AViewerThatStaysOpenDoesNotHoldTheProgram) {
+  GtkWidget* win = apri();
+  // An opener that runs the viewer in the foreground: it ends only once the
+  // file "release" appears.
+  const std::string release = env->root() + "/release";
+  write_file(env->root() + "/bin/xdg-open", "#!/bin/sh\nwhile [ ! -e \"" + release +
+                                                "\" ]; do sleep 0.02; done\nprintf '%s\\n' \"$1\" >> \"" + env->root() +
+                                                "/opened.txt\"\n");
+  gint64 t0 = g_get_monotonic_time();
+  click(W(win, "stampa_piano_t"));
+  click(W(win, "stampa_prg_pl"));
+  EXPECT_LT(g_get_monotonic_time() - t0, 3 * G_USEC_PER_SEC);
+  EXPECT_EQ(vdl::document_opener_running(), 2);
+  write_file(release, "");
+  wait_opener();
+  EXPECT_EQ(vdl::document_opener_running(), 0);
+  EXPECT_EQ(opened_paths().size(), 2u);
+}
+
 }  // namespace
