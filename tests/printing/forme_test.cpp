@@ -132,6 +132,12 @@ TEST_F(FormeTest, EveryPictureHasTheFormSize) {
     EXPECT_EQ(img.width(), 1583) << f.picture;
     EXPECT_EQ(img.height(), 2172) << f.picture;
   }
+  // The icons of the same names stay the icons.
+  for (const char* icon : {"piano-terapeutico.png", "pt_morvento.png"}) {
+    vdl_test::InkImage img(std::string(VERDALIS_BINARY_DIR "/img/") + icon);
+    ASSERT_TRUE(img.ok()) << icon;
+    EXPECT_LT(img.width(), 600) << icon;
+  }
 }
 
 TEST_F(FormeTest, MarksSitInTheirBoxesAndTextsOnTheirLines) {
