@@ -67,7 +67,12 @@ void apri_deskbase_principale() {
   gtk_widget_show(deskbase);
   gtk_window_maximize(GTK_WINDOW(deskbase));
   setTime(deskbase);
-  g_timeout_add(1000, clock_tick, deskbase);
+  // The clock lives as long as its window: a tick never reaches a window
+  // that is gone.
+  guint tick = g_timeout_add(1000, clock_tick, deskbase);
+  g_signal_connect(deskbase, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer id) { g_source_remove(GPOINTER_TO_UINT(id)); }),
+                   GUINT_TO_POINTER(tick));
 }
 
 void make_icon_view(GtkWidget* window, const char* name) {

@@ -550,6 +550,18 @@ TEST_F(ShellTest, ClockTimerFiresEverySecond) {
   EXPECT_EQ(after.rfind("Ora: ", 0), 0u) << after;
 }
 
+// The clock's timer goes with its window: once the window is destroyed no
+// tick reaches it (a tick there looked widgets up in a destroyed window).
+TEST_F(ShellTest, ClockTimerEndsWithItsWindow) {
+  apri_deskbase_principale();
+  pump();
+  GtkWidget* window = deskbase;
+  ASSERT_NE(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
+  gtk_widget_destroy(window);
+  deskbase = nullptr;
+  EXPECT_EQ(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
+}
+
 // The message box as laid out: picture, bold title, the message and a row
 // with a spacer and "Chiudi", between two 20-pixel spacers.
 TEST_F(ShellTest, MessageBoxLayout) {
