@@ -117,6 +117,7 @@ void chiudi_tutto() {
   g_list_free_full(tops, g_object_unref);
   attendi(50);
   vdl::access_reset();
+  PRESCRIZIONE_OPEN = PAZIENTI_OPEN = REGISTRO_OPEN = MEDICI_OPEN = SOSTANZE_OPEN = MODELLO_PT_OPEN = 0;
 }
 
 // ---------------------------------------------------------------------------
