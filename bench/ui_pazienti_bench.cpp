@@ -1,7 +1,8 @@
 // The patients window with 10 000 patients, protection off and on: an
 // insertion, an edit of a telephone and a delete, each timed from the
 // handler to the reloaded list, and a search; beside them, in the same run,
-// the storage layer's atomic rewrite of the same 6 MB and a read of it.
+// the storage layer's atomic rewrite of the same 6 MB ("pazienti.bin" itself,
+// scrambled when protection is on) and a read of it.
 // Also "Selezione Medico" opened with 1 000 doctors beside a bare combo box
 // filled with the same texts. Needs a display (run under xvfb-run).
 #include <benchmark/benchmark.h>
@@ -118,7 +119,7 @@ void BM_PatientChange(benchmark::State& state, Change change, bool protect) {
   double change_total = 0, rewrite_total = 0;
   int i = 0;
   for (auto _ : state) {
-    vdl::rewrite_records(vdl::kFilePazienti, vdl::pazienti_file().layout, recs);
+    // The file as it was (the rewrite after the previous change restored it).
     click("p_reload");
     GtkTreePath* path = gtk_tree_path_new_from_indices(5000, -1);
     gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
@@ -160,8 +161,10 @@ void BM_PatientChange(benchmark::State& state, Change change, bool protect) {
       state.SkipWithError("the list does not show the changed file");
       break;
     }
+    // The layer's atomic rewrite of the same bytes, scrambled as the file
+    // is: it also puts the file back for the next change.
     start = std::chrono::steady_clock::now();
-    vdl::atomic_replace("plain.bin", bytes);
+    vdl::atomic_replace(vdl::kFilePazienti, bytes);
     rewrite_total += seconds_since(start);
     change_total += took;
     state.SetIterationTime(took);

@@ -102,6 +102,7 @@ int Durata_Piano_T = 1;
 vdl::FixedText<30> Durata_piano_txt;
 vdl::FixedText<10> Durata_Piano_G("30");
 vdl::FixedText<60> DATA_PRIMA_PRESCRIZIONE;
+int64_t ultimo_click_calendario_chiuso = 0;
 
 std::optional<std::string> Nome_paziente;
 std::optional<std::string> Indirizzo_paziente;
@@ -224,6 +225,7 @@ void prescription_state_reset() {
   Durata_piano_txt.clear();
   Durata_Piano_G = "30";
   DATA_PRIMA_PRESCRIZIONE.clear();
+  ultimo_click_calendario_chiuso = 0;
 
   Nome_paziente.reset();
   Indirizzo_paziente.reset();
@@ -237,6 +239,35 @@ void prescription_state_reset() {
   piano = Piano{};
   Regione.reset();
   ARCHIVIO_IS_OPEN = 0;
+}
+
+void reset_flag_dei_pulsanti() {
+  Sel_Olio = 1;
+  Sel_Cartine = Sel_Capsule = Sel_Apribili = 0;
+  Via_Orale = 1;
+  Via_Inalatoria = 0;
+  No_Disturb = No_Terap = No_Gravid = Cons_Inf = Anm_Cardio = Trat_Altri_Farm = 1;
+  Rid_Dolore_Cronico = 1;
+  Rid_Dolore_Spasticita = Rid_Dolore_Neuropatico = 0;
+  Prima_prescrizione = 0;
+  MMG = 0;
+  SPECIAL = 1;
+  FM2 = FM19 = 0;
+  IMPORTAZIONE = 1;
+  PP_SPA = 0;
+  PP_CRONIC = 1;
+  PP_ANTIEMET = PP_STIMOL = PP_GLAUC = PP_GILLES = PP_ALTRO = 0;
+  PP_PRIMA = 0;
+  PP_PROSEC = 1;
+  PP_STOP_TR = 0;
+  PP_PROSEC_SINT_PIU = 1;
+  PP_PROSEC_SINT_STAB = PP_SOSP_PEG = PP_SOSP_IND = PP_SOSP_STAB = 0;
+  PP_SOSTITUISCE = 1;
+  PP_INTEGRA = 0;
+  PP2_TR_PREC = PP2_EF_IND = PP2_INC = 0;
+  PP2_MIN6 = PP2_612 = PP2_OVER12 = 0;
+  PP2_MIGLIORATA = PP2_NON_MDF = PP2_PEGGIORATA = PP2_OLD_EF_IND = 0;
+  PP2_TIMBRO = 1;
 }
 
 }  // namespace vdl

@@ -17,6 +17,7 @@
 // dangles once its window has gone.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -178,6 +179,9 @@ extern int Durata_Piano_T;                          // months; starts at 1
 extern vdl::FixedText<30> Durata_piano_txt;         // "Uno" ... "Sei"
 extern vdl::FixedText<10> Durata_Piano_G;           // days; starts as "30"
 extern vdl::FixedText<60> DATA_PRIMA_PRESCRIZIONE;  // dd/mm/yy or dd/mm/yyyy
+// Monotonic time (microseconds) at which a calendar popup was last closed by
+// choosing a day; 0 until the first choice.
+extern int64_t ultimo_click_calendario_chiuso;
 
 // ---------------------------------------------------------------------------
 // Patient and region.
@@ -211,4 +215,11 @@ namespace vdl {
 // Puts every item above back to the value the program starts with
 // (including `Eccipiente`).
 void prescription_state_reset();
+
+// Puts every flag mirrored by a check button of the prescription window
+// (form, route, clinical, first prescription, plan and pilot-programme
+// flags, and IMPORTAZIONE, which follows the product buttons) back to the
+// state the window's buttons are built in, so that a new window shows what
+// the flags say.
+void reset_flag_dei_pulsanti();
 }  // namespace vdl

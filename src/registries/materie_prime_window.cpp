@@ -81,17 +81,12 @@ int load_list2_search(GtkWidget* view, const char* file, const char* query) {
   if (tv) gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(tv));
   if (lista2) gtk_list_store_clear(lista2);
   if (count <= 0) return 0;
-  std::vector<vdl::RegistryRow> rows = vdl::sostanze_cerca(file, query);
+  std::vector<vdl::Record> records;
+  std::vector<vdl::RegistryRow> rows = vdl::sostanze_cerca(file, query, &records);
   if (rows.empty()) return 0;
-  if (lista2) {
-    for (const auto& row : rows)
-      gtk_list_store_insert_with_values(lista2, nullptr, -1, 0, pixbuf, 1, row.text.c_str(), -1);
-    if (tv && gtk_tree_model_iter_n_children(GTK_TREE_MODEL(lista2), nullptr) > 0) {
-      GtkTreePath* first = gtk_tree_path_new_first();
-      gtk_tree_view_set_cursor(tv, first, gtk_tree_view_get_column(tv, 1), FALSE);
-      gtk_tree_path_free(first);
-    }
-  }
+  // The rows keep their records (shell support's list helper), so the
+  // cursor handler maps each row to the record it shows.
+  if (lista2 && tv) vdl_list_fill(view, lista2, rows, std::move(records));
   return 1;
 }
 

@@ -16,7 +16,9 @@ void load_sostanze(GtkWidget* view, GtkListStore* store);
 // The composer's search: lists in `lista2` the raw materials of `file` whose
 // name contains `query`, fills ELM_FOUND and INDEX_FOUND, puts the cursor of
 // `view` on the first row. 1 when something matched, else 0; an empty query
-// does nothing.
+// does nothing. The rows are kept with the view (vdl_list_fill) with the
+// records read, so vdl_list_row_record and vdl_list_record map a row to its
+// record.
 int load_list2_search(GtkWidget* view, const char* file, const char* query);
 
 gboolean on_MateriePrime_delete_event(GtkWidget* widget, GdkEvent* event, gpointer data);

@@ -172,16 +172,15 @@ Esito medico_elimina(long index, const Record& atteso, bool* vuoto, std::vector<
   Record stored;
   Esito check = controlla(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
-  if (!registry_delete(file, index)) return Esito::kErroreFile;
   std::vector<Record> left;
-  bool read = registry_read_complete(file, left);
+  if (!registry_delete(file, index, &left)) return Esito::kErroreFile;
   // Only a file known to hold no doctor takes the default with it.
-  if (registry_record_count(file) == 0) {
+  if (left.empty()) {
     // No doctor left: no default either. The cache keeps the last one.
     g_remove(kFileDefault);
     if (vuoto) *vuoto = true;
   }
-  if (read && written) *written = std::move(left);
+  if (written) *written = std::move(left);
   return Esito::kFatto;
 }
 

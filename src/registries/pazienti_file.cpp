@@ -115,8 +115,7 @@ Esito paziente_elimina(long index, const Record& atteso, std::vector<Record>* wr
   Record stored;
   Esito check = controlla(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
-  if (!registry_delete(file, index)) return Esito::kErroreFile;
-  if (written) *written = registry_read_all(file);
+  if (!registry_delete(file, index, written)) return Esito::kErroreFile;
   return Esito::kFatto;
 }
 

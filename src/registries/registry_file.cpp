@@ -7,6 +7,8 @@
 #include <glib/gstdio.h>
 
 #include "shell/shell_rules.h"
+#include "storage/atomic_file.h"
+#include "storage/crypto_file.h"
 
 namespace vdl {
 namespace {
@@ -81,6 +83,19 @@ bool read_records(const RegistryFile& file, std::vector<Record>& out) {
   return true;
 }
 
+// Replaces the file with `records` in one atomic write of their bytes (the
+// layer scrambles by position, so the file is the same as written record by
+// record, with one call instead of one per field).
+bool write_records(const RegistryFile& file, const std::vector<Record>& records) {
+  std::string bytes;
+  bytes.reserve(records.size() * file.layout.record_size);
+  for (const Record& r : records) {
+    if (r.size() != file.layout.record_size) return false;
+    bytes += r;
+  }
+  return atomic_replace(file.path, bytes);
+}
+
 }  // namespace
 
 std::vector<Record> registry_read_all(const RegistryFile& file) {
@@ -146,7 +161,7 @@ SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::v
   // Writing the same bytes again would change nothing but the disk's wear.
   SortOutcome outcome = SortOutcome::kInOrder;
   if (!whole || kept != before) {
-    if (!rewrite_records(file.path, file.layout, kept)) return SortOutcome::kFailed;
+    if (!write_records(file, kept)) return SortOutcome::kFailed;
     outcome = SortOutcome::kRewritten;
   }
   if (sorted) *sorted = std::move(kept);
@@ -179,7 +194,7 @@ bool registry_insert(const RegistryFile& file, const Record& record, const SortR
   std::vector<Record> records;
   if (!registry_read_complete(file, records)) return false;
   std::vector<Record> kept = registry_with_record(std::move(records), record, rule);
-  if (!rewrite_records(file.path, file.layout, kept)) return false;
+  if (!write_records(file, kept)) return false;
   if (written) *written = std::move(kept);
   return true;
 }
@@ -237,14 +252,27 @@ bool registry_replace(const RegistryFile& file, long index, const Record& record
     bool sort = static_cast<long>(records.size()) >= std::max(1L, rule->min_records);
     records = apply_rule(std::move(records), *rule, sort);
   }
-  if (!rewrite_records(file.path, file.layout, records)) return false;
+  if (!write_records(file, records)) return false;
   if (written) *written = std::move(records);
   return true;
 }
 
-bool registry_delete(const RegistryFile& file, long index) {
-  if (index < 0 || index >= registry_record_count(file)) return false;
-  return delete_record(file.path, file.tmp_path, file.layout, index);
+bool registry_delete(const RegistryFile& file, long index, std::vector<Record>* written) {
+  if (written) written->clear();
+  if (index < 0 || index >= registry_record_count(file) || !file.tmp_path) return false;
+  std::vector<Record> records;
+  if (!registry_read_complete(file, records) || index >= static_cast<long>(records.size())) return false;
+  records.erase(records.begin() + index);
+  std::string bytes;
+  bytes.reserve(records.size() * file.layout.record_size);
+  for (const Record& r : records) bytes += r;
+  // Through the temporary file of the registry, renamed over the file once
+  // it is complete.
+  bool ok = atomic_write(file.path, file.tmp_path, true, kModeAsFopen, [&](FILE* fp) {
+    return vdl_crypto_fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  });
+  if (ok && written) *written = std::move(records);
+  return ok;
 }
 
 }  // namespace vdl

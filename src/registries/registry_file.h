@@ -137,7 +137,8 @@ bool registry_replace(const RegistryFile& file, long index, const Record& record
                       std::vector<Record>* written = nullptr);
 
 // Removes record `index` through the temporary file. False (file untouched)
-// when the index is not below the record count or the write fails.
-bool registry_delete(const RegistryFile& file, long index);
+// when the index is not below the record count, the file cannot be read in
+// full or the write fails. `written` receives the records now in the file.
+bool registry_delete(const RegistryFile& file, long index, std::vector<Record>* written = nullptr);
 
 }  // namespace vdl

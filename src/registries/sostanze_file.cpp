@@ -138,11 +138,13 @@ EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted, const ch
   return dopo_scrittura(path, sorted);
 }
 
-std::vector<RegistryRow> sostanze_cerca(const char* path, const char* query) {
+std::vector<RegistryRow> sostanze_cerca(const char* path, const char* query, std::vector<Record>* letti) {
+  if (letti) letti->clear();
   if (!query || !query[0]) return {};
   RegistryFile file = sostanze_file(path);
   if (registry_record_count(file) <= 0) return {};
-  std::vector<Record> records;
+  std::vector<Record> own;
+  std::vector<Record>& records = letti ? *letti : own;
   if (!read_all_records(file.path, file.layout, records)) return {};
   for (auto& s : ELM_FOUND) s.clear();
   for (auto& s : INDEX_FOUND) s.clear();

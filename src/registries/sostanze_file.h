@@ -84,8 +84,9 @@ EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted = nullptr
 // The composer's search: the records whose name contains `query` (search-box
 // rule), at most kSlotsRicerca of them, in file order. Fills ELM_FOUND and
 // INDEX_FOUND (emptied first) and returns the rows. An empty query, or a file
-// with no record, touches nothing and returns no row.
-std::vector<RegistryRow> sostanze_cerca(const char* path, const char* query);
+// with no record, touches nothing and returns no row. `letti`, when given,
+// receives the records read (the rows' indices point into it).
+std::vector<RegistryRow> sostanze_cerca(const char* path, const char* query, std::vector<Record>* letti = nullptr);
 
 }  // namespace vdl
 

@@ -25,7 +25,7 @@ void on_posizione_timbro_activate(GtkMenuItem* item, gpointer data);
 void on_seleziona_modello_piano_terapeutico1_activate(GtkMenuItem* item, gpointer data);
 void apri_selezione_modello();  // the plan-model choice
 void on_modelli_proscrizione1_activate(GtkMenuItem* item, gpointer data);
-// shell/ (information window)
+// shell/ (information window, manual)
 void apri_info();
 // Hands the user manual to the document opener without waiting for it; the
 // information window's "Manuale utente" and the prescription window's help

@@ -34,6 +34,11 @@ void messaggio(const gchar* text);
 GtkWidget* create_mex();
 void on_chiudi_mex_clicked(GtkButton* button, gpointer user_data);
 
+// Loads the row icon "../img/mini/<icon>" ("asl.png" when empty) into
+// `pixbuf`, releasing the previous one; on failure reports on the error
+// stream and leaves `pixbuf` empty.
+void load_row_icon(const char* icon);
+
 // List layouts: an icon column and a text column over a (pixbuf, text) store.
 GtkListStore* make_view_all(GtkWidget* view, const gchar* icon, const gchar* title);
 void make_view2(GtkWidget* view, const gchar* icon, const gchar* title);

@@ -115,8 +115,6 @@ void on_chiudi_mex_clicked(GtkButton* button, gpointer /*user_data*/) {
   if (top && gtk_widget_is_toplevel(top)) gtk_widget_destroy(top);
 }
 
-namespace {
-
 void load_row_icon(const char* icon) {
   std::string path = vdl::row_icon_path(icon);
   g_strlcpy(pixmap_file, path.c_str(), sizeof pixmap_file);
@@ -131,6 +129,8 @@ void load_row_icon(const char* icon) {
     g_printerr("Impossibile leggere il file di immagine %s: %s\n", pixmap_file,
                err && err->message ? err->message : "errore sconosciuto");
 }
+
+namespace {
 
 void remove_columns(GtkTreeView* view) {
   while (GtkTreeViewColumn* c = gtk_tree_view_get_column(view, 0)) gtk_tree_view_remove_column(view, c);

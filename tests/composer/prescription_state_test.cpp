@@ -171,6 +171,7 @@ void expect_initial_state() {
   for (const auto& b : buffers()) EXPECT_EQ(b.read(), "") << b.name;
   EXPECT_EQ(Durata_Piano_G, "30");
   EXPECT_FALSE(Caricamento_regione);
+  EXPECT_EQ(ultimo_click_calendario_chiuso, 0);
 }
 
 // Runs in a process of its own: these are the values the program starts with.
@@ -182,6 +183,7 @@ TEST(PrescriptionState, ResetBringsEverythingBack) {
   for (const auto& b : buffers()) b.write("x");
   Durata_Piano_G = "180";
   Caricamento_regione = true;
+  ultimo_click_calendario_chiuso = 123456789;
   vdl::prescription_state_reset();
   expect_initial_state();
 }

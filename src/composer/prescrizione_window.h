@@ -1,0 +1,61 @@
+// What the handlers of the prescription window share: the two lists with the
+// rows they show, the window's fields for the totals, and small accessors.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "composer/arithmetic.h"
+
+// The store of the patient list `treeview3`.
+extern GtkListStore* lista_pazienti2;
+
+// Fills the patient list from the patients file `path`: the records whose
+// name is printable ASCII; the cursor goes to the first row, which chooses
+// that patient.
+void load_pazienti_prescrizione(GtkWidget* view, const char* path);
+// Fills the raw-material list from "sostanze.bin" (valid names); the cursor
+// goes to the first row, which selects it.
+void load_sostanze2(GtkWidget* view);
+
+namespace vdl {
+
+// A row of the raw-material list as it was loaded: the record it shows, its
+// name and flag as read then, and whether it came from a search.
+struct RigaSostanza {
+  long index;
+  std::string nome;
+  bool eccipiente;
+  bool da_ricerca;
+};
+// Row `pos` of the raw-material list `view` as last loaded or searched.
+std::optional<RigaSostanza> riga_sostanza(GtkWidget* view, long pos);
+
+// Runs the raw-material search into `treeview4` (rows kept with their
+// records); 1 when something was found.
+int cerca_sostanze_ricetta(GtkWidget* view, const char* query);
+
+// The prescription window's widget `name`, or nullptr without the window.
+GtkWidget* widget_prescrizione(const char* name);
+// Text of an entry, or of the entry of a combo box with entry; nothing when
+// the widget is missing.
+std::optional<std::string> testo_campo(GtkWidget* widget);
+// True while the page "Prescrizione" is the one shown.
+bool pagina_prescrizione_corrente();
+// Gives the focus to `cerca_sostanze`, only while "Prescrizione" is the page
+// shown (keys typed on a hidden page would be lost).
+void fuoco_cerca_sostanze();
+
+// calcola_totale over the window's combos and entries.
+void calcola_totale_finestra();
+// The first step of calcola_totale alone: ricetta.posologia, .frequenza,
+// .metodo, .scadenza and .data from the window.
+void aggiorna_campi_ricetta();
+
+// Raw-material records in "sostanze.bin" (size / 120).
+long conta_sostanze();
+
+}  // namespace vdl

@@ -1,0 +1,25 @@
+// The two print buttons of the prescription window's page "Prescrizione":
+// the SSN form through the print dialog and the galenic prescription PDF,
+// and the print operation's handlers.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+
+void on_stampa_ricetta_clicked(GtkButton* button, gpointer data);
+void on_stampa_prescrizione_clicked(GtkButton* button, gpointer data);
+
+// "draw-page" and "end-print" of the SSN print; `record` is the print's own
+// record (it belongs to the handler that runs the operation).
+void draw_page(GtkPrintOperation* operation, GtkPrintContext* context, gint page, gpointer record);
+void end_print(GtkPrintOperation* operation, GtkPrintContext* context, gpointer record);
+
+// The galenic prescription PDF of the current prescription, the texts of the
+// prescription window included. The path, or none on failure.
+std::optional<std::string> modello_prescrizione();
+
+// Runs the SSN print with `action`; with GTK_PRINT_OPERATION_ACTION_EXPORT
+// the page goes to the PDF `export_filename` on A4 (the tests' way in).
+GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename);

@@ -1,0 +1,103 @@
+#include "printing/stampa_ricetta.h"
+
+#include <memory>
+
+#include "composer/prescription_state.h"
+#include "printing/document_opener.h"
+#include "printing/modello_prescrizione.h"
+#include "printing/ricetta_ssn.h"
+#include "shell/bell.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+namespace {
+
+// What one SSN print drew. Owned by the handler that runs the operation,
+// so it goes exactly once, after the operation has returned, also after a
+// cancel or an error.
+struct RecordStampaSsn {
+  vdl::PaginaSsn pagina;
+};
+
+// Text of an entry of the prescription window ("" when it is not open).
+std::string testo_prescrizione(const char* name) {
+  if (!Prescrizione) return {};
+  GtkWidget* e = lookup_widget(Prescrizione, name);
+  if (e && GTK_IS_COMBO_BOX(e) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e))) e = gtk_bin_get_child(GTK_BIN(e));
+  return e && GTK_IS_ENTRY(e) ? gtk_entry_get_text(GTK_ENTRY(e)) : "";
+}
+
+bool composizione_pronta() {
+  if (Salva_prescrizione) return true;
+  vdl_bell();
+  messaggio("Inserisci prima una prescrizione");
+  return false;
+}
+
+}  // namespace
+
+void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer record) {
+  auto* r = static_cast<RecordStampaSsn*>(record);
+  if (!r || !context) return;
+  r->pagina = vdl::pagina_ssn(testo_prescrizione("entry_data_sys2"));
+  PangoLayout* layout = gtk_print_context_create_pango_layout(context);
+  vdl::disegna_pagina_ssn(gtk_print_context_get_cairo_context(context), layout, r->pagina,
+                          gtk_print_context_get_width(context));
+  g_object_unref(layout);
+}
+
+void end_print(GtkPrintOperation*, GtkPrintContext*, gpointer record) {
+  // Only what the page used goes here; the record stays its owner's.
+  if (auto* r = static_cast<RecordStampaSsn*>(record)) r->pagina = vdl::PaginaSsn{};
+}
+
+GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename) {
+  auto record = std::make_unique<RecordStampaSsn>();
+  GtkPrintOperation* op = gtk_print_operation_new();
+  gtk_print_operation_set_n_pages(op, 1);
+  gtk_print_operation_set_unit(op, GTK_UNIT_MM);
+  if (action == GTK_PRINT_OPERATION_ACTION_EXPORT) {
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size_and_default_margins(setup, a4);
+    gtk_paper_size_free(a4);
+    gtk_print_operation_set_default_page_setup(op, setup);
+    g_object_unref(setup);
+    if (export_filename) gtk_print_operation_set_export_filename(op, export_filename);
+  }
+  g_signal_connect(op, "draw-page", G_CALLBACK(draw_page), record.get());
+  g_signal_connect(op, "end-print", G_CALLBACK(end_print), record.get());
+  GError* err = nullptr;
+  GtkWindow* parent = Prescrizione && GTK_IS_WINDOW(Prescrizione) ? GTK_WINDOW(Prescrizione) : nullptr;
+  GtkPrintOperationResult res = gtk_print_operation_run(op, action, parent, &err);
+  if (err) {
+    g_printerr("%s\n", err->message);
+    g_error_free(err);
+  }
+  // The settings chosen in the dialog are not kept for the next print.
+  g_object_unref(op);
+  return res;
+}
+
+void on_stampa_ricetta_clicked(GtkButton*, gpointer) {
+  if (!composizione_pronta()) return;
+  stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
+}
+
+std::optional<std::string> modello_prescrizione() {
+  vdl::TestiFinestraPrescrizione f;
+  f.data = testo_prescrizione("entry_data_sys2");
+  f.scadenza = testo_prescrizione("entry_scadenza");
+  f.scadenza_pt = testo_prescrizione("scadenza_pt");
+  return vdl::modello_prescrizione(f);
+}
+
+void on_stampa_prescrizione_clicked(GtkButton*, gpointer) {
+  if (!composizione_pronta()) return;
+  std::optional<std::string> path = modello_prescrizione();
+  if (!path) {
+    messaggio("Errore creazione prescrizione");
+    return;
+  }
+  vdl::document_open_or_report(*path);
+}
