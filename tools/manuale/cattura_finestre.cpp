@@ -143,6 +143,30 @@ void medici_di_prova() {
                          "Neurologia"});
 }
 
+void pazienti_di_prova();
+
+// The first doctor made up above, as the default doctor.
+void medico_predefinito_di_prova() {
+  vdl::Record r;
+  if (medico_leggi_da_indice(0, &r)) medico_scrivi_default(r);
+}
+
+// Everything the prescription window reads: doctors with the default one,
+// patients, raw materials.
+void archivi_di_prova() {
+  medici_di_prova();
+  medico_predefinito_di_prova();
+  pazienti_di_prova();
+  materie_prime_di_prova();
+}
+
+void apri_prescrizione(int pagina) {
+  archivi_di_prova();
+  apri_deskbase_principale();
+  icona(0);
+  if (Prescrizione) gtk_notebook_set_current_page(GTK_NOTEBOOK(widget(Prescrizione, "notebook4")), pagina);
+}
+
 void pazienti_di_prova() {
   vdl::paziente_inserisci({"Anna Esempio", "Via delle Prove 1", "Torino", "TO", "10100", "000 0000001",
                            "XXXXXX00X00X000X", "54", "F", "ASL di esempio"});
@@ -200,6 +224,20 @@ const Finestra kFinestre[] = {
      "La finestra della protezione dei dati (menu Impostazioni, Impostazioni di sicurezza)."},
     {"Selezione", [] { on_seleziona_modello_piano_terapeutico1_activate(nullptr, nullptr); }, nullptr,
      "modello_piano.png", "La scelta del modello di piano terapeutico (menu Impostazioni)."},
+    {"Prescrizione", [] { apri_prescrizione(0); }, nullptr, "prescrizione_piano.png",
+     "La finestra della prescrizione, pagina Piano Terapeutico."},
+    {"Prescrizione", [] { apri_prescrizione(1); }, nullptr, "prescrizione.png",
+     "La pagina Prescrizione: paziente, materie prime, forma farmaceutica, posologia e anteprima."},
+    {"Prescrizione", [] { apri_prescrizione(2); }, nullptr, "prescrizione_pilota1.png",
+     "La prima pagina del programma pilota."},
+    {"Prescrizione", [] { apri_prescrizione(3); }, nullptr, "prescrizione_pilota2.png",
+     "La seconda pagina del programma pilota."},
+    {"Sampa modelli di prescrizione",
+     [] {
+       apri_deskbase_principale();
+       icona(6);
+     },
+     nullptr, "modelli_stampa.png", "I modelli di prescrizione da stampare in bianco (icona Stampe)."},
     {"Anagrafica Medici",
      [] {
        medici_di_prova();
