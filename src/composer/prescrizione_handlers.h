@@ -118,8 +118,8 @@ void on_entry_data_prescrizione_changed(GtkEditable* editable, gpointer data);
 
 // ---------------------------------------------------------------------------
 // Printing (printing/).
-void on_stampa_ricetta_clicked(GtkButton* button, gpointer data);
-void on_stampa_prescrizione_clicked(GtkButton* button, gpointer data);
+void on_stampa_ricetta_clicked(GtkToolButton* button, gpointer data);
+void on_stampa_prescrizione_clicked(GtkToolButton* button, gpointer data);
 void on_stampa_piano_t_clicked(GtkToolButton* button, gpointer data);
 void on_btt_non_ssn_clicked(GtkToolButton* button, gpointer data);
 void on_stampa_prg_pl_clicked(GtkToolButton* button, gpointer data);
