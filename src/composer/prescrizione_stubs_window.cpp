@@ -1,19 +1,7 @@
-// Handlers of the prescription window's date entries and calendar buttons,
-// of the region and of the plan and pilot-programme fields, until they are
-// built: each does nothing. Remove a stub here when its handler is built.
+// Handlers of the prescription window's region and plan and
+// pilot-programme fields, until they are built: each does nothing. Remove a stub here when its handler is built.
 #include "composer/prescrizione_handlers.h"
 
-gboolean on_entry_data_sys_key_press_event(GtkWidget*, GdkEventKey*, gpointer) { return FALSE; }
-void on_entry_data_sys_changed(GtkEditable*, gpointer) {}
-void on_data_sys_clicked(GtkButton*, gpointer) {}
-void on_btt_calendar_clicked(GtkButton*, gpointer) {}
-gboolean on_entry_data_sys2_key_press_event(GtkWidget*, GdkEventKey*, gpointer) { return FALSE; }
-void on_data_sys2_clicked(GtkButton*, gpointer) {}
-gboolean on_pp_data_init_key_press_event(GtkWidget*, GdkEventKey*, gpointer) { return FALSE; }
-void on_pp_cal_init_terapia_clicked(GtkButton*, gpointer) {}
-void on_pp_cal_fine_clicked(GtkButton*, gpointer) {}
-void on_button_data_ultima_clicked(GtkButton*, gpointer) {}
-void on_button_data_corrente_clicked(GtkButton*, gpointer) {}
 void on_combo_regione_changed(GtkComboBox*, gpointer) {}
 void on_prima_prescrizione_toggled(GtkToggleButton*, gpointer) {}
 void on_prosecuzione_toggled(GtkToggleButton*, gpointer) {}

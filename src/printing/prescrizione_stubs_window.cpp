@@ -9,4 +9,3 @@ void on_stampa_piano_t_clicked(GtkToolButton*, gpointer) {}
 void on_btt_non_ssn_clicked(GtkToolButton*, gpointer) {}
 void on_stampa_prg_pl_clicked(GtkToolButton*, gpointer) {}
 void on_button_pp_pg2_clicked(GtkToolButton*, gpointer) {}
-void on_button_consenso_clicked(GtkToolButton*, gpointer) {}
