@@ -90,15 +90,6 @@ void escape(GtkWidget* popup) {
   pump();
 }
 
-// What the log caught, without gdk-pixbuf's notice about the theme's
-// built-in pictures (printed the first time the theme loads one).
-std::vector<std::string> toolkit_warnings(const LogCatcher& log) {
-  std::vector<std::string> out;
-  for (const std::string& m : log.messages())
-    if (m.rfind("gdk_pixbuf_from_pixdata()", 0) != 0 && (m.empty() || m[0] != '\t')) out.push_back(m);
-  return out;
-}
-
 struct Rect {
   int x, y, w, h;
 };
@@ -416,7 +407,7 @@ TEST_F(DateWindowTest, EachPopupDropsDownAtThePointerWithItsSettings) {
     EXPECT_TRUE(windows_titled(kSlots[i].title).empty());
   }
   EXPECT_EQ(ultimo_click_calendario_chiuso, 0);
-  for (const std::string& m : toolkit_warnings(log)) ADD_FAILURE() << "logged: " << m;
+  for (const std::string& m : log.warnings()) ADD_FAILURE() << "logged: " << m;
 }
 
 TEST_F(DateWindowTest, ADoubleClickedDayGoesIntoItsEntry) {
@@ -596,11 +587,14 @@ TEST_F(DateWindowTest, APressOutsideThePopupClosesIt) {
   click_at(r.x + r.w / 2, r.y + 8);
   pump_until([] { return false; });
   EXPECT_EQ(window_cal, popup);
-  // Outside, on the prescription window.
+  // Outside, on the prescription window, and outside the program.
   Rect w = screen_rect(win);
-  int x = r.x + r.w + 40 < w.x + w.w ? r.x + r.w + 40 : r.x - 40;
-  int y = r.y + r.h + 40 < w.y + w.h ? r.y + r.h + 40 : r.y - 40;
-  click_at(x, y);
+  click_at(w.x + 20, w.y + w.h / 2);
+  EXPECT_TRUE(pump_until([] { return window_cal == nullptr; }));
+  EXPECT_EQ(gtk_grab_get_current(), nullptr);
+  move_pointer(1480, 1080);
+  ASSERT_NE(apri_popup(0), nullptr);
+  click_at(5, 5);
   EXPECT_TRUE(pump_until([] { return window_cal == nullptr; }));
   EXPECT_EQ(gtk_grab_get_current(), nullptr);
   EXPECT_EQ(ultimo_click_calendario_chiuso, 0);
