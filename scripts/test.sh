@@ -17,7 +17,8 @@ desktop-file-validate build/verdalis.desktop
 rm -rf build/install-check
 cmake --install build --prefix "$PWD/build/install-check" >/dev/null
 for f in bin/verdalis bin/verdalis-launch share/applications/verdalis.desktop \
-         share/icons/hicolor/256x256/apps/verdalis.png share/verdalis/img/menu/0.png; do
+         share/icons/hicolor/256x256/apps/verdalis.png share/verdalis/img/menu/0.png \
+         share/verdalis/Licenza/LICENZA share/verdalis/png/pdf/Manuale_Verdalis.pdf; do
   [ -e "build/install-check/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 

@@ -133,7 +133,8 @@ TEST(ManualeSpedito, ContentsGiveThePageOfEveryHeading) {
   std::regex voce("^ *([0-9]+(\\.[0-9]+)?) +(.+[^ ]) {2,}([0-9]+) *$");
   std::vector<std::pair<Titolo, int>> indice;
   int n = pagine(kPdf);
-  for (int p = 1; p <= 2 && p <= n; ++p)
+  // The contents run from page 1 to the page before the first chapter.
+  for (int p = 1; p <= n && (indice.empty() || p < indice.front().second); ++p)
     for (const auto& r : righe(pagina_testo(kPdf, p))) {
       std::smatch m;
       if (std::regex_match(r, m, voce)) indice.push_back({{m[1].str(), m[3].str()}, std::stoi(m[4].str())});

@@ -299,6 +299,19 @@ TEST_F(InfoTest, BufferHoldsTheFileWithEachLineTagged) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(tag_riga(i), expected[i]) << "line " << i;
 }
 
+// A licence written with CR LF line ends, and a lone CR inside a line (the
+// view starts a new line there): every tag stays on the text of its own line.
+TEST_F(InfoTest, CarriageReturnsKeepTagsOnTheirLines) {
+  const std::string text = "Titolo\r\n- voce\r\nmezzo\rriga\r\n1. Sezione\r\nfine";
+  scrivi("Licenza/LICENZA", text);
+  ASSERT_NE(apri_licenza(), nullptr);
+  EXPECT_EQ(testo_buffer(), text);
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(W(Licenza, "textview_licenza")));
+  ASSERT_EQ(gtk_text_buffer_get_line_count(b), 6) << "the lone CR starts a line of the view";
+  const char* expected[] = {"titolo_licenza", "elenco_licenza", "", "", "sezione_licenza", ""};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(tag_riga(i), expected[i]) << "line " << i;
+}
+
 // Each place alone, several at once, and none: the message.
 TEST_F(InfoTest, LicencePathOrder) {
   struct Caso {

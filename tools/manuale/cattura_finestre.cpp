@@ -25,6 +25,9 @@
 
 #include "access/access.h"
 #include "common/clock.h"
+#include "register/registro_file.h"
+#include "registries/medici_file.h"
+#include "registries/pazienti_file.h"
 #include "registries/sostanze_file.h"
 #include "shell/deskbase.h"
 #include "shell/info.h"
@@ -67,6 +70,17 @@ void scrivi(GtkWidget* win, const char* entry, const char* testo) {
   gtk_entry_set_text(GTK_ENTRY(widget(win, entry)), testo);
 }
 
+// Shows the second page ("Gestione") of the notebook and puts the cursor on the first row of
+// the list, as a user's click does.
+void gestione(GtkWidget* win, const char* notebook, const char* lista) {
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(widget(win, notebook)), 1);
+  attendi(50);
+  GtkTreePath* primo = gtk_tree_path_new_first();
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget(win, lista)), primo, nullptr, FALSE);
+  gtk_tree_path_free(primo);
+  attendi(50);
+}
+
 void icona(int n) {
   GtkTreePath* path = gtk_tree_path_new_from_indices(n, -1);
   on_iconview1_item_activated(nullptr, path, nullptr);
@@ -103,6 +117,7 @@ void chiudi_tutto() {
   g_list_free_full(tops, g_object_unref);
   attendi(50);
   vdl::access_reset();
+  PRESCRIZIONE_OPEN = PAZIENTI_OPEN = REGISTRO_OPEN = MEDICI_OPEN = SOSTANZE_OPEN = MODELLO_PT_OPEN = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,6 +132,63 @@ void materie_prime_di_prova() {
       {"Olio MCT", "1"},
   };
   for (auto& n : nomi) vdl::sostanza_aggiungi(n[0], n[1]);
+}
+
+void medici_di_prova() {
+  vdl::medico_inserisci({"Giulia", "Ferraris", "Via dei Tigli 12", "Torino", "TO", "10100", "011 0000001", "00000001",
+                         "g.ferraris@esempio.it", "Ambulatorio di terapia del dolore", "Azienda sanitaria di esempio",
+                         "Anestesia e rianimazione"});
+  vdl::medico_inserisci({"Paolo", "Marchetti", "Corso Esempio 3", "Bologna", "BO", "40100", "051 0000002", "00000002",
+                         "p.marchetti@esempio.it", "Centro di cure palliative", "Azienda sanitaria di esempio",
+                         "Neurologia"});
+}
+
+void pazienti_di_prova();
+
+// The first doctor made up above, as the default doctor.
+void medico_predefinito_di_prova() {
+  vdl::Record r;
+  if (medico_leggi_da_indice(0, &r)) medico_scrivi_default(r);
+}
+
+// Everything the prescription window reads: doctors with the default one,
+// patients, raw materials.
+void archivi_di_prova() {
+  medici_di_prova();
+  medico_predefinito_di_prova();
+  pazienti_di_prova();
+  materie_prime_di_prova();
+}
+
+void apri_prescrizione(int pagina) {
+  archivi_di_prova();
+  apri_deskbase_principale();
+  icona(0);
+  if (Prescrizione) gtk_notebook_set_current_page(GTK_NOTEBOOK(widget(Prescrizione, "notebook4")), pagina);
+}
+
+void pazienti_di_prova() {
+  vdl::paziente_inserisci({"Anna Esempio", "Via delle Prove 1", "Torino", "TO", "10100", "000 0000001",
+                           "XXXXXX00X00X000X", "54", "F", "ASL di esempio"});
+  vdl::paziente_inserisci({"Luca Campione", "Piazza Fittizia 7", "Bologna", "BO", "40100", "000 0000002",
+                           "YYYYYY00Y00Y000Y", "61", "M", "AUSL di esempio"});
+}
+
+void registro_di_prova() {
+  const char* campi[][vdl::kRegistroCampi] = {
+      {"Anna Esempio Cod. XXXXXX00X00X000X", "ASL di esempio", "Via delle Prove 1", "Cannabis FM2 (THC 6% - CBD 8%)",
+       "5.00 g", "Olio di oliva 50 ml", "Estratto oleoso", "Estrazione in olio", "10 gocce due volte al giorno",
+       "Orale", "15/03/2026", "3 mesi", "15/03/2026"},
+      {"Luca Campione Cod. YYYYYY00Y00Y000Y", "AUSL di esempio", "Piazza Fittizia 7", "Cannabis Bedrocan (THC 22%)",
+       "3.00 g", "Olio MCT 30 ml", "Estratto oleoso", "Estrazione in olio", "5 gocce la sera", "Orale", "10/03/2026",
+       "6 mesi", "10/01/2026"},
+  };
+  for (auto& c : campi) {
+    vdl::Record r(vdl::kRegistroRecord, '\0');
+    for (size_t i = 0; i < vdl::kRegistroCampi; ++i)
+      vdl::field_put(r, vdl::kRegistroOffset[i], c[i], vdl::kRegistroLarghezza[i]);
+    vdl::registro_salva(vdl::kRegistroPath, r);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -152,6 +224,66 @@ const Finestra kFinestre[] = {
      "La finestra della protezione dei dati (menu Impostazioni, Impostazioni di sicurezza)."},
     {"Selezione", [] { on_seleziona_modello_piano_terapeutico1_activate(nullptr, nullptr); }, nullptr,
      "modello_piano.png", "La scelta del modello di piano terapeutico (menu Impostazioni)."},
+    {"Prescrizione", [] { apri_prescrizione(0); }, nullptr, "prescrizione_piano.png",
+     "La finestra della prescrizione, pagina Piano Terapeutico."},
+    {"Prescrizione", [] { apri_prescrizione(1); }, nullptr, "prescrizione.png",
+     "La pagina Prescrizione: paziente, materie prime, forma farmaceutica, posologia e anteprima."},
+    {"Prescrizione", [] { apri_prescrizione(2); }, nullptr, "prescrizione_pilota1.png",
+     "La prima pagina del programma pilota."},
+    {"Prescrizione", [] { apri_prescrizione(3); }, nullptr, "prescrizione_pilota2.png",
+     "La seconda pagina del programma pilota."},
+    {"Sampa modelli di prescrizione",
+     [] {
+       apri_deskbase_principale();
+       icona(6);
+     },
+     nullptr, "modelli_stampa.png", "I modelli di prescrizione da stampare in bianco (icona Stampe)."},
+    {"Anagrafica Medici",
+     [] {
+       medici_di_prova();
+       apri_deskbase_principale();
+       icona(4);
+     },
+     [](GtkWidget* w) { gestione(w, "notebook1", "treeview1"); }, "anagrafica_medici.png",
+     "L'anagrafica dei medici, pagina Gestione, con due medici di esempio."},
+    {"Selezione Medico",
+     [] {
+       medici_di_prova();
+       on_seleziona_medico_predefinito1_activate(nullptr, nullptr);
+     },
+     nullptr, "seleziona_medico.png", "La scelta del medico predefinito (menu Impostazioni)."},
+    {"Anagrafica Pazienti",
+     [] {
+       pazienti_di_prova();
+       apri_deskbase_principale();
+       icona(3);
+     },
+     [](GtkWidget* w) { gestione(w, "notebook3", "treeview2"); }, "anagrafica_pazienti.png",
+     "L'anagrafica dei pazienti, pagina Gestione, con due pazienti di esempio."},
+    {"Consenso Informato",
+     [] {
+       pazienti_di_prova();
+       apri_deskbase_principale();
+       icona(3);
+       gestione(pazienti, "notebook3", "treeview2");
+       clic(widget(pazienti, "consenso_informato"));
+     },
+     nullptr, "consenso.png", "Il consenso informato per il paziente scelto nell'anagrafica."},
+    {"Registro prescrizioni",
+     [] {
+       registro_di_prova();
+       apri_deskbase_principale();
+       icona(1);
+     },
+     nullptr, "registro.png", "Il registro delle prescrizioni salvate."},
+    {"Aggiorna", [] { on_aggiorna_formato_registro1_activate(nullptr, nullptr); }, nullptr, "aggiorna_registro.png",
+     "L'aggiornamento del formato di un registro di una versione precedente (menu Utilità)."},
+    {"Coordinate di stampa",
+     [] {
+       apri_deskbase_principale();
+       icona(7);
+     },
+     nullptr, "coordinate.png", "La posizione dei testi sui moduli stampati (icona Impostazioni)."},
     {"Archivio sostanze",
      [] {
        materie_prime_di_prova();
@@ -373,7 +505,17 @@ int main(int argc, char** argv) {
   g_mkdir_with_parents(outdir.c_str(), 0755);
   gchar* cwd = g_get_current_dir();
 
-  gtk_init(&argc, &argv);
+  // A busy X server now and then refuses a connection: try again before
+  // giving up.
+  bool pronto = false;
+  for (int tentativo = 0; tentativo < 20 && !pronto; ++tentativo) {
+    pronto = gtk_init_check(&argc, &argv);
+    if (!pronto) g_usleep(250 * 1000);
+  }
+  if (!pronto) {
+    std::fprintf(stderr, "cattura_finestre: no display\n");
+    return 1;
+  }
   // The program's own font rules join the configuration, as at start-up.
   if (!vdl::font_config_startup()) return 1;
   g_object_set(gtk_settings_get_default(), "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE,

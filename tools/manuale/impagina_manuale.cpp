@@ -334,11 +334,14 @@ class Impaginatore {
       auto testo = layout(c_, v.numero + "  " + v.testo, font, kLarghezza - rientro - 40);
       auto num = layout(c_, std::to_string(v.pagina), font, kLarghezza, PANGO_ALIGN_RIGHT);
       serve(altezza(testo.get()));
+      // The whole entry is a link to its page.
+      if (cr_ && v.pagina > 0) cairo_tag_begin(cr_, CAIRO_TAG_LINK, ("page=" + std::to_string(v.pagina)).c_str());
       double y0 = y_;
       righe(testo.get(), kMargineS + rientro);
       double y1 = y_;
       y_ = y0;
       righe(num.get(), kMargineS);
+      if (cr_ && v.pagina > 0) cairo_tag_end(cr_, CAIRO_TAG_LINK);
       y_ = y1 + 2;
     }
   }
