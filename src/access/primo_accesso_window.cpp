@@ -56,6 +56,14 @@ void accesso_concesso(GtkWidget* window, const vdl::SecretText& password) {
   vdl_set_padlock(Protezione_dati_attiva == 1);
 }
 
+// "Conferma" of the access window, whichever way it is asked for.
+void conferma_accesso(GtkWidget* window);
+
+// Return (or keypad Enter) in a password entry does what "Conferma" does.
+void on_password_activate(GtkEntry* entry, gpointer) {
+  if (GtkWidget* window = access_window_of(GTK_WIDGET(entry))) conferma_accesso(window);
+}
+
 }  // namespace
 
 void avvia_verdalis() {
@@ -83,8 +91,11 @@ void apri_primo_accesso() {
   setcolor(255, 255, 255, lookup_widget(window, "event_passwd"), "bg_normal");
   setcolor(255, 255, 255, lookup_widget(window, "toolbar_passwd"), "bg_normal");
   GtkWidget* password = lookup_widget(window, "password");
+  GtkWidget* ripeti = lookup_widget(window, "ripeti_passwd");
   gtk_entry_set_visibility(GTK_ENTRY(password), FALSE);
-  gtk_entry_set_visibility(GTK_ENTRY(lookup_widget(window, "ripeti_passwd")), FALSE);
+  gtk_entry_set_visibility(GTK_ENTRY(ripeti), FALSE);
+  g_signal_connect(password, "activate", G_CALLBACK(on_password_activate), nullptr);
+  g_signal_connect(ripeti, "activate", G_CALLBACK(on_password_activate), nullptr);
 
   char* user = nullptr;
   if (leggi_config_accesso(&user, nullptr, nullptr)) {
@@ -112,8 +123,12 @@ gboolean on_utente_key_press_event(GtkWidget* widget, GdkEventKey* event, gpoint
 }
 
 void on_salva_passwd_clicked(GtkToolButton* button, gpointer) {
-  GtkWidget* window = access_window_of(GTK_WIDGET(button));
-  if (!window) return;
+  if (GtkWidget* window = access_window_of(GTK_WIDGET(button))) conferma_accesso(window);
+}
+
+namespace {
+
+void conferma_accesso(GtkWidget* window) {
   GtkWidget* entry_utente = lookup_widget(window, "utente");
   GtkWidget* entry_password = lookup_widget(window, "password");
   GtkWidget* entry_ripeti = lookup_widget(window, "ripeti_passwd");
@@ -153,6 +168,8 @@ void on_salva_passwd_clicked(GtkToolButton* button, gpointer) {
   accesso_concesso(window, password);
   // `password` and `ripeti` clear their own copies when they go.
 }
+
+}  // namespace
 
 void on_button_cf_annulla_clicked(GtkToolButton* button, gpointer) {
   if (GtkWidget* window = access_window_of(GTK_WIDGET(button))) gtk_widget_destroy(window);

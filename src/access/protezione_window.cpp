@@ -44,17 +44,18 @@ void on_conferma_scelta_clicked(GtkToolButton* button, gpointer) {
     return;
   }
   bool attiva = scelta == 1;
+  // A switch still waiting for its password is cancelled first (its access
+  // window goes, which clears the request), so that a password typed later
+  // never carries out a choice the user has since changed.
+  if (Richiesta_accesso != 0) {
+    if (Primo_accesso) gtk_widget_destroy(Primo_accesso);
+    Richiesta_accesso = 0;
+  }
   if (attiva == (Protezione_dati_attiva == 1)) {
     if (window && gtk_widget_is_toplevel(window)) gtk_widget_destroy(window);
     return;
   }
   Richiesta_accesso = attiva ? 1 : 2;
-  // One password request at a time: a second "Conferma" brings the open
-  // access window forward (with the new choice) instead of stacking another.
-  if (Primo_accesso) {
-    gtk_window_present(GTK_WINDOW(Primo_accesso));
-    return;
-  }
   apri_primo_accesso();
 }
 

@@ -132,3 +132,8 @@ void on_salva_prescrizione_clicked(GtkToolButton* button, gpointer data);
 
 // The window's builder.
 GtkWidget* create_Prescrizione();
+
+// The small window "Selezione" that asks for a form the inhaled route allows;
+// its button acts on its own window and the prescription window's forms.
+GtkWidget* create_Selezione();
+void on_btt_selezione_clicked(GtkButton* button, gpointer data);

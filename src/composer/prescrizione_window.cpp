@@ -176,6 +176,7 @@ void chiusura() {
   PRESCRIZIONE_OPEN = 0;
   ARCHIVIO_IS_OPEN = 0;
   reset_composizione_alla_chiusura();
+  vdl::composizione_nuova();
 }
 
 void chiudi_con_pulsante() {
@@ -387,6 +388,7 @@ void prescrizione() {
     return;
   }
   PRESCRIZIONE_OPEN = 1;
+  vdl::composizione_nuova();
   GDateTime* now = vdl::clock_now_local();
   const std::string oggi = data_di_oggi_breve(now);
   const vdl::Giorno giorno{g_date_time_get_day_of_month(now), g_date_time_get_month(now), g_date_time_get_year(now)};

@@ -55,6 +55,9 @@ void calcola_totale_finestra();
 // .metodo, .scadenza and .data from the window.
 void aggiorna_campi_ricetta();
 
+// A new composition in a new window: the excipient's quantity is open again.
+void composizione_nuova();
+
 // Raw-material records in "sostanze.bin" (size / 120).
 long conta_sostanze();
 

@@ -90,3 +90,174 @@ DosePilota dose_pilota(const std::string& posologia, const std::optional<std::st
 }
 
 }  // namespace vdl
+
+namespace vdl {
+
+namespace {
+bool maggiore_di_uno(const std::optional<std::string>& t) { return t && numero_da_testo(t->c_str()) > 1; }
+bool esattamente_uno(const std::optional<std::string>& t) { return t && *t == "1"; }
+
+Parole parole(bool plurale_dose, bool plurale_volte) {
+  return Parole{plurale_dose ? "gocce" : "goccia", plurale_dose ? "capsule" : "capsula",
+                plurale_dose ? "cartine" : "cartina", plurale_volte ? "volte" : "volta"};
+}
+}  // namespace
+
+Parole parole_quantita(const std::optional<std::string>& posologia, const std::optional<std::string>& frequenza) {
+  return parole(maggiore_di_uno(posologia), maggiore_di_uno(frequenza));
+}
+
+Parole parole_combo(const std::optional<std::string>& posologia, const std::optional<std::string>& frequenza) {
+  return parole(!esattamente_uno(posologia), !esattamente_uno(frequenza));
+}
+
+std::string parola_forma(const std::optional<std::string>& forma, const std::optional<std::string>& posologia) {
+  const std::string f = forma.value_or("");
+  if (f == "Capsule decarbossilate" || f == "Capsule apribili")
+    return esattamente_uno(posologia) ? "capsula" : "capsule";
+  return f;
+}
+
+bool quantita_valida(const char* text) {
+  if (!text) return false;
+  std::string t = text;
+  const char* blanks = " \t\n\r\v\f";
+  size_t a = t.find_first_not_of(blanks);
+  if (a == std::string::npos) return false;
+  size_t b = t.find_last_not_of(blanks);
+  int cifre = 0, separatori = 0;
+  for (size_t i = a; i <= b; ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9')
+      ++cifre;
+    else if (c == '.' || c == ',')
+      ++separatori;
+    else
+      return false;
+  }
+  return cifre > 0 && separatori <= 1;
+}
+
+std::string componi(const char* modello, std::initializer_list<std::string> argomenti) {
+  std::string out;
+  auto arg = argomenti.begin();
+  for (const char* p = modello; *p; ++p) {
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd')) {
+      if (arg != argomenti.end()) out += *arg++;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string taglia_caratteri(const std::string& text, size_t n) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      if (chars == n) return text.substr(0, i);
+      ++chars;
+    }
+  }
+  return text;
+}
+
+std::string anteprima_eccipiente_capsule(const DatiAnteprima& d, const std::string& forma, const std::string& volte) {
+  return taglia_caratteri(componi(" Prepara %s n. %d capsule decarbossilate\n in %s %s somministra %s %s %s %s al di "
+                                  "per via %s  Validità 30 giorni\n %s",
+                                  {d.descrizione, std::to_string(d.capsule), d.nome_eccipiente, d.quantita_eccipiente,
+                                   d.posologia, forma, d.frequenza, volte, d.via, d.motivo}),
+                          699);
+}
+
+std::string anteprima_eccipiente_olio(const DatiAnteprima& d, const std::string& gocce, const std::string& volte) {
+  return taglia_caratteri(componi(" Prepara %s in %s ml %s\nmetodica %s somministra %s  %s %s %s al di per via %s\n "
+                                  "Validita 30 giorni %s",
+                                  {d.descrizione, d.nome_eccipiente, d.quantita_eccipiente, d.metodo, d.posologia,
+                                   gocce, d.frequenza, volte, d.via, d.motivo}),
+                          699);
+}
+
+std::string posologia_gocce(const DatiAnteprima& d, const std::string& gocce) {
+  return componi("Somministra %s %s %s al di per via %s", {d.posologia, gocce, d.frequenza, d.via});
+}
+
+std::string anteprima_grammi_unita(bool apribili, const std::string& sostanze, const std::string& parola,
+                                   const std::string& grammi) {
+  return componi(apribili ? "Prepara %s %s apribili da g %s" : "Prepara %s %s da g %s", {sostanze, parola, grammi});
+}
+
+std::string anteprima_unita(bool apribili, const DatiAnteprima& d, const std::string& parola,
+                            const std::string& volte) {
+  return componi(
+      apribili ? "Prepara %s %s apribili da g %s numero %s\n somministra %s %s %s %s al giorno per via "
+                 "%s\n validità 30 giorni %s"
+               : "Prepara %s %s da g %s numero %s\n somministra %s %s %s %s al giorno per via %s\n "
+                 "validità 30 giorni %s",
+      {d.sostanze, parola, d.quantita, d.numero_unita, d.posologia, parola, d.frequenza, volte, d.via, d.motivo});
+}
+
+std::string posologia_unita(bool apribili, const DatiAnteprima& d) {
+  return componi(
+      apribili ? "Somministra %s capsule apribili %s al di per via %s" : "Somministra %s cartine %s al di per via %s",
+      {d.posologia, d.frequenza, d.via});
+}
+
+std::string anteprima_sostanza(bool capsule_decarbossilate, const std::string& descrizione, int capsule) {
+  if (capsule_decarbossilate)
+    return componi("Prepara %s n. %d Capsule decarbossilate", {descrizione, std::to_string(capsule)});
+  return componi("Prepara %s", {descrizione});
+}
+
+std::string anteprima_massimo_sostanze(int massimo) {
+  return componi("Massimo %d sostanze non eccipienti per ricetta", {std::to_string(massimo)});
+}
+
+std::string anteprima_combo_olio(const DatiAnteprima& d, const Parole& p) {
+  return taglia_caratteri(componi(" Prepara %s in %s ml %s\n metodica %s somministra %s %s %s %s al di per via %s\n "
+                                  "Validità 30 giorni %s",
+                                  {d.descrizione, d.nome_eccipiente, d.quantita_eccipiente, d.metodo, d.posologia,
+                                   p.gocce, d.frequenza, p.volte, d.via, d.motivo}),
+                          499);
+}
+
+namespace {
+std::string combo_capsule(const DatiAnteprima& d, const Parole& p, bool da_frequenza) {
+  return componi(da_frequenza ? " Prepara %s n. %d capsule decarbossilate\n in %s %s somministra %s %s %s %s al di per "
+                                "via %s Validità 30 giorni\n%s"
+                              : " Prepara %s n. %d capsule decarbossilate\n in %s %s somministra %s %s %s %s al di per "
+                                "via %s Validità 30 giorni\n %s",
+                 {d.descrizione, std::to_string(d.capsule), d.nome_eccipiente, d.quantita_eccipiente, d.posologia,
+                  p.capsule, d.frequenza, p.volte, d.via, d.motivo});
+}
+}  // namespace
+
+std::optional<std::string> anteprima_combo(const std::string& forma, const DatiAnteprima& d, const Parole& p,
+                                           bool da_frequenza) {
+  std::string out;
+  if (forma == "Cartine")
+    out = componi(
+        "Prepara %s cartine da g %s numero %s\n somministra %s %s %s %s al giorno per via %s\n Validità 30 "
+        "giorni %s",
+        {d.sostanze, d.quantita, d.numero_unita, d.posologia, p.cartine, d.frequenza, p.volte, d.via, d.motivo});
+  else if (forma == "Capsule apribili")
+    out = componi(
+        "Prepara %s capsule apribili da g %s numero %s\n somministra %s %s %s %s al giorno per via %s\n "
+        "Validità 30 giorni %s",
+        {d.sostanze, d.quantita, d.numero_unita, d.posologia, p.capsule, d.frequenza, p.volte, d.via, d.motivo});
+  else if (forma == "Estratto oleoso")
+    return anteprima_combo_olio(d, p);
+  else if (forma == "Capsule decarbossilate")
+    out = combo_capsule(d, p, da_frequenza);
+  else
+    return std::nullopt;
+  return taglia_caratteri(out, 499);
+}
+
+std::string anteprima_capsule_qt(const DatiAnteprima& d, const Parole& p) {
+  return taglia_caratteri(combo_capsule(d, p, true), 899);
+}
+
+}  // namespace vdl

@@ -2,8 +2,13 @@
 
 #include "composer/prescription_state.h"
 #include "printing/consenso_window.h"
+#include "printing/document_opener.h"
+#include "printing/documenti.h"
+#include "printing/modello_pt_window.h"
+#include "printing/ricetta_ssn.h"
 #include "shell/bell.h"
 #include "shell/support.h"
+#include "shell/windows.h"
 
 bool prescrizione_pronta() {
   if (Salva_prescrizione) return true;
@@ -20,4 +25,91 @@ void on_button_consenso_clicked(GtkToolButton*, gpointer) {
   if (!prescrizione_pronta()) return;
   apri_win_consenso(o_null(Nome_paziente), o_null(Citta_paziente), o_null(Indirizzo_paziente),
                     o_null(Telefono_paziente));
+}
+
+namespace {
+
+std::string testo_di(const char* name) {
+  GtkWidget* w = Prescrizione ? lookup_widget(Prescrizione, name) : nullptr;
+  return w && GTK_IS_ENTRY(w) ? gtk_entry_get_text(GTK_ENTRY(w)) : "";
+}
+
+// `Regione` from the entry of the region drop-down (unset without it).
+void prendi_regione() {
+  const char* t = Prescrizione ? testo_combo_entry(lookup_widget(Prescrizione, "combo_regione")) : nullptr;
+  if (t)
+    Regione = std::string(t);
+  else
+    Regione.reset();
+}
+
+}  // namespace
+
+std::optional<std::string> print_piano_terapeutico() {
+  prendi_regione();
+  return vdl::pdf_piano_terapeutico();
+}
+
+std::optional<std::string> modello_non_ssn() {
+  sostanze_con_quantita_ricetta_ssn();
+  return vdl::pdf_non_ssn(testo_di("entry_data_sys2"), Ricetta_sostanze_stampa_ssn.str());
+}
+
+std::optional<std::string> print_prg_pilota() {
+  prendi_regione();
+  vdl::CampiPilota1 c;
+  c.data_inizio = testo_di("pp_data_init");
+  c.dose_die = testo_di("pp_dose_die");
+  c.somministrazioni = testo_di("pp_somm_num");
+  c.altro = testo_di("entry_pp_altro");
+  c.data_sospensione = testo_di("pp_data_sosp");
+  return vdl::pdf_pilota_pg1(c);
+}
+
+std::optional<std::string> modello_prg_pilota_pg2() {
+  vdl::CampiPilota2 c;
+  c.data_ultima = testo_di("entry_data_ultima");
+  c.luogo = testo_di("entry_luogo");
+  c.data_prescrizione = testo_di("entry_data_prescrizione");
+  return vdl::pdf_pilota_pg2(c);
+}
+
+void on_stampa_piano_t_clicked(GtkToolButton*, gpointer) {
+  if (!prescrizione_pronta()) return;
+  std::optional<std::string> path = print_piano_terapeutico();
+  if (!path) {
+    messaggio("Errore creazione piano terapeutico");
+    return;
+  }
+  vdl::document_open_or_report(*path);
+}
+
+void on_btt_non_ssn_clicked(GtkToolButton*, gpointer) {
+  if (!prescrizione_pronta()) return;
+  std::optional<std::string> path = modello_non_ssn();
+  if (!path) {
+    messaggio("Errore creazione file di stampa");
+    return;
+  }
+  vdl::stampa_e_apri_pdf(*path, vdl::kPdfNonSsn);
+}
+
+void on_stampa_prg_pl_clicked(GtkToolButton*, gpointer) {
+  if (!prescrizione_pronta()) return;
+  std::optional<std::string> path = print_prg_pilota();
+  if (!path) {
+    messaggio("Errore creazione file di stampa");
+    return;
+  }
+  vdl::document_open_or_report(*path);
+}
+
+void on_button_pp_pg2_clicked(GtkToolButton*, gpointer) {
+  if (!prescrizione_pronta()) return;
+  std::optional<std::string> path = modello_prg_pilota_pg2();
+  if (!path) {
+    messaggio("Errore creazione progetto pilota (pagina 2)");
+    return;
+  }
+  vdl::document_open_or_report(*path);
 }

@@ -8,6 +8,12 @@
 #include <optional>
 #include <string>
 
+// The buttons (on_stampa_piano_t_clicked, on_btt_non_ssn_clicked,
+// on_stampa_prg_pl_clicked, on_button_pp_pg2_clicked,
+// on_button_consenso_clicked) are declared with every handler of the
+// prescription window.
+#include "composer/prescrizione_handlers.h"
+
 // The composition-ready gate of every document button: true while
 // Salva_prescrizione is set; otherwise a bell, the message box with
 // "Inserisci prima una prescrizione" (it rings again) and false.
@@ -18,9 +24,3 @@ std::optional<std::string> print_piano_terapeutico();
 std::optional<std::string> modello_non_ssn();
 std::optional<std::string> print_prg_pilota();
 std::optional<std::string> modello_prg_pilota_pg2();
-
-void on_stampa_piano_t_clicked(GtkToolButton* button, gpointer data);
-void on_btt_non_ssn_clicked(GtkToolButton* button, gpointer data);
-void on_stampa_prg_pl_clicked(GtkToolButton* button, gpointer data);
-void on_button_pp_pg2_clicked(GtkToolButton* button, gpointer data);
-void on_button_consenso_clicked(GtkToolButton* button, gpointer data);

@@ -3,12 +3,11 @@
 #include <glib.h>
 #include <pango/pangocairo.h>
 
-#include <cstdlib>
-
 #include "common/fixed_text.h"
 #include "common/raii.h"
 #include "composer/prescription_state.h"
 #include "printing/pdf_page.h"
+#include "printing/ricetta_ssn.h"
 
 namespace {
 
@@ -80,11 +79,6 @@ void non_ssn_section(cairo_t* cr, const char* title, const char* text, double y,
 
 namespace vdl {
 
-long valore_intero(const std::optional<std::string>& text) {
-  if (!text) return 0;
-  return std::strtol(text->c_str(), nullptr, 10);
-}
-
 PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const std::string& sostanze) {
   PaginaNonSsn p;
   p.nome = taglia(riga_dottore(m, 159), 159);
@@ -94,7 +88,7 @@ PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const
   p.data = taglia("Data: " + data, 99);
   p.codice_paziente = o_vuoto(Codice_paziente);
 
-  const bool plurale = valore_intero(ricetta.posologia) > 1;
+  const bool plurale = valore_intero(o_vuoto(ricetta.posologia)) > 1;
   const std::string forma = o_vuoto(ricetta.forma);
   std::string prescrizione, unita;
   if (forma == "Cartine") {
@@ -115,7 +109,7 @@ PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const
     unita = "dose";
   }
   p.prescrizione = taglia(prescrizione, 699);
-  const char* volte = valore_intero(ricetta.frequenza) > 1 ? "volte" : "volta";
+  const char* volte = valore_intero(o_vuoto(ricetta.frequenza)) > 1 ? "volte" : "volta";
   p.posologia = taglia(o_vuoto(ricetta.posologia) + " " + unita + " " + o_vuoto(ricetta.frequenza) + " " + volte +
                            " al giorno per via " + o_vuoto(ricetta.via),
                        299);

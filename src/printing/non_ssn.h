@@ -34,10 +34,6 @@ struct PaginaNonSsn {
   std::string posologia;     // "%s %s %s %s al giorno per via %s"
 };
 
-// The integer value of a text as the plural words read it: its leading
-// digits (after blanks and a sign); unset or no digits give 0.
-long valore_intero(const std::optional<std::string>& text);
-
 // The page's texts from the default doctor, the text of entry_data_sys2 and
 // the substance text S of the SSN print, with the prescription state
 // (ricetta, the Global_ copies, Codice_paziente).

@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 
-void on_stampa_ricetta_clicked(GtkButton* button, gpointer data);
-void on_stampa_prescrizione_clicked(GtkButton* button, gpointer data);
+// on_stampa_ricetta_clicked and on_stampa_prescrizione_clicked are declared
+// with the window's other handlers.
+#include "composer/prescrizione_handlers.h"
 
 // "draw-page" and "end-print" of the SSN print; `record` is the print's own
 // record (it belongs to the handler that runs the operation).

@@ -79,7 +79,7 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
   return res;
 }
 
-void on_stampa_ricetta_clicked(GtkButton*, gpointer) {
+void on_stampa_ricetta_clicked(GtkToolButton*, gpointer) {
   if (!composizione_pronta()) return;
   stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
 }
@@ -92,7 +92,7 @@ std::optional<std::string> modello_prescrizione() {
   return vdl::modello_prescrizione(f);
 }
 
-void on_stampa_prescrizione_clicked(GtkButton*, gpointer) {
+void on_stampa_prescrizione_clicked(GtkToolButton*, gpointer) {
   if (!composizione_pronta()) return;
   std::optional<std::string> path = modello_prescrizione();
   if (!path) {

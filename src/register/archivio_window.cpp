@@ -247,7 +247,3 @@ void on_elimina_conferma_clicked(GtkButton*, gpointer) {
   load_list_reg(arc_widget("treeview6"), vdl::kRegistroPath);
   focus_ricerca();
 }
-
-void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer) {
-  // Reopening an entry into the prescription window comes with that window.
-}

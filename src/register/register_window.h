@@ -47,7 +47,7 @@ extern char FIND_PAZIENTE[60];
 extern char G_memo_posologia[61];
 extern char G_memo_frequenza[61];
 
-// Save: "Salva" of the prescription window and its confirmation dialog.
-void on_salva_prescrizione_clicked(GtkToolButton* button, gpointer data);
+// The save confirmation dialog ("Salva" itself, on_salva_prescrizione_clicked,
+// is declared with the prescription window's handlers).
 void on_annulla_salva_clicked(GtkButton* button, gpointer data);
 void on_conferma_salva_clicked(GtkButton* button, gpointer data);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "composer/prescription_state.h"
+#include "composer/prescrizione_handlers.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
 #include "shell/support.h"

@@ -108,6 +108,8 @@ void apri_materie_prime(bool from_icon) {
   }
   vdl_clear_on_destroy(MateriePrime, &MateriePrime);
   g_signal_connect(MateriePrime, "destroy", G_CALLBACK(on_materie_prime_destroy), nullptr);
+  // In front of the main window it was opened from.
+  if (deskbase) gtk_window_set_transient_for(GTK_WINDOW(MateriePrime), GTK_WINDOW(deskbase));
   gtk_widget_show(MateriePrime);
   set_salva_sensitive(false);
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");

@@ -68,7 +68,7 @@ void fill_list(std::vector<vdl::Record> records) {
   if (!view || !lista_medici) return;
   deselect();
   std::vector<vdl::RegistryRow> rows = vdl::medici_righe(records);
-  vdl_list_fill(view, lista_medici, rows, std::move(records));
+  vdl_list_fill(view, lista_medici, std::move(rows), std::move(records));
 }
 
 void reload_list() { load_list12(view_medici(), vdl::kFileAnagrafica, lista_medici); }
@@ -139,7 +139,8 @@ void load_list12(GtkWidget* view, const char* path, GtkListStore* store) {
     return;
   }
   std::vector<vdl::Record> records = vdl::registry_read_all(vdl::medici_file(path));
-  vdl_list_fill(view, store, vdl::medici_righe(records), std::move(records));
+  std::vector<vdl::RegistryRow> rows = vdl::medici_righe(records);
+  vdl_list_fill(view, store, std::move(rows), std::move(records));
 }
 
 void apri_anagrafica_medici() {

@@ -64,10 +64,9 @@ bool is_our_list(GtkWidget* view, GtkListStore* store) {
 
 // Lists `rows` of `records` in `view`; in the window's own list the entries
 // then show the first row's record, or no record at all.
-void fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows,
-          std::vector<vdl::Record> records) {
+void fill(GtkWidget* view, GtkListStore* store, std::vector<vdl::RegistryRow> rows, std::vector<vdl::Record> records) {
   if (is_our_list(view, store)) deselect();
-  vdl_list_fill(view, store, rows, std::move(records));
+  vdl_list_fill(view, store, std::move(rows), std::move(records));
 }
 
 void fill_all(std::vector<vdl::Record> records) {
@@ -75,8 +74,9 @@ void fill_all(std::vector<vdl::Record> records) {
   GtkWidget* view = view_pazienti();
   if (!view || !lista_pazienti) return;
   std::vector<vdl::RegistryRow> rows = vdl::pazienti_righe(records);
-  fill(view, lista_pazienti, rows, std::move(records));
-  if (rows.empty()) empty_management_entries();
+  bool none = rows.empty();
+  fill(view, lista_pazienti, std::move(rows), std::move(records));
+  if (none) empty_management_entries();
 }
 
 void reload_all() {
@@ -139,7 +139,7 @@ void load_list_all(GtkWidget* view, const char* path, GtkListStore* store) {
   if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
   std::vector<vdl::Record> records = vdl::registry_read_all(vdl::pazienti_file(path));
   std::vector<vdl::RegistryRow> rows = vdl::pazienti_righe(records);
-  fill(view, store, rows, std::move(records));
+  fill(view, store, std::move(rows), std::move(records));
 }
 
 bool load_list_search(GtkWidget* view, const char* path, const char* query, GtkListStore* store) {
@@ -147,8 +147,9 @@ bool load_list_search(GtkWidget* view, const char* path, const char* query, GtkL
   if (!view || !store || !GTK_IS_TREE_VIEW(view)) return false;
   std::vector<vdl::Record> records;
   std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca_file(path, query, &records);
-  fill(view, store, rows, std::move(records));
-  return !rows.empty();
+  bool found = !rows.empty();
+  fill(view, store, std::move(rows), std::move(records));
+  return found;
 }
 
 void apri_pazienti() {

@@ -67,7 +67,12 @@ void apri_deskbase_principale() {
   gtk_widget_show(deskbase);
   gtk_window_maximize(GTK_WINDOW(deskbase));
   setTime(deskbase);
-  g_timeout_add(1000, clock_tick, deskbase);
+  guint timer = g_timeout_add(1000, clock_tick, deskbase);
+  // The clock runs for the life of the window (closing it ends the program;
+  // a window destroyed otherwise leaves no tick behind on freed memory).
+  g_signal_connect(deskbase, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer id) { g_source_remove(GPOINTER_TO_UINT(id)); }),
+                   GUINT_TO_POINTER(timer));
 }
 
 void make_icon_view(GtkWidget* window, const char* name) {

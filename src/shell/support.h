@@ -50,7 +50,7 @@ void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title);
 // the store shows (one row for an add or a delete), then puts the cursor on
 // the first row when `cursor_first` and there is one. Texts reach the store
 // as valid UTF-8. `records` may be empty when the caller keeps no records.
-void vdl_list_fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows,
+void vdl_list_fill(GtkWidget* view, GtkListStore* store, std::vector<vdl::RegistryRow> rows,
                    std::vector<vdl::Record> records = {}, bool cursor_first = true);
 // Row `row` of the list: the index of its record, -1 when there is no such
 // row; its text as stored, nullptr when there is none.

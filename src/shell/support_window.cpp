@@ -98,9 +98,32 @@ void text_to(GtkWidget* widget, const gchar* entry_name, const gchar* text) {
   gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
 }
 
+namespace {
+
+// The window a new message belongs to: the program's active window (for a
+// message box that is active, the window it belongs to), else the main
+// window.
+GtkWindow* finestra_del_messaggio(GtkWidget* box) {
+  GtkWindow* owner = nullptr;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l && !owner; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    if (GTK_WIDGET(w) == box || !gtk_widget_get_visible(GTK_WIDGET(w)) || !gtk_window_is_active(w)) continue;
+    owner = g_object_get_data(G_OBJECT(w), "mex_label") ? gtk_window_get_transient_for(w) : w;
+  }
+  g_list_free(tops);
+  if (!owner && deskbase) owner = GTK_WINDOW(deskbase);
+  return owner;
+}
+
+}  // namespace
+
 void messaggio(const gchar* text) {
   GtkWidget* box = create_mex();
   if (!box) return;
+  // Kept in front of the window it is about: a click on that window no
+  // longer hides it.
+  if (GtkWindow* owner = finestra_del_messaggio(box)) gtk_window_set_transient_for(GTK_WINDOW(box), owner);
   mex = box;
   // `mex` names the newest box only while that box exists.
   vdl_clear_on_destroy(box, &mex);
@@ -241,12 +264,17 @@ void insert_row(GtkListStore* store, gint position, const std::string& text) {
 
 }  // namespace
 
-void vdl_list_fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::RegistryRow>& rows,
+void vdl_list_fill(GtkWidget* view, GtkListStore* store, std::vector<vdl::RegistryRow> rows,
                    std::vector<vdl::Record> records, bool cursor_first) {
   if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
   std::vector<std::string> testi;
+  std::vector<long> righe;
   testi.reserve(rows.size());
-  for (const auto& row : rows) testi.push_back(row.text);
+  righe.reserve(rows.size());
+  for (auto& row : rows) {
+    testi.push_back(std::move(row.text));
+    righe.push_back(row.index);
+  }
 
   GtkTreeView* tv = GTK_TREE_VIEW(view);
   GtkTreeModel* model = GTK_TREE_MODEL(store);
@@ -274,8 +302,7 @@ void vdl_list_fill(GtkWidget* view, GtkListStore* store, const std::vector<vdl::
   auto* kept = new ListRows;
   kept->records = std::move(records);
   kept->testi = std::move(testi);
-  kept->righe.reserve(rows.size());
-  for (const auto& row : rows) kept->righe.push_back(row.index);
+  kept->righe = std::move(righe);
   kept->store = store;
   kept->icona = pixbuf ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr;
   g_object_set_data_full(G_OBJECT(view), kListRowsKey, kept, [](gpointer p) { delete static_cast<ListRows*>(p); });

@@ -419,11 +419,13 @@ TEST_F(AccessFileTest, ProcessKilledPartWayLeavesEveryArchiveReadableAfterAResta
       texts.push_back(std::string(name) + " ROSSI MARIO " + std::to_string(r));
       texts.push_back("Via Roma " + std::to_string(r));
     }
-    plain[name] = vdl_test::text_records(texts, 2);  // 120, 240, ... 720 bytes
+    plain[name] = vdl_test::text_records(texts, 2);  // 120, 240, ... bytes
     ++records;
   }
-  // 10: the setting (25 bytes) itself; then inside each of the six files.
-  const rlim_t limits[] = {10, 60, 180, 300, 420, 540, 660};
+  // 10: the setting (25 bytes) itself; then inside each file (file k holds
+  // 120 x k bytes: a limit 60 bytes short of that stops its copy half-way).
+  std::vector<rlim_t> limits = {10};
+  for (size_t k = 1; k <= vdl::kFileConvertitiCount; ++k) limits.push_back(120 * k - 60);
   for (bool on : {true, false}) {
     for (rlim_t limit : limits) {
       SCOPED_TRACE(std::string(on ? "switching on" : "switching off") + ", limit " + std::to_string(limit));

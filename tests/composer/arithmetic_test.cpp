@@ -104,8 +104,9 @@ TEST_F(ComposerArithmetic, MilligramsInTheDailyDrops) {
   ricetta.frequenza = "2";
   float mg = calcola_mg_goccia();
   EXPECT_EQ(vdl::format_fixed(mg, 2), "35.71");
-  float expected = static_cast<float>(((1.0 / 10.0f) / 28 * 1000) * 10.0f);
-  EXPECT_EQ(mg, expected);
+  // 1 g in 10 ml, 28 drops a millilitre, 10 drops: 1/10/28 x 1000 x 10 =
+  // 250/7 = 35.714285714...; the nearest float is 35.71428680419922.
+  EXPECT_EQ(mg, 0x1.1db6dcp+5f);
 
   // The total comes from the added substances when there are any.
   aggiungi_sostanza("A", "0,5");
@@ -122,25 +123,27 @@ TEST_F(ComposerArithmetic, MilligramsInTheDailyDropsRoundOnlyVolumeDropsAndResul
     const char* eccipiente;
     const char* posologia;
     const char* frequenza;
-    double grammi;
+    float mg;           // worked out by hand
     const char* testo;  // "%.2f"
   };
   const Case cases[] = {
-      // 0,15 g in 20 ml, 7 drops 3 times a day: exactly 5.625 (all-float: 5.62500048, "5.63").
-      {"0,15", "20", "7", "3", 0.15, "5.62"},
-      {"0,15", "20", "21", "5", 0.15, "28.12"},
-      {"1 + 0,5", "10,3", "5", "2", 1.5, "52.01"},
+      // 0,15 g in 20 ml, 7 drops 3 times a day: 0.0075 / 28 x 1000 x 21 =
+      // exactly 5.625 (all in float: 5.62500048, "5.63").
+      {"0,15", "20", "7", "3", 5.625f, "5.62"},
+      // 21 x 5 = 105 drops: 0.0075 / 28 x 1000 x 105 = exactly 28.125.
+      {"0,15", "20", "21", "5", 28.125f, "28.12"},
+      // 1.5 g in 10.3 ml, the millilitres as a float (10.30000019073486328125):
+      // 1.5 / 10.30000019 / 28 x 1000 x 10 = 52.011094...; nearest float
+      // 52.01109313964844.
+      {"1 + 0,5", "10,3", "5", "2", 0x1.a016b8p+5f, "52.01"},
   };
   for (const auto& c : cases) {
     ricetta.quantita = c.quantita;
     ricetta.quantita_eccipiente = c.eccipiente;
     ricetta.posologia = c.posologia;
     ricetta.frequenza = c.frequenza;
-    float ml = static_cast<float>(numero_da_testo(c.eccipiente));
-    float gocce = static_cast<float>(numero_da_testo(c.posologia) * numero_da_testo(c.frequenza));
-    float expected = static_cast<float>(((c.grammi / ml) / 28 * 1000) * gocce);
     float mg = calcola_mg_goccia();
-    EXPECT_EQ(mg, expected) << c.quantita << " " << c.eccipiente;
+    EXPECT_EQ(mg, c.mg) << c.quantita << " " << c.eccipiente;
     EXPECT_EQ(vdl::format_fixed(mg, 2), c.testo) << c.quantita << " " << c.eccipiente;
   }
 }

@@ -47,13 +47,18 @@ TEST(ConvertiConcentrazione, BothDirectionsAndTheirFailures) {
 }
 
 TEST(ConvertiConcentrazione, SinglePrecisionAsTheWindowComputes) {
-  // mg/g -> mg/ml: the value is rounded to float, the product formed in double.
+  // mg/g -> mg/ml: 0.92 x 150.3 = 138.276; the float nearest to it is
+  // 138.2760009765625 (0x1.148d5p+7), which is what the product gives.
   auto r = vdl::converti_concentrazione("0,92", "150,3", 1);
-  EXPECT_EQ(r.valore, static_cast<float>(0.92 * static_cast<double>(150.3f)));
-  // mg/ml -> mg/g: everything in float.
+  EXPECT_EQ(r.valore, 0x1.148d5p+7f);
+  EXPECT_EQ(r.testo, "138.276");
+  // mg/ml -> mg/g: 140.7 / 0.93 = 151.2903225806...; the nearest float is
+  // 0x1.2e94a6p+7, but in single precision 140.7f / 930 rounds to
+  // 0.15129031240940094 and x 1000 to 151.29031372070312 (0x1.2e94a4p+7),
+  // one step lower: the figure of the window is the float one.
   r = vdl::converti_concentrazione("0,93", "140,7", 0);
-  float k = static_cast<float>(0.93 * 1000.0);
-  EXPECT_EQ(r.valore, 140.7f / k * 1000.0f);
+  EXPECT_EQ(r.valore, 0x1.2e94a4p+7f);
+  EXPECT_EQ(r.testo, "151.290");
 }
 
 TEST(ConvertiConcentrazione, ResultsThatCannotBeShownGiveAClearText) {
@@ -124,8 +129,9 @@ TEST(ThcPerGoccia, MilligramsInOneDrop) {
       EXPECT_EQ(r.testo, c.testo) << c.mg << " / " << c.gocce;
     }
   }
+  // 138 / 28 = 4.928571428...: the nearest float, 4.9285712242126465.
   auto r = vdl::thc_per_goccia("138", "28");
-  EXPECT_EQ(r.valore, 138.0f / 28.0f);
+  EXPECT_EQ(r.valore, 0x1.3b6db6p+2f);
 }
 
 TEST(ConvertitoreMessaggio, TheLinesOnStandardOutput) {

@@ -309,4 +309,22 @@ TEST_F(DocumentiTest, ConsentPageOverItsForm) {
   EXPECT_EQ(vdl_test::pdf_font_names(*pdf), std::vector<std::string>{"LiberationSans-Bold"});
 }
 
+TEST_F(DocumentiTest, AFormPictureSmallerThanThePageIsFittedNotFatal) {
+  // 100 x 100 pixels: the whole part of 100 / 595 is 0.
+  cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 100, 100);
+  cairo_t* cr = cairo_create(small);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  ASSERT_EQ(cairo_surface_write_to_png(small, (env.root() + "/png/progetto-pilota-pg2.png").c_str()),
+            CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(small);
+  auto pdf = vdl::pdf_pilota_pg2({"02/02/26", "Palermo", "15/03/26"});
+  ASSERT_TRUE(pdf);
+  EXPECT_TRUE(at(vdl_test::pdf_words(*pdf), "Palermo", 332, 693));
+  // The picture covers the page: its black reaches the far corner.
+  vdl_test::InkImage img(vdl_test::pdf_render(*pdf, env.root() + "/piccola", 72));
+  EXPECT_TRUE(img.inked(590, 836));
+}
+
 }  // namespace

@@ -132,6 +132,12 @@ TEST_F(FormeTest, EveryPictureHasTheFormSize) {
     EXPECT_EQ(img.width(), 1583) << f.picture;
     EXPECT_EQ(img.height(), 2172) << f.picture;
   }
+  // The icons of the same names stay the icons.
+  for (const char* icon : {"piano-terapeutico.png", "pt_morvento.png"}) {
+    vdl_test::InkImage img(std::string(VERDALIS_BINARY_DIR "/img/") + icon);
+    ASSERT_TRUE(img.ok()) << icon;
+    EXPECT_LT(img.width(), 600) << icon;
+  }
 }
 
 TEST_F(FormeTest, MarksSitInTheirBoxesAndTextsOnTheirLines) {
@@ -185,6 +191,28 @@ TEST_F(FormeTest, NoPixelIsInkedByTextAndForm) {
         }
     EXPECT_EQ(both, 0) << "first at page point " << first_x / kSx << "," << first_y / kSy;
   }
+}
+
+TEST_F(FormeTest, BlankFormsComeFromTheSameDrawings) {
+  const std::string plan = VERDALIS_BINARY_DIR "/png/pdf/PianoTerapeutico.pdf";
+  const std::string pilot = VERDALIS_BINARY_DIR "/png/pdf/ProgettoPilota.pdf";
+  EXPECT_EQ(vdl_test::pdf_page_count(plan), 1);
+  EXPECT_EQ(vdl_test::pdf_page_count(pilot), 2);
+  for (const std::string& pdf : {plan, pilot}) {
+    double w = 0, h = 0;
+    ASSERT_TRUE(vdl_test::pdf_page_size(pdf, &w, &h)) << pdf;
+    EXPECT_NEAR(w, 595, 0.5) << pdf;
+    EXPECT_NEAR(h, 842, 0.5) << pdf;
+  }
+  std::string text = vdl_test::pdf_all_text(pilot);
+  EXPECT_LT(text.find("Pagina 1 di 2"), text.find("Pagina 2 di 2")) << text;
+  // The blank plan is the standard form: its region line lies where the
+  // picture has it, under the region at (155, 128).
+  vdl_test::InkImage blank(vdl_test::pdf_render(plan, dir.path("bianco"), 72));
+  ASSERT_TRUE(blank.ok());
+  EXPECT_GT(blank.count(154, 130, 400, 132), 200);
+  EXPECT_NE(text.find("PROGETTO PILOTA"), std::string::npos);
+  EXPECT_NE(vdl_test::pdf_all_text(plan).find("PIANO TERAPEUTICO"), std::string::npos);
 }
 
 }  // namespace

@@ -542,3 +542,24 @@ TEST_F(FormGeometryTest, EveryTextLandsInItsBoxOrOnItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blank form is the same drawing as the picture under the PDF: one A4
+// page, its captions in Liberation Sans, nothing filled in.
+TEST(ModuloInBianco, PrescrizioneIsTheBlankFormOnOneA4Page) {
+  const std::string pdf = VERDALIS_BINARY_DIR "/png/pdf/Prescrizione.pdf";
+  EXPECT_EQ(vdl_test::pdf_page_count(pdf), 1);
+  double w = 0, h = 0;
+  ASSERT_TRUE(vdl_test::pdf_page_size(pdf, &w, &h));
+  EXPECT_NEAR(w, 595, 0.5);
+  EXPECT_NEAR(h, 842, 0.5);
+  auto fonts = vdl_test::pdf_font_names(pdf);
+  ASSERT_FALSE(fonts.empty());
+  for (const auto& f : fonts) EXPECT_TRUE(f == "LiberationSans" || f == "LiberationSans-Bold") << f;
+  std::string text = vdl_test::pdf_all_text(pdf);
+  EXPECT_NE(text.find("TIMBRO E FIRMA DEL MEDICO"), std::string::npos);
+  EXPECT_EQ(vdl_test::pdf_find(pdf, "x").size(), 0u);
+}
+
+}  // namespace

@@ -137,14 +137,6 @@ TEST_F(NonSsnTest, TextsOfTheFiveForms) {
   }
 }
 
-TEST_F(NonSsnTest, IntegerValueOfAText) {
-  EXPECT_EQ(vdl::valore_intero(std::nullopt), 0);
-  EXPECT_EQ(vdl::valore_intero(std::string("")), 0);
-  EXPECT_EQ(vdl::valore_intero(std::string("gocce")), 0);
-  EXPECT_EQ(vdl::valore_intero(std::string(" 12 gocce")), 12);
-  EXPECT_EQ(vdl::valore_intero(std::string("2,9")), 2);
-}
-
 TEST_F(NonSsnTest, EveryElementWhereItBelongs) {
   oil();
   auto p = vdl::testi_non_ssn(medico(), "15/03/26", "Bedrocan g 1");

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "composer/prescription_state.h"
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
+#include "storage/record_file.h"
 #include "support/temp_dir.h"
 
 using vdl::Esito;
@@ -151,6 +153,46 @@ TEST_F(PazientiFileTest, TheSearchOverTheFileKeepsOnlyTheRecordsItLists) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].text, std::string(59, 'R'));
   EXPECT_EQ(kept[0].substr(0, 60), std::string(59, 'R') + '\0');
+}
+
+// The registries read a file in one piece; the records must be exactly
+// those of the field-by-field reader, scrambled or not, with a tail or not.
+TEST_F(PazientiFileTest, RecordsReadInOnePieceAreThoseReadFieldByField) {
+  std::mt19937 rng(600);
+  for (bool protect : {false, true}) {
+    vdl::crypto_reset();
+    if (protect) {
+      vdl_crypto_set_password("segreta");
+      vdl_crypto_set_enabled(1);
+    }
+    std::vector<vdl::Record> recs;
+    for (int i = 0; i < 50; ++i) {
+      vdl::Record r(600, '\0');
+      for (size_t f = 0; f < 10; ++f) {
+        size_t len = rng() % 62;  // some fields fill their 60 bytes
+        for (size_t k = 0; k < len && k < 60; ++k) r[f * 60 + k] = static_cast<char>(' ' + rng() % 95);
+      }
+      recs.push_back(r);
+    }
+    ASSERT_TRUE(vdl::rewrite_records("pazienti.bin", vdl::pazienti_file().layout, recs));
+    for (size_t tail : {0, 1, 599}) {
+      if (tail) {
+        std::string bytes;
+        ASSERT_TRUE(vdl::read_whole("pazienti.bin", bytes));
+        bytes.resize(50 * 600);
+        bytes += std::string(tail, 'x');
+        ASSERT_TRUE(vdl::atomic_replace("pazienti.bin", bytes));
+      }
+      std::vector<vdl::Record> by_field;
+      ASSERT_TRUE(vdl::read_all_records("pazienti.bin", vdl::pazienti_file().layout, by_field));
+      std::vector<vdl::Record> whole = vdl::registry_read_all(vdl::pazienti_file());
+      ASSERT_EQ(whole.size(), 50u) << protect << " " << tail;
+      EXPECT_EQ(whole, by_field) << "protection " << protect << ", tail " << tail;
+      std::vector<vdl::Record> complete;
+      EXPECT_TRUE(vdl::registry_read_complete(vdl::pazienti_file(), complete));
+      EXPECT_EQ(complete, by_field);
+    }
+  }
 }
 
 TEST_F(PazientiFileTest, UpperCasingTouchesOnlyAsciiLetters) {

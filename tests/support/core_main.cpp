@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -6,6 +7,10 @@
 // second pass under it_IT.UTF-8 catches any number formatted by the locale.
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+#ifdef VERDALIS_TEST_FONTS
+  // The tests' own fonts, also when the program is run by hand.
+  g_setenv("FONTCONFIG_FILE", VERDALIS_TEST_FONTS, FALSE);
+#endif
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

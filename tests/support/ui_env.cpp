@@ -90,12 +90,18 @@ gboolean press_key(GtkWidget* widget, guint keyval, GdkModifierType state) {
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0)
     ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
   g_free(keys);
+  // The key may close the widget's window: keep the widget alive meanwhile,
+  // and send the release only while it is still on screen.
+  g_object_ref(widget);
   gboolean handled = gtk_widget_event(widget, ev);
-  GdkEvent* rel = gdk_event_copy(ev);
-  rel->type = GDK_KEY_RELEASE;
-  gtk_widget_event(widget, rel);
-  gdk_event_free(rel);
+  if (gtk_widget_get_realized(widget)) {
+    GdkEvent* rel = gdk_event_copy(ev);
+    rel->type = GDK_KEY_RELEASE;
+    gtk_widget_event(widget, rel);
+    gdk_event_free(rel);
+  }
   gdk_event_free(ev);
+  g_object_unref(widget);
   pump();
   return handled;
 }

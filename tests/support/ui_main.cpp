@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
   testing::InitGoogleTest(&argc, argv);
+  // The tests' own fonts, also when the program is run by hand: windows lay
+  // out alike whatever fonts the machine has.
+#ifdef VERDALIS_TEST_FONTS
+  g_setenv("FONTCONFIG_FILE", VERDALIS_TEST_FONTS, FALSE);
+#endif
   if (!listing) {
     std::setlocale(LC_ALL, "");
     // A busy X server now and then refuses a connection: try again before

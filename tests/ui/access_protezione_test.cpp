@@ -302,16 +302,36 @@ TEST_F(ProtezioneTest, ClosingTheLoginWindowOfASwitchOffKeepsProtectionOn) {
   }
 }
 
-TEST_F(ProtezioneTest, SecondConfermaBringsTheSameAccessWindowForward) {
+// "Conferma" while a switch waits for its password cancels that switch
+// first, then acts on the choice now shown: the current state just closes
+// the window (and a password typed later switches nothing), the other one
+// asks for the password again in a single access window.
+TEST_F(ProtezioneTest, ConfermaWhileASwitchIsPendingCancelsItFirst) {
   start_unprotected();
   open_settings();
   choose(1);
   press_conferma_scelta();
-  GtkWidget* first = Primo_accesso;
-  ASSERT_NE(first, nullptr);
+  ASSERT_NE(Primo_accesso, nullptr);
+  ASSERT_EQ(Richiesta_accesso, 1);
+  // The same choice again: one access window, the request still to switch on.
   press_conferma_scelta();
-  EXPECT_EQ(Primo_accesso, first);
   EXPECT_EQ(windows_titled("Password").size(), 1u);
+  ASSERT_NE(Primo_accesso, nullptr);
+  EXPECT_EQ(Richiesta_accesso, 1);
+
+  // Back to the current state.
+  choose(0);
+  press_conferma_scelta();
+  EXPECT_EQ(Richiesta_accesso, 0);
+  EXPECT_EQ(Primo_accesso, nullptr);
+  EXPECT_TRUE(windows_titled("Password").empty());
+  EXPECT_EQ(Protezione, nullptr);
+  EXPECT_EQ(Protezione_dati_attiva, 0);
+  EXPECT_FALSE(env->exists("verdalis_access.cfg"));
+  EXPECT_FALSE(env->exists("protezione_dati.cfg"));
+  expect_archives_plain();
+  EXPECT_EQ(padlock(), "../img/unprotected.png");
+  EXPECT_TRUE(message_boxes().empty());
 }
 
 TEST_F(ProtezioneTest, WriteFaultDuringTheSwitchLeavesEveryArchiveReadable) {

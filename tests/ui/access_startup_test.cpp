@@ -248,6 +248,40 @@ TEST_F(AccessStartupTest, ReturnInTheUserEntryMovesToThePassword) {
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(Primo_accesso)), utente);
 }
 
+// Return (or keypad Enter) in either password entry does what "Conferma"
+// does: the login, and the creation of the first account.
+TEST_F(AccessStartupTest, ReturnInAPasswordEntryConfirms) {
+  struct Case {
+    bool account;
+    const char* entry;
+    guint key;
+  } cases[] = {{true, "password", GDK_KEY_Return},
+               {true, "password", GDK_KEY_KP_Enter},
+               {false, "ripeti_passwd", GDK_KEY_Return},
+               {false, "password", GDK_KEY_KP_Enter}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.account ? "login, " : "first access, ") + c.entry);
+    g_unlink("verdalis_access.cfg");
+    vdl::access_reset();
+    if (c.account) make_account("dottore", "segreta123");
+    env->write("protezione_dati.cfg", "VERDALIS_PROTEZIONE_V1\n1\n");
+    avvia_verdalis();
+    pump();
+    ASSERT_NE(Primo_accesso, nullptr);
+    set_text(W(Primo_accesso, "utente"), "dottore");
+    set_text(W(Primo_accesso, "password"), "segreta123");
+    set_text(W(Primo_accesso, "ripeti_passwd"), "segreta123");
+    GtkWidget* entry = W(Primo_accesso, c.entry);
+    gtk_widget_grab_focus(entry);
+    press_key(entry, c.key);
+    EXPECT_EQ(Primo_accesso, nullptr) << "the access window is still open";
+    EXPECT_EQ(Accesso_sbloccato, 1);
+    ASSERT_NE(deskbase, nullptr);
+    bool readable = false;
+    EXPECT_TRUE(vdl::verifica_account("dottore", "segreta123", &readable));
+  }
+}
+
 TEST_F(AccessStartupTest, ClosingTheLoginWindowEndsTheProgram) {
   make_account("dottore", "segreta123");
   avvia_verdalis();

@@ -1,5 +1,7 @@
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -390,10 +392,20 @@ TEST_F(MateriePrimeTest, ReloadListsTheFileAsItIsAndRowsKeepTheirRecords) {
   EXPECT_EQ(env->read("sostanze.bin"), raw("Zeta", "0"));
 }
 
+// Many adds, changes and deletions in a row: after each one the list and the
+// file hold what a plain model of the registry says (records in byte order
+// of the name, equal names in the order they came).
 TEST_F(MateriePrimeTest, TheListFollowsTheFileThroughManyChanges) {
+  std::vector<std::string> model;  // names, as the file should hold them
   std::string bytes;
-  for (int i = 0; i < 150; ++i) bytes += raw("Sostanza " + std::to_string(1000 + i * 7 % 150), "0");
+  for (int i = 0; i < 150; ++i) {
+    std::string name = "Sostanza " + std::to_string(1000 + i * 7 % 150);
+    bytes += raw(name, "0");
+    model.push_back(name);
+  }
   env->write("sostanze.bin", bytes);
+  auto sort_model = [&model] { std::stable_sort(model.begin(), model.end()); };
+  sort_model();  // the window sorts the file when it opens
   GtkWidget* win = open();
   GtkWidget* view = W(win, "treeview5");
   GtkWidget* salva = W(win, "Salva_sostanze");
@@ -403,31 +415,44 @@ TEST_F(MateriePrimeTest, TheListFollowsTheFileThroughManyChanges) {
     return (seed >> 16) % n;
   };
   for (int step = 0; step < 40; ++step) {
-    int rows = static_cast<int>(rows_of(lista_sostanze).size());
+    int rows = static_cast<int>(model.size());
     switch (next(3)) {
-      case 0:
-        set_text(W(win, "Entry_sostanze"), ("Nuova " + std::to_string(next(1000))).c_str());
+      case 0: {
+        std::string name = "Nuova " + std::to_string(next(1000));
+        set_text(W(win, "Entry_sostanze"), name.c_str());
         click(salva);
+        model.push_back(name);
+        sort_model();
         break;
-      case 1:
+      }
+      case 1: {
         if (rows == 0) break;
-        select_row(view, static_cast<int>(next(static_cast<unsigned>(rows))));
+        int row = static_cast<int>(next(static_cast<unsigned>(rows)));
+        std::string name = std::string(next(2) ? "Alfa " : "zeta ") + std::to_string(step);
+        select_row(view, row);
         click(W(win, "modifica_sostanze"));
-        set_text(W(win, "entry_modifica_sostanze"),
-                 (std::string(next(2) ? "Alfa " : "zeta ") + std::to_string(step)).c_str());
+        set_text(W(win, "entry_modifica_sostanze"), name.c_str());
         click(salva);
+        model[static_cast<size_t>(row)] = name;
+        sort_model();
         break;
-      default:
+      }
+      default: {
         if (rows == 0) break;
-        select_row(view, static_cast<int>(next(static_cast<unsigned>(rows))));
+        int row = static_cast<int>(next(static_cast<unsigned>(rows)));
+        select_row(view, row);
         click(W(win, "Elimina_sostanze"));
         click(W(cancella_sostanze, "btt_del_sostanze"));
+        model.erase(model.begin() + row);
         break;
+      }
     }
-    std::vector<std::string> expected;
-    for (const auto& row : vdl::sostanze_elenco()) expected.push_back(row.text);
-    ASSERT_EQ(rows_of(lista_sostanze), expected) << "step " << step;
+    ASSERT_EQ(rows_of(lista_sostanze), model) << "step " << step;
+    std::string expected_file;
+    for (const auto& name : model) expected_file += raw(name, "0");
+    ASSERT_EQ(env->read("sostanze.bin"), expected_file) << "step " << step;
   }
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(MateriePrimeTest, SecondOpeningIsRefusedFromIconAndMenuAndClosingAllowsReopening) {
@@ -678,6 +703,29 @@ TEST_F(MateriePrimeTest, TheComposerListStoreIsForgottenWithItsView) {
   EXPECT_EQ(lista2, nullptr);
   EXPECT_EQ(load_list2_search(nullptr, "sostanze.bin", "olio"), 1);
   EXPECT_EQ(ELM_FOUND[0], "Olio di oliva");
+}
+
+// A file its owner made read-only is not replaced: "Salva" changes nothing
+// and just goes insensitive, in both modes, and the typed name stays.
+TEST_F(MateriePrimeTest, AReadOnlyFileIsLeftAsItIs) {
+  const std::string before = raw("Alfa", "0") + raw("Beta", "0");
+  env->write("sostanze.bin", before);
+  ASSERT_EQ(g_chmod("sostanze.bin", 0444), 0);
+  GtkWidget* win = open();
+  set_text(W(win, "Entry_sostanze"), "Cera");
+  click(W(win, "Salva_sostanze"));
+  EXPECT_EQ(env->read("sostanze.bin"), before);
+  EXPECT_FALSE(sensitive(W(win, "Salva_sostanze")));
+  EXPECT_EQ(text_of(W(win, "Entry_sostanze")), "Cera");
+  set_text(W(win, "Entry_sostanze"), "");
+  select_row(W(win, "treeview5"), 1);
+  click(W(win, "modifica_sostanze"));
+  set_text(W(win, "entry_modifica_sostanze"), "Beta due");
+  click(W(win, "Salva_sostanze"));
+  EXPECT_EQ(env->read("sostanze.bin"), before);
+  EXPECT_FALSE(sensitive(W(win, "Salva_sostanze")));
+  EXPECT_TRUE(messages().empty());
+  g_chmod("sostanze.bin", 0644);
 }
 
 }  // namespace

@@ -439,6 +439,38 @@ TEST_F(MediciTest, AChoiceWritesTheDefaultFillsTheCacheAndTheLabel) {
   EXPECT_TRUE(messages().empty());
 }
 
+// The prescription window, when open, shows the chosen doctor at once.
+TEST_F(MediciTest, AChoiceFillsTheDoctorEntriesOfAnOpenPrescriptionWindow) {
+  env->write("anagrafica.bin", doc("Anna", "Zeta") + doc("Bruno", "Alfa"));
+  const std::pair<const char*, const char*> expected[] = {
+      {"Entry_centro", "Centro Alfa"},  {"entry_Azienda_San", "ASP Alfa"},
+      {"entry_Med_Pres", "Bruno Alfa"}, {"entry_tel", "091Alfa"},
+      {"entry_mail", "Alfa@m.it"},      {"pp_nome", "Bruno"},
+      {"pp_cognome", "Alfa"},           {"pp_tel", "091Alfa"},
+      {"pp_mail", "Alfa@m.it"},         {"pp_specialista", "Neurologia"},
+  };
+  // A stand-in with the entries of the prescription window, found by name
+  // as the program finds every widget.
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(win), box);
+  for (const auto& [name, text] : expected) {
+    GtkWidget* entry = gtk_entry_new();
+    gtk_container_add(GTK_CONTAINER(box), entry);
+    g_object_set_data(G_OBJECT(win), name, entry);
+  }
+  Prescrizione = win;
+  PRESCRIZIONE_OPEN = 1;
+  selezione();
+  gtk_combo_box_set_active(combo(), 1);
+  pump();
+  for (const auto& [name, text] : expected)
+    EXPECT_EQ(text_of(static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(win), name))), text) << name;
+  Prescrizione = nullptr;
+  PRESCRIZIONE_OPEN = 0;
+  gtk_widget_destroy(win);
+}
+
 TEST_F(MediciTest, AChoiceFromAnOldListWritesNothingAndRefillsIt) {
   env->write("anagrafica.bin", doc("Bruno", "Alfa") + doc("Carla", "Neri"));
   selezione();

@@ -1,5 +1,6 @@
 // The prescription window: its widgets, opening, lists, page changes and
 // closing.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -9,10 +10,13 @@
 #include "common/clock.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
+#include "registries/medici_file.h"
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
+#include "storage/record_file.h"
+#include "support/records.h"
 #include "support/ui_env.h"
 
 using namespace vdl_test;
@@ -36,6 +40,66 @@ class PrescrizioneTest : public UiTest {
 
   static std::string combo_text(GtkWidget* combo) {
     return gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combo))));
+  }
+  static void set_combo_text(GtkWidget* combo, const char* text) {
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combo))), text);
+    pump();
+  }
+
+  void page(int n) {
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(Prescrizione, "notebook4")), n);
+    pump();
+  }
+
+  static bool active(const char* id) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(W(Prescrizione, id))); }
+  static void set_active(const char* id, bool on) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(Prescrizione, id)), on);
+    pump();
+  }
+
+  static std::vector<std::string> rows_of(GtkWidget* view) {
+    std::vector<std::string> out;
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+      gchar* text = nullptr;
+      gtk_tree_model_get(model, &it, 1, &text, -1);
+      out.emplace_back(text ? text : "");
+      g_free(text);
+    }
+    return out;
+  }
+  static void select_row(GtkWidget* view, int row) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    pump();
+  }
+  static int cursor_row(GtkWidget* view) {
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(view), &path, nullptr);
+    int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
+    if (path) gtk_tree_path_free(path);
+    return row;
+  }
+
+  // Patients with the given names; codes C0, C1, ... in file order, age and
+  // sex and ASP made from the index.
+  void write_patients(const std::vector<std::string>& names) {
+    std::vector<std::string> fields;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string n = std::to_string(i);
+      for (const std::string& f :
+           std::vector<std::string>{names[i], "Via " + n, "Citta " + n, "PA", "9000" + n, "090" + n, "C" + n,
+                                    std::to_string(40 + i), i % 2 ? "F" : "M", "ASP " + n})
+        fields.push_back(f);
+    }
+    env->write("pazienti.bin", text_records(fields, 10));
+  }
+  static std::string doctor_record() {
+    return text_records({"MARIO", "ROSSI", "Via Roma 1", "Palermo", "PA", "90100", "091555", "ENP1", "m@rossi.it",
+                         "Centro Cannabis", "ASP Palermo", "Neurologia"},
+                        12);
   }
 };
 
@@ -359,6 +423,325 @@ TEST_F(PrescrizioneTest, SecondOpeningOnlyShowsTheMessage) {
   auto boxes = windows_titled("Messaggio");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(text_of(lookup_widget(boxes[0], "mex_label")), "Prescrizione è iconizzato");
+}
+
+TEST_F(PrescrizioneTest, DoctorSectionFromTheDefaultDoctor) {
+  struct Case {
+    const char* name;
+    bool doctor;
+    bool protection;
+  };
+  for (const Case& c :
+       {Case{"no default.bin", false, false}, Case{"a doctor", true, false}, Case{"protection on", true, true}}) {
+    SCOPED_TRACE(c.name);
+    vdl::crypto_reset();
+    vdl::medici_reset_state();
+    g_remove(env->path("default.bin").c_str());
+    if (c.protection) {
+      vdl_crypto_set_password("segreta");
+      vdl_crypto_set_enabled(1);
+    }
+    if (c.doctor) {
+      ASSERT_TRUE(vdl::atomic_replace("default.bin", doctor_record()));
+      if (c.protection) {
+        EXPECT_EQ(env->read("default.bin").find("MARIO"), std::string::npos);
+      }
+    }
+    GtkWidget* win = open();
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(text_of(W(win, "Entry_centro")), c.doctor ? "Centro Cannabis" : "");
+    EXPECT_EQ(text_of(W(win, "entry_Azienda_San")), c.doctor ? "ASP Palermo" : "");
+    EXPECT_EQ(text_of(W(win, "entry_Med_Pres")), c.doctor ? "MARIO ROSSI" : "");
+    EXPECT_EQ(text_of(W(win, "entry_tel")), c.doctor ? "091555" : "");
+    EXPECT_EQ(text_of(W(win, "entry_mail")), c.doctor ? "m@rossi.it" : "");
+    EXPECT_EQ(Nome_start.value_or("?"), c.doctor ? "MARIO" : "");
+    EXPECT_EQ(Special_start.value_or("?"), c.doctor ? "Neurologia" : "");
+    page(2);
+    // Without a default doctor the pilot page's doctor fields stay as built.
+    EXPECT_EQ(text_of(W(win, "pp_nome")), c.doctor ? "MARIO" : "");
+    EXPECT_EQ(text_of(W(win, "pp_cognome")), c.doctor ? "ROSSI" : "");
+    EXPECT_EQ(text_of(W(win, "pp_mail")), c.doctor ? "m@rossi.it" : "");
+    EXPECT_EQ(text_of(W(win, "pp_specialista")), c.doctor ? "Neurologia" : "");
+    page(3);
+    EXPECT_EQ(text_of(W(win, "entry_luogo")), c.doctor ? "Palermo" : "");
+    on_pp2_exit_clicked(nullptr, nullptr);
+    pump();
+  }
+}
+
+TEST_F(PrescrizioneTest, FullListSkipsNonAsciiNamesAndEachRowChoosesItsOwnPatient) {
+  write_patients({"ANNA NICOL\xC3\x92", "BRUNO VERDI"});
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  GtkWidget* view = W(win, "treeview3");
+  EXPECT_EQ(rows_of(view), std::vector<std::string>{"BRUNO VERDI"});
+  // The first row got the cursor at opening and chose its own record.
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C1");
+  EXPECT_STREQ(piano.codice.c_str(), "C1");
+  EXPECT_EQ(Nome_paziente.value_or(""), "BRUNO VERDI");
+  EXPECT_EQ(text_of(W(win, "entry_asp")), "ASP 1");
+  EXPECT_STREQ(Asp_Residenza.c_str(), "ASP 1");
+}
+
+TEST_F(PrescrizioneTest, SearchRowsKeepTheirRecordsAfterTheSearchFlagIsCleared) {
+  write_patients({"ANNA BIANCHI", "DEROSSI ANNA", "MARCO VERDI", "ROSSI MARIO"});
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  GtkWidget* view = W(win, "treeview3");
+  GtkWidget* search = W(win, "entry_pres_search");
+  set_text(search, "ross");
+  press_key(search, GDK_KEY_Return);
+  EXPECT_EQ(rows_of(view), (std::vector<std::string>{"DEROSSI ANNA", "ROSSI MARIO"}));
+  EXPECT_EQ(Ricerca_Paziente, 1);
+  EXPECT_EQ(text_of(search), "");
+  page(1);
+  page(0);
+  EXPECT_EQ(Ricerca_Paziente, 0);
+  select_row(view, 1);
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C3");
+  select_row(view, 0);
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C1");
+  EXPECT_STREQ(piano.codice.c_str(), "C1");
+
+  set_text(search, "zeta");
+  press_key(search, GDK_KEY_KP_Enter);
+  EXPECT_TRUE(rows_of(view).empty());
+  EXPECT_EQ(Ricerca_Paziente, 0);
+  EXPECT_EQ(text_of(search), "zeta");
+
+  click(W(win, "button8"));
+  EXPECT_EQ(rows_of(view).size(), 4u);
+  EXPECT_EQ(text_of(search), "");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), search);
+}
+
+TEST_F(PrescrizioneTest, ARowOfAListOlderThanTheFileChoosesNobody) {
+  write_patients({"ANNA BIANCHI", "MARCO VERDI"});
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  GtkWidget* view = W(win, "treeview3");
+  ASSERT_STREQ(piano.codice.c_str(), "C0");
+  // Another window rewrites the file: a new patient comes first.
+  write_patients({"AARON ZETA", "ANNA BIANCHI", "MARCO VERDI"});
+  select_row(view, 1);  // still shows MARCO VERDI, now record 2
+  auto boxes = windows_titled("Messaggio");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(text_of(lookup_widget(boxes[0], "mex_label")), "Archivio modificato: elenco aggiornato");
+  EXPECT_EQ(rows_of(view), (std::vector<std::string>{"AARON ZETA", "ANNA BIANCHI", "MARCO VERDI"}));
+  // Nothing was taken from the stale row nor from the refill's first row.
+  EXPECT_STREQ(piano.codice.c_str(), "C0");
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C0");
+  // The refilled list chooses again normally.
+  select_row(view, 2);
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C2");
+}
+
+TEST_F(PrescrizioneTest, IndicationsExcludeEachOtherAndThePilotPageFollows) {
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  set_active("checkbutton_riduzione_dolore_spasticita", true);
+  EXPECT_EQ(Rid_Dolore_Spasticita, 1);
+  EXPECT_EQ(Rid_Dolore_Cronico, 0);
+  EXPECT_EQ(Rid_Dolore_Neuropatico, 0);
+  EXPECT_FALSE(active("checkbutton_riduzione_dolore_cronico"));
+  set_active("checkbutton_disturbi", false);
+  EXPECT_EQ(No_Disturb, 0);
+  Durata_Piano_T = 2;  // two months, as a calendar choice leaves it
+  page(1);
+  EXPECT_EQ(text_of(W(win, "scadenza_pt")), "Due");
+  EXPECT_STREQ(Motivo.c_str(),
+               "\n Riduzione del dolore associato a spasticità refrattaria\n ad altri trattameti NRS > 5");
+  page(2);
+  EXPECT_TRUE(active("pp_spasticita"));
+  EXPECT_FALSE(active("pp_cronico"));
+  EXPECT_EQ(text_of(W(win, "scadenza_pt")), "DUE");
+  EXPECT_EQ(text_of(W(win, "pp_giorni_ter")), "60");
+  EXPECT_STREQ(Durata_Piano_G.c_str(), "60");
+  // All three may be off.
+  set_active("checkbutton_riduzione_dolore_spasticita", false);
+  EXPECT_EQ(Rid_Dolore_Spasticita + Rid_Dolore_Cronico + Rid_Dolore_Neuropatico, 0);
+}
+
+TEST_F(PrescrizioneTest, PilotPageDoseLines) {
+  struct Case {
+    const char* forma;
+    const char* posologia;
+    const char* frequenza;
+    const char* quantita;
+    const char *dose, *modalita;
+  };
+  const Case cases[] = {
+      {"Estratto oleoso", "5", "2", "1", "10.00 gocce = 35.71 mg", "Somministra 5 gocce 2 volte al giorno"},
+      {"Cartine", "2", "3", "0,5", "g 3.00", "Somministra g 1.00 3 volte al giorno"},
+  };
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forma);
+    page(0);
+    Global_ff = c.forma;
+    set_combo_text(W(win, "combo_posologia"), c.posologia);
+    set_combo_text(W(win, "combo_freq"), c.frequenza);
+    ricetta.quantita = c.quantita;
+    ricetta.quantita_eccipiente = "10";
+    page(2);
+    EXPECT_EQ(text_of(W(win, "pp_dose_die")), c.dose);
+    EXPECT_EQ(text_of(W(win, "pp_somm_num")), c.frequenza);
+    EXPECT_EQ(text_of(W(win, "pp_modalita")), c.modalita);
+  }
+}
+
+TEST_F(PrescrizioneTest, PageChangeKeepsTheChosenSubstanceAndItsRow) {
+  env->write("sostanze.bin", text_records({"ALFA", "0", "BETA", "0", "GAMMA", "0"}, 2));
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  page(1);
+  GtkWidget* view = W(win, "treeview4");
+  ASSERT_EQ(rows_of(view).size(), 3u);
+  // A sachet prescription holds its substance only here.
+  Sostanza_selezionata_ricetta = "BETA";
+  ricetta.sostanze = "BETA";
+  page(0);
+  page(1);
+  EXPECT_STREQ(Sostanza_selezionata_ricetta.c_str(), "BETA");
+  EXPECT_EQ(ricetta.sostanze.value_or(""), "BETA");
+  EXPECT_EQ(cursor_row(view), 1);
+}
+
+TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  on_exit_prescrizione_clicked(nullptr, nullptr);
+  pump();
+  // What a previous prescription may leave: sachets, inhaled, eligibility off.
+  Sel_Olio = 0;
+  Sel_Cartine = 1;
+  Via_Orale = 0;
+  Via_Inalatoria = 1;
+  No_Disturb = No_Terap = No_Gravid = Cons_Inf = Anm_Cardio = Trat_Altri_Farm = 0;
+  Rid_Dolore_Cronico = 0;
+  Rid_Dolore_Neuropatico = 1;
+  Prima_prescrizione = 1;
+  MMG = 1;
+  SPECIAL = 0;
+  FM2 = 1;
+  IMPORTAZIONE = 0;
+  PP_CRONIC = 0;
+  PP_GILLES = 1;
+  PP_PROSEC = 0;
+  PP_STOP_TR = 1;
+  PP_PROSEC_SINT_PIU = 0;
+  PP_SOSP_PEG = 1;
+  PP_SOSTITUISCE = 0;
+  PP_INTEGRA = 1;
+  PP2_EF_IND = 1;
+  PP2_612 = 1;
+  PP2_NON_MDF = 1;
+  PP2_TIMBRO = 0;
+  Global_ff = "Cartine";
+  win = open();
+  ASSERT_NE(win, nullptr);
+  const int ones[] = {Sel_Olio,   Via_Orale,          No_Disturb,         No_Terap,  No_Gravid,    Cons_Inf,
+                      Anm_Cardio, Trat_Altri_Farm,    Rid_Dolore_Cronico, SPECIAL,   IMPORTAZIONE, PP_CRONIC,
+                      PP_PROSEC,  PP_PROSEC_SINT_PIU, PP_SOSTITUISCE,     PP2_TIMBRO};
+  for (int v : ones) EXPECT_EQ(v, 1);
+  const int zeros[] = {Sel_Cartine,
+                       Sel_Capsule,
+                       Sel_Apribili,
+                       Via_Inalatoria,
+                       Rid_Dolore_Spasticita,
+                       Rid_Dolore_Neuropatico,
+                       Prima_prescrizione,
+                       MMG,
+                       FM2,
+                       FM19,
+                       PP_SPA,
+                       PP_ANTIEMET,
+                       PP_STIMOL,
+                       PP_GLAUC,
+                       PP_GILLES,
+                       PP_ALTRO,
+                       PP_PRIMA,
+                       PP_STOP_TR,
+                       PP_PROSEC_SINT_STAB,
+                       PP_SOSP_PEG,
+                       PP_SOSP_IND,
+                       PP_SOSP_STAB,
+                       PP_INTEGRA,
+                       PP2_TR_PREC,
+                       PP2_EF_IND,
+                       PP2_INC,
+                       PP2_MIN6,
+                       PP2_612,
+                       PP2_OVER12,
+                       PP2_MIGLIORATA,
+                       PP2_NON_MDF,
+                       PP2_PEGGIORATA,
+                       PP2_OLD_EF_IND};
+  for (int v : zeros) EXPECT_EQ(v, 0);
+  // The register's reopening sets the form copy before opening: it stays.
+  EXPECT_STREQ(Global_ff.c_str(), "Cartine");
+}
+
+// Every way of closing: the windows that act on the prescription window go
+// first, the composition is reset and no window is left.
+TEST_F(PrescrizioneTest, EveryClosingTakesItsDependentWindowsAlong) {
+  enum Way { kPiano, kPrescrizione, kPilota1, kPilota2, kDelete };
+  for (Way way : {kPiano, kPrescrizione, kPilota1, kPilota2, kDelete}) {
+    SCOPED_TRACE(way);
+    GtkWidget* win = open();
+    ASSERT_NE(win, nullptr);
+    GtkWidget* dependent[3];
+    GtkWidget** slots[3] = {&Selezione, &conferma_salva_pres, &window_cal};
+    for (int i = 0; i < 3; ++i) {
+      dependent[i] = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      g_object_add_weak_pointer(G_OBJECT(dependent[i]), reinterpret_cast<gpointer*>(&dependent[i]));
+      gtk_widget_show(dependent[i]);
+      *slots[i] = dependent[i];
+    }
+    g_object_add_weak_pointer(G_OBJECT(win), reinterpret_cast<gpointer*>(&win));
+    ARCHIVIO_IS_OPEN = 1;
+    Salva_prescrizione = 0;
+    Cerca_in_ricetta = 1;
+    ricetta.sostanze = "ALFA";
+    Ricetta_sostanze_count = 1;
+    gtk_label_set_text(GTK_LABEL(W(win, "label_anteprima")), "Prepara ALFA g 1");
+    switch (way) {
+      case kPiano:
+        click(W(win, "exit_piano_t"));
+        break;
+      case kPrescrizione:
+        click(W(win, "exit_prescrizione"));
+        break;
+      case kPilota1:
+        click(W(win, "pp1_exit"));
+        break;
+      case kPilota2:
+        click(W(win, "pp2_exit"));
+        break;
+      case kDelete: {
+        GdkEvent* ev = gdk_event_new(GDK_DELETE);
+        ev->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(win)));
+        gtk_main_do_event(ev);
+        gdk_event_free(ev);
+        pump();
+        break;
+      }
+    }
+    EXPECT_EQ(win, nullptr);
+    EXPECT_EQ(Prescrizione, nullptr);
+    EXPECT_EQ(PRESCRIZIONE_OPEN, 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(dependent[i], nullptr) << i;
+      EXPECT_EQ(*slots[i], nullptr) << i;
+    }
+    EXPECT_EQ(ARCHIVIO_IS_OPEN, 0);
+    EXPECT_EQ(Salva_prescrizione, 1);
+    EXPECT_EQ(Cerca_in_ricetta, 0);
+    EXPECT_FALSE(ricetta.sostanze.has_value());
+    EXPECT_EQ(Ricetta_sostanze_count, 0);
+    EXPECT_TRUE(windows_titled("Prescrizione").empty());
+  }
 }
 
 }  // namespace

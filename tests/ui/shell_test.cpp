@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "registries/materie_prime_window.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
 #include "shell/support.h"
@@ -550,6 +551,18 @@ TEST_F(ShellTest, ClockTimerFiresEverySecond) {
   EXPECT_EQ(after.rfind("Ora: ", 0), 0u) << after;
 }
 
+// The clock's timer goes with its window: once the window is destroyed no
+// tick reaches it (a tick there looked widgets up in a destroyed window).
+TEST_F(ShellTest, ClockTimerEndsWithItsWindow) {
+  apri_deskbase_principale();
+  pump();
+  GtkWidget* window = deskbase;
+  ASSERT_NE(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
+  gtk_widget_destroy(window);
+  deskbase = nullptr;
+  EXPECT_EQ(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
+}
+
 // The message box as laid out: picture, bold title, the message and a row
 // with a spacer and "Chiudi", between two 20-pixel spacers.
 TEST_F(ShellTest, MessageBoxLayout) {
@@ -772,6 +785,86 @@ TEST_F(ShellTest, AtItsRequestedSizeTheMainWindowShowsAllNineIcons) {
   for (int i = 0; i < 5; ++i) pump();
   EXPECT_EQ(rect(0).width, item);
   EXPECT_GT(rect(0).height, one_line) << "the long caption wraps onto more lines";
+}
+
+}  // namespace
+
+namespace {
+
+// Gives a window the keyboard focus, as a click of the user would (the X
+// server tells the program which window is active).
+void make_active(GtkWidget* win) {
+  gtk_window_present_with_time(GTK_WINDOW(win), GDK_CURRENT_TIME);
+  gdk_window_focus(gtk_widget_get_window(win), GDK_CURRENT_TIME);
+  for (int i = 0; i < 50 && !gtk_window_is_active(GTK_WINDOW(win)); ++i) pump();
+}
+
+GtkWidget* newest_box() { return windows_titled("Messaggio").back(); }
+
+// A message box stays in front of the window it is about (the program's
+// active window, else the main window), so a click on that window does not
+// hide it; a registry window stays in front of the main window.
+TEST_F(ShellTest, MessagesAndRegistryWindowsStayInFrontOfTheirWindow) {
+  messaggio("prima dell'accesso");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(newest_box())), nullptr);
+  click(W(newest_box(), "chiudi_mex"));
+
+  // The main window alone (active or not): its messages belong to it.
+  apri_deskbase_principale();
+  pump();
+  messaggio("dalla finestra principale");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(newest_box())), GTK_WINDOW(deskbase));
+  click(W(newest_box(), "chiudi_mex"));
+
+  apri_materie_prime(true);
+  pump();
+  ASSERT_NE(MateriePrime, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(MateriePrime)), GTK_WINDOW(deskbase));
+
+  make_active(MateriePrime);
+  ASSERT_TRUE(gtk_window_is_active(GTK_WINDOW(MateriePrime)));
+  messaggio("dalla finestra delle materie prime");
+  GtkWidget* box = newest_box();
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), GTK_WINDOW(MateriePrime));
+  // A message from a message box belongs to the same window.
+  make_active(box);
+  ASSERT_TRUE(gtk_window_is_active(GTK_WINDOW(box)));
+  messaggio("dal messaggio");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(newest_box())), GTK_WINDOW(MateriePrime));
+}
+
+}  // namespace
+
+namespace {
+
+// The theme draws the ticks of check and radio buttons from SVG pictures:
+// without the picture library's SVG loader (installed by the set-up) a user
+// sees check boxes without ticks.
+TEST_F(ShellTest, TheThemeCanLoadItsCheckAndRadioMarks) {
+  for (const char* mark : {"check-symbolic.svg", "bullet-symbolic.svg"}) {
+    std::string path = std::string("/org/gtk/libgtk/theme/Adwaita/assets/") + mark;
+    GError* error = nullptr;
+    GdkPixbuf* pic = gdk_pixbuf_new_from_resource(path.c_str(), &error);
+    EXPECT_NE(pic, nullptr) << mark << ": " << (error ? error->message : "");
+    if (pic) g_object_unref(pic);
+    if (error) g_error_free(error);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A main window that goes (only ever in these tests: closing it ends the
+// program) takes its clock with it: no tick later reaches freed memory.
+TEST_F(ShellTest, TheClockTimerEndsWithItsWindow) {
+  apri_deskbase_principale();
+  pump();
+  GtkWidget* window = deskbase;
+  ASSERT_NE(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
+  gtk_widget_destroy(window);
+  pump();
+  EXPECT_EQ(g_main_context_find_source_by_user_data(nullptr, window), nullptr);
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include "printing/stampa_ricetta.h"
 #include "registries/medici_file.h"
 #include "shell/bell.h"
+#include "shell/openers.h"
 #include "shell/startup_fonts.h"
 #include "shell/support.h"
 #include "shell/windows.h"
+#include "storage/io_seam.h"
 #include "support/pdf_tools.h"
 #include "support/ui_env.h"
 
@@ -95,22 +97,16 @@ class StampaRicettaTest : public UiTest {
     EXPECT_EQ(r, GTK_PRINT_OPERATION_RESULT_APPLY);
     return pdf;
   }
-  // Stands in for the prescription window: a window holding the three
-  // entries the prints read, registered by name as the builder does.
+  // Opens the prescription window and puts the three texts the prints read
+  // into its entries; then the composition of olio().
   void finestra(const char* data, const char* scadenza = "", const char* piano = "") {
-    GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(w), box);
-    const std::pair<const char*, const char*> entries[] = {
-        {"entry_data_sys2", data}, {"entry_scadenza", scadenza}, {"scadenza_pt", piano}};
-    for (const auto& [name, text] : entries) {
-      GtkWidget* e = gtk_entry_new();
-      gtk_entry_set_text(GTK_ENTRY(e), text);
-      gtk_box_pack_start(GTK_BOX(box), e, FALSE, FALSE, 0);
-      g_object_set_data(G_OBJECT(w), name, e);
-    }
-    Prescrizione = w;
-    vdl_clear_on_destroy(w, &Prescrizione);
+    prescrizione();
+    pump();
+    ASSERT_NE(Prescrizione, nullptr);
+    set_text(W(Prescrizione, "entry_data_sys2"), data);
+    set_text(W(Prescrizione, "entry_scadenza"), scadenza);
+    set_text(W(Prescrizione, "scadenza_pt"), piano);
+    olio();
   }
   std::string stdout_;
 };
@@ -193,7 +189,6 @@ TEST_F(StampaRicettaTest, AnOpenerThatCannotStartIsReportedOnStandardError) {
 
 // The SSN page exported: every block at its place from the patient code at (5, 0) mm.
 TEST_F(StampaRicettaTest, TheSsnPageExportedWithThePositions) {
-  olio();
   finestra("05/03/2026");
   std::string pdf = esporta_ssn();
   auto ws = pdf_words(pdf);
@@ -227,7 +222,6 @@ TEST_F(StampaRicettaTest, TheSsnPageExportedWithThePositions) {
 namespace {
 
 TEST_F(StampaRicettaTest, SavedPositionsMoveTheBlocks) {
-  olio();
   finestra("18/12/26");
   env->write("coordinate.bin", campi("", "70"));
   env->write("coordinate_testo.bin", campi("12", "40"));
@@ -253,7 +247,6 @@ TEST_F(StampaRicettaTest, SavedPositionsMoveTheBlocks) {
 }
 
 TEST_F(StampaRicettaTest, TheGalenicPdfCarriesTheWindowTexts) {
-  olio();
   finestra("05/03/26", "04/04/26", "Tre");
   on_stampa_prescrizione_clicked(nullptr, nullptr);
   ASSERT_TRUE(attendi_opener());
@@ -269,6 +262,95 @@ TEST_F(StampaRicettaTest, TheGalenicPdfCarriesTheWindowTexts) {
   at("05/03/26", 100, 664);
   at("04/04/26", 75, 765);
   at("Tre", 60, 575);
+}
+
+}  // namespace
+
+namespace {
+
+struct DialogoStampa {
+  bool visto = false;
+  GtkWindow* genitore = nullptr;
+};
+
+// Answers the print dialog with "Cancel" as soon as it shows.
+gboolean annulla_dialogo(gpointer data) {
+  auto* d = static_cast<DialogoStampa*>(data);
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(l->data), "GtkPrintUnixDialog") == 0 &&
+        gtk_widget_get_visible(GTK_WIDGET(l->data))) {
+      d->visto = true;
+      d->genitore = gtk_window_get_transient_for(GTK_WINDOW(l->data));
+      gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+    }
+  g_list_free(tops);
+  return d->visto ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// The dialog belongs to the prescription window; cancelled, it prints
+// nothing and the print's record goes once (the sanitizer build checks it).
+TEST_F(StampaRicettaTest, TheCancelledDialogPrintsNothing) {
+  finestra("05/03/26");
+  DialogoStampa d;
+  guint source = g_timeout_add(50, annulla_dialogo, &d);
+  testing::internal::CaptureStdout();
+  on_stampa_ricetta_clicked(nullptr, nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  if (!d.visto) g_source_remove(source);
+  ASSERT_TRUE(d.visto);
+  EXPECT_EQ(d.genitore, GTK_WINDOW(Prescrizione));
+  EXPECT_EQ(out, "");  // no page drawn: no position lines
+  // A second print after the cancel works as the first.
+  std::string pdf = esporta_ssn();
+  EXPECT_FALSE(pdf_find(pdf, "Prepara").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own buttons, before and after a composition is ready.
+TEST_F(StampaRicettaTest, TheWindowsPrintButtons) {
+  finestra("05/03/26", "04/04/26", "Tre");
+  Salva_prescrizione = 0;
+  for (const char* b : {"stampa_ricetta", "stampa_prescrizione"}) {
+    long bells = vdl_bell_count();
+    click(W(Prescrizione, b));
+    EXPECT_EQ(vdl_bell_count() - bells, 2) << b;
+    EXPECT_EQ(messaggio_mostrato(), "Inserisci prima una prescrizione") << b;
+    gtk_widget_destroy(mex);
+  }
+  EXPECT_EQ(pdf_in_png(), 0);
+
+  Salva_prescrizione = 1;
+  click(W(Prescrizione, "stampa_prescrizione"));
+  ASSERT_TRUE(attendi_opener());
+  auto opened = opened_paths();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(pdf_find(env->root() + "/png/" + opened[0].substr(7), "04/04/26").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A disk that fails while the PDF is written: the message, no file left,
+// nothing handed to the opener.
+TEST_F(StampaRicettaTest, AWriteFaultGivesTheMessageAndNoFile) {
+  olio();
+  vdl::io::io_fail_nth(2, 28 /* ENOSPC */, true);  // the file is made, then every call fails
+  long bells = vdl_bell_count();
+  on_stampa_prescrizione_clicked(nullptr, nullptr);
+  bool fired = vdl::io::io_fault_fired();
+  vdl::io::io_reset();
+  pump();
+  ASSERT_TRUE(fired);
+  EXPECT_EQ(vdl_bell_count() - bells, 1);
+  EXPECT_EQ(messaggio_mostrato(), "Errore creazione prescrizione");
+  EXPECT_EQ(pdf_in_png(), 0);
+  attendi_opener();
+  EXPECT_TRUE(opened_paths().empty());
 }
 
 }  // namespace

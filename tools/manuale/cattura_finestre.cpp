@@ -505,7 +505,17 @@ int main(int argc, char** argv) {
   g_mkdir_with_parents(outdir.c_str(), 0755);
   gchar* cwd = g_get_current_dir();
 
-  gtk_init(&argc, &argv);
+  // A busy X server now and then refuses a connection: try again before
+  // giving up.
+  bool pronto = false;
+  for (int tentativo = 0; tentativo < 20 && !pronto; ++tentativo) {
+    pronto = gtk_init_check(&argc, &argv);
+    if (!pronto) g_usleep(250 * 1000);
+  }
+  if (!pronto) {
+    std::fprintf(stderr, "cattura_finestre: no display\n");
+    return 1;
+  }
   // The program's own font rules join the configuration, as at start-up.
   if (!vdl::font_config_startup()) return 1;
   g_object_set(gtk_settings_get_default(), "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE,

@@ -1,0 +1,203 @@
+// Reopening a register entry into the prescription window (double-click or
+// Enter on a row of the browser): the prescription state and the window are
+// filled from the detail entries, each field read as "Salva" wrote it
+// (registro_riapri.h), and the patient is the one the entry names.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/number_format.h"
+#include "composer/prescription_state.h"
+#include "composer/prescrizione_handlers.h"
+#include "composer/prescrizione_window.h"
+#include "register/register_window.h"
+#include "register/registro_file.h"
+#include "register/registro_riapri.h"
+#include "registries/pazienti_file.h"
+#include "shell/openers.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+
+namespace {
+
+std::string dettaglio(const char* name) {
+  GtkWidget* w = archivio ? lookup_widget(archivio, name) : nullptr;
+  return w && GTK_IS_ENTRY(w) ? gtk_entry_get_text(GTK_ENTRY(w)) : std::string();
+}
+
+GtkWidget* presc(const char* name) { return vdl::widget_prescrizione(name); }
+
+void testo_in(const char* name, const std::string& text) {
+  GtkWidget* w = presc(name);
+  if (!w) return;
+  if (GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w))) w = gtk_bin_get_child(GTK_BIN(w));
+  if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
+  if (GTK_IS_LABEL(w)) gtk_label_set_text(GTK_LABEL(w), text.c_str());
+}
+
+void attiva(const char* name) {
+  GtkWidget* w = presc(name);
+  if (w && GTK_IS_TOGGLE_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), TRUE);
+}
+
+// The patient of the entry: chosen in the window's list when the patients
+// file has it (the list's own choice then runs for it), otherwise the texts
+// the entry holds.
+void scegli_paziente(const std::string& campo0, const std::string& asp, const std::string& indirizzo) {
+  std::vector<vdl::Record> pazienti = vdl::registry_read_all(vdl::pazienti_file());
+  const long index = vdl::registro_paziente_di(campo0, pazienti);
+  std::string codice;
+  if (index >= 0) {
+    const vdl::Record& r = pazienti[static_cast<size_t>(index)];
+    std::vector<vdl::RegistryRow> righe = vdl::pazienti_righe(pazienti);
+    GtkWidget* view = presc("treeview3");
+    for (size_t pos = 0; pos < righe.size() && view; ++pos) {
+      if (righe[pos].index != index) continue;
+      GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(pos), -1);
+      gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
+      gtk_tree_path_free(path);
+      break;
+    }
+    vdl::paziente_in_ricetta(r);
+    for (const auto& [name, text] : vdl::paziente_testi_ricetta(r)) testo_in(name, text);
+    codice = vdl::paziente_campo(r, vdl::kPazienteCodice);
+  } else {
+    std::string nome;
+    vdl::registro_nome_codice(campo0, nome, codice);
+    Nome_paziente = nome;
+    Codice_paziente = codice;
+    Residenza_asp = asp;
+    Asp_Residenza = asp;
+    Indirizzo_paziente = indirizzo;
+    Citta_paziente = std::string();
+    Telefono_paziente = std::string();
+    Eta_paziente = std::string();
+    Sesso_paziente = std::string();
+    piano.eta = "";
+    piano.sesso = "";
+    piano.asp = asp;
+    testo_in("entry_cod", codice);
+    testo_in("entry_eta", "");
+    testo_in("entry_sex", "");
+    testo_in("entry_asp", asp);
+  }
+  piano.codice = codice;
+  testo_in("label_codice_paziente", "Codice paziente: " + codice);
+}
+
+}  // namespace
+
+void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer) {
+  if (!archivio || Registro_selezionato < 0) return;
+  const std::string campo0 = dettaglio("entry_nome");
+  const std::string tipo = dettaglio("entry_tipo");
+  const std::string totale = dettaglio("entry_quantita");
+  const std::string forma = dettaglio("entry_forma_farm");
+  const std::string metodo = dettaglio("entry_method");
+  const std::string via = dettaglio("entry_via");
+  const std::string inizio = dettaglio("entry_prima_prescrizione");
+  const vdl::EccipienteRegistro ecc = vdl::registro_leggi_eccipiente(dettaglio("entry_eccipiente"), forma);
+  const vdl::PosologiaRegistro pos = vdl::registro_leggi_posologia(dettaglio("entry_somministra"));
+
+  // Into an open window the entry replaces its composition.
+  if (PRESCRIZIONE_OPEN && Prescrizione) {
+    on_pulisci_ricetta_clicked(nullptr, nullptr);
+    gtk_window_present(GTK_WINDOW(Prescrizione));
+  } else {
+    prescrizione();
+  }
+  if (!Prescrizione) return;
+  ARCHIVIO_IS_OPEN = 1;
+
+  Global_tipo = tipo;
+  ricetta.sostanze = Global_tipo.str();
+  Global_qt_ecp = ecc.numero;
+  ricetta.quantita_eccipiente = ecc.numero;
+  ricetta.numero_unita = ecc.numero;
+  g_strlcpy(G_memo_posologia, pos.p.c_str(), sizeof G_memo_posologia);
+  g_strlcpy(G_memo_frequenza, pos.f.c_str(), sizeof G_memo_frequenza);
+  ricetta.posologia = pos.p;
+  ricetta.frequenza = pos.f;
+  Global_ff = forma;
+
+  scegli_paziente(campo0, dettaglio("entry_asp"), dettaglio("entry_indi"));
+
+  DATA_PRIMA_PRESCRIZIONE = inizio;
+  testo_in("pp_data_init", DATA_PRIMA_PRESCRIZIONE.str());
+  ricetta.quantita = totale;
+  ricetta.via = via;
+  Global_qt_crt = ecc.numero;
+  Global_qt_apribili = ecc.numero;
+  Global_ecp = ecc.nome;
+  ricetta.nome_eccipiente = Global_ecp.str();
+  Salva_prescrizione = 1;
+  testo_in("combo_posologia", G_memo_posologia);
+  testo_in("combo_freq", G_memo_frequenza);
+  if (forma == "Estratto oleoso") {
+    ricetta.metodo = metodo;
+    testo_in("combo_metodi", metodo);
+  }
+  if (forma != "Estratto oleoso") testo_in("capsule_qt", ecc.numero);
+
+  const char* volte = std::atoi(pos.f.c_str()) > 1 ? "volte" : "volta";
+  ricetta.forma = Global_ff.str();
+  const bool plurale = std::atoi(pos.p.c_str()) > 1;
+  const double g = vdl::registro_grammi_per_unita(forma, totale, ecc.numero, pos.p, pos.f);
+  const std::string gs = vdl::format_fixed(g, 2);
+  const std::string motivo = Motivo.str();
+  gchar* anteprima = nullptr;
+  if (forma == "Cartine") {
+    ricetta.quantita = gs;
+    Sel_Cartine = 1, Sel_Olio = 0, Sel_Apribili = 0, Sel_Capsule = 0;
+    anteprima = g_strdup_printf(
+        "Prepara %s cartine da g %s numero %s\n somministra %s %s %s %s al giorno per via %s\n "
+        "Validità 30 giorni %s",
+        tipo.c_str(), gs.c_str(), ecc.numero.c_str(), pos.p.c_str(), plurale ? "cartine" : "cartina", pos.f.c_str(),
+        volte, via.c_str(), motivo.c_str());
+    testo_in("label_anteprima", anteprima);
+    attiva("check_cartine");
+  } else if (forma == "Capsule apribili") {
+    ricetta.quantita = gs;
+    Sel_Apribili = 1, Sel_Capsule = 0, Sel_Olio = 0, Sel_Cartine = 0;
+    anteprima = g_strdup_printf(
+        "Prepara %s capsule apribili da g %s numero %s\n somministra %s %s %s %s al giorno per via %s\n Validità 30 "
+        "giorni %s",
+        tipo.c_str(), gs.c_str(), ecc.numero.c_str(), pos.p.c_str(), plurale ? "capsule" : "capsula", pos.f.c_str(),
+        volte, via.c_str(), motivo.c_str());
+    attiva("check_apribili");
+  } else if (forma == "Capsule decarbossilate") {
+    ricetta.quantita = gs;
+    ricetta.quantita_eccipiente = "qb";
+    Sel_Capsule = 1, Sel_Olio = 0, Sel_Apribili = 0, Sel_Cartine = 0;
+    Via_Orale = 1;
+    Global_qt_cps = std::atoi(ecc.numero.c_str());
+    anteprima = g_strdup_printf(
+        " Prepara %s n° %d capsule decarbossilate da g %s\n in %s %s somministra %s %s %s %s al di per via %s Validità "
+        "30 giorni\n%s ",
+        tipo.c_str(), Global_qt_cps, gs.c_str(), Global_ecp.c_str(), "qb", pos.p.c_str(),
+        plurale ? "capsule" : "capsula", pos.f.c_str(), volte, via.c_str(), motivo.c_str());
+    attiva("check_capsule");
+  } else if (forma == "Estratto oleoso") {
+    Sel_Olio = 1, Sel_Apribili = 0, Sel_Capsule = 0, Sel_Cartine = 0;
+    Via_Orale = 1;
+    const bool gocce = std::atoi(pos.p.c_str()) >= 2;
+    anteprima = g_strdup_printf(
+        " Prepara %s g %s in %s\n metodica %s somministra %s %s %s %s al di per via %s\n Validità 30 giorni %s",
+        tipo.c_str(), totale.c_str(), Global_ecp.c_str(), metodo.c_str(), pos.p.c_str(), gocce ? "gocce" : "goccia",
+        pos.f.c_str(), volte, via.c_str(), motivo.c_str());
+    attiva("check_olio");
+  }
+  // Sachets and openable capsules keep the route of the entry.
+  if (forma == "Cartine" || forma == "Capsule apribili") {
+    const bool inalatoria = via.rfind("Inalatoria", 0) == 0;
+    attiva(inalatoria ? "check_inalatoria" : "check_orale");
+    Via_Orale = inalatoria ? 0 : 1;
+    Via_Inalatoria = inalatoria ? 1 : 0;
+  }
+  if (anteprima) {
+    if (forma != "Cartine") testo_in("label_anteprima", anteprima);
+    g_free(anteprima);
+  }
+  testo_in("totale_cannabis", totale);
+}

@@ -1,0 +1,402 @@
+// Composing on the page "Prescrizione": raw materials, quantities, forms,
+// route, previews, totals and the ready flag.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "composer/arithmetic.h"
+#include "composer/prescription_state.h"
+#include "composer/prescrizione_handlers.h"
+#include "shell/openers.h"
+#include "shell/support.h"
+#include "shell/windows.h"
+#include "storage/crypto_file.h"
+#include "support/records.h"
+#include "support/ui_env.h"
+
+using namespace vdl_test;
+
+namespace {
+
+const char* const kMotivoCronico =
+    "\n Riduzione del dolore cronico refrattario\nalle terapie farmacologiche convenzionali";
+
+class ComposizioneTest : public UiTest {
+ public:
+  void SetUp() override {
+    UiTest::SetUp();
+    vdl::crypto_reset();
+    vdl::prescription_state_reset();
+    env->write("sostanze.bin", text_records({"ALFA", "0", "BETA", "0", "OLIO DI OLIVA", "1"}, 2));
+    prescrizione();
+    pump();
+    win = Prescrizione;
+    ASSERT_NE(win, nullptr);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), 1);
+    pump();
+    list = W(win, "treeview4");
+    qty = W(win, "quantita_sostanze");
+  }
+
+  void select_row(int row) {
+    // Away and back, so that the cursor handler runs even on the row it is on.
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row == 0 ? 1 : 0, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(list), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(list), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    pump();
+  }
+  void activate_row(int row) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_row_activated(GTK_TREE_VIEW(list), path, gtk_tree_view_get_column(GTK_TREE_VIEW(list), 1));
+    gtk_tree_path_free(path);
+    pump();
+  }
+  gboolean type(const char* text, guint key = GDK_KEY_Return) {
+    set_text(qty, text);
+    return press_key(qty, key);
+  }
+  void search(const char* text) {
+    GtkWidget* e = W(win, "cerca_sostanze");
+    set_text(e, text);
+    press_key(e, GDK_KEY_Return);
+  }
+  void set_combo(const char* combo, const char* text) {
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(win, combo)))), text);
+    pump();
+  }
+  void set_active(const char* id, bool on) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(win, id)), on);
+    pump();
+  }
+  bool active(const char* id) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(W(win, id))); }
+  void toggle(const char* id) { set_active(id, !active(id)); }
+  std::string preview() { return text_of(W(win, "label_anteprima")); }
+  std::string totale() { return text_of(W(win, "totale_cannabis")); }
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
+    GtkTreeIter it;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
+      gchar* t = nullptr;
+      gtk_tree_model_get(model, &it, 1, &t, -1);
+      out.emplace_back(t ? t : "");
+      g_free(t);
+    }
+    return out;
+  }
+
+  GtkWidget* win = nullptr;
+  GtkWidget* list = nullptr;
+  GtkWidget* qty = nullptr;
+};
+
+TEST_F(ComposizioneTest, TwoSubstancesThenTheThirdIsRefused) {
+  ASSERT_EQ(rows(), (std::vector<std::string>{"ALFA", "BETA", "OLIO DI OLIVA"}));
+  select_row(1);
+  type("1,5");
+  EXPECT_EQ(preview(), "Prepara BETA g 1,5");
+  EXPECT_EQ(totale(), "1.50");
+  EXPECT_EQ(text_of(qty), "");
+  select_row(0);
+  type("0,5");
+  EXPECT_EQ(preview(), "Prepara BETA g 1,5 + ALFA g 0,5");
+  EXPECT_EQ(totale(), "2.00");
+  select_row(1);
+  type("1");
+  EXPECT_EQ(preview(), "Massimo 2 sostanze non eccipienti per ricetta");
+  EXPECT_EQ(Ricetta_sostanze_count, 2);
+  // The refused quantity is not the prescription's.
+  EXPECT_EQ(ricetta.quantita.value_or(""), "1,5 + 0,5");
+  EXPECT_EQ(totale(), "2.00");
+  EXPECT_EQ(text_of(qty), "");
+}
+
+TEST_F(ComposizioneTest, AnExcipientChosenInTheFullListIsASubstance) {
+  select_row(2);
+  EXPECT_EQ(Eccipiente, 0);
+  type("30");
+  EXPECT_EQ(Ricetta_sostanze_count, 1);
+  EXPECT_STREQ(Ricetta_sostanze_nome[0].c_str(), "OLIO DI OLIVA");
+  EXPECT_EQ(preview(), "Prepara OLIO DI OLIVA g 30");
+}
+
+TEST_F(ComposizioneTest, TheExcipientClosesTheOilExtractAndKeepsItsQuantity) {
+  select_row(1);
+  type("1,5");
+  search("olio");
+  EXPECT_EQ(rows(), std::vector<std::string>{"OLIO DI OLIVA"});
+  EXPECT_EQ(Eccipiente, 1);
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), qty);
+  EXPECT_FALSE(gtk_widget_get_sensitive(W(win, "check_cartine")));
+  type("30");
+  EXPECT_EQ(preview(), std::string(" Prepara BETA g 1,5 in OLIO DI OLIVA ml 30\nmetodica Sifap somministra 1  goccia 1 "
+                                   "volta al di per via orale\n Validita 30 giorni ") +
+                           kMotivoCronico);
+  EXPECT_STREQ(Posologia_Gocce.c_str(), "Somministra 1 goccia 1 al di per via orale");
+  EXPECT_STREQ(Global_ecp.c_str(), "OLIO DI OLIVA");
+  EXPECT_EQ(rows().size(), 3u);
+  EXPECT_TRUE(gtk_widget_get_sensitive(W(win, "check_cartine")));
+  EXPECT_EQ(Salva_prescrizione, 1);
+  // A Tab in the emptied entry leaves the excipient's quantity alone.
+  type("", GDK_KEY_Tab);
+  EXPECT_STREQ(Global_qt_ecp.c_str(), "30");
+  EXPECT_EQ(ricetta.quantita_eccipiente.value_or(""), "30");
+  // 1,5 g in 30 ml, one drop once a day: 1.5/30/28*1000 = 1.79 mg.
+  EXPECT_NEAR(calcola_mg_goccia(), 1.7857, 1e-3);
+}
+
+TEST_F(ComposizioneTest, SachetsTakeTheGramsThenTheNumber) {
+  set_active("check_cartine", true);
+  set_combo("combo_posologia", "2");
+  set_combo("combo_freq", "3");
+  select_row(1);
+  type("0,5");
+  EXPECT_EQ(preview(), "Prepara BETA cartine da g 0,5");
+  EXPECT_EQ(text_of(W(win, "label_quantita")), "Inserisci il numero di cartine");
+  EXPECT_EQ(Salva_prescrizione, 0);
+  EXPECT_EQ(N_CARTINE, 1);
+  EXPECT_EQ(N_APRIBILI, 1);
+  type("20");
+  EXPECT_EQ(preview(), std::string("Prepara BETA cartine da g 0,5 numero 20\n somministra 2 cartine 3 volte al giorno "
+                                   "per via orale\n validità 30 giorni ") +
+                           kMotivoCronico);
+  EXPECT_EQ(text_of(W(win, "capsule_qt")), "20");
+  EXPECT_EQ(totale(), "60.00");
+  EXPECT_STREQ(Posologia_Cartine.c_str(), "Somministra 2 cartine 3 al di per via orale");
+  EXPECT_EQ(Salva_prescrizione, 1);
+  EXPECT_EQ(N_CARTINE, 0);
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_quantita"))), "<b>Quantità\u00a0 in g o ml</b>");
+  // The reload chose its first row; the prescription keeps its substance.
+  EXPECT_EQ(ricetta.sostanze.value_or(""), "BETA");
+  EXPECT_STREQ(Sostanza_selezionata_ricetta.c_str(), "BETA");
+  EXPECT_STREQ(Global_tipo.c_str(), "BETA");
+  EXPECT_EQ(ricetta.quantita.value_or(""), "0,5");
+  EXPECT_EQ(ricetta.numero_unita.value_or(""), "20");
+}
+
+TEST_F(ComposizioneTest, DecarboxylatedCapsulesForThirtyDays) {
+  set_active("check_capsule", true);
+  set_combo("combo_posologia", "2");
+  set_combo("combo_freq", "3");
+  select_row(1);
+  type("0,1");
+  EXPECT_EQ(preview(), "Prepara BETA g 0,1 n. 180 Capsule decarbossilate");
+  EXPECT_EQ(text_of(W(win, "capsule_qt")), "180.00");
+  EXPECT_EQ(totale(), "18.00");
+  EXPECT_EQ(Global_qt_cps, 180);
+}
+
+TEST_F(ComposizioneTest, ARowChoosesTheRawMaterialItShows) {
+  search("al");
+  EXPECT_EQ(rows(), std::vector<std::string>{"ALFA"});
+  click(W(win, "reload_sostanze2"));
+  EXPECT_EQ(rows().size(), 3u);
+  GtkWidget* cerca = W(win, "cerca_sostanze");
+  set_text(cerca, "x");
+  press_key(cerca, GDK_KEY_x);  // any key, no search: the flag says "search"
+  EXPECT_EQ(Cerca_in_ricetta, 1);
+  select_row(1);
+  EXPECT_STREQ(Sostanza_selezionata_ricetta.c_str(), "BETA");
+  EXPECT_EQ(ricetta.sostanze.value_or(""), "BETA");
+  // The excipient of the full list is no excipient, whatever the flag says.
+  select_row(2);
+  EXPECT_EQ(Eccipiente, 0);
+  EXPECT_STREQ(Sostanza_selezionata_ricetta.c_str(), "OLIO DI OLIVA");
+  // A double click narrows the list to the selected name, in search mode.
+  activate_row(2);
+  EXPECT_EQ(rows(), std::vector<std::string>{"OLIO DI OLIVA"});
+  EXPECT_EQ(Eccipiente, 1);
+  EXPECT_STREQ(Eccipiente_selezionato_ricetta.c_str(), "OLIO DI OLIVA");
+}
+
+TEST_F(ComposizioneTest, FormsAndRoute) {
+  struct Case {
+    const char* button;
+    const char* forma;
+    int olio, cartine, capsule, apribili;
+  };
+  const Case cases[] = {
+      {"check_cartine", "Cartine", 0, 1, 0, 0},
+      {"check_capsule", "Capsule decarbossilate", 0, 0, 1, 0},
+      {"check_apribili", "Capsule apribili", 0, 0, 0, 1},
+      {"check_olio", "Estratto oleoso", 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    set_active(c.button, true);
+    EXPECT_EQ(ricetta.forma.value_or(""), c.forma);
+    EXPECT_STREQ(Global_ff.c_str(), c.forma);
+    EXPECT_EQ(Sel_Olio, c.olio);
+    EXPECT_EQ(Sel_Cartine, c.cartine);
+    EXPECT_EQ(Sel_Capsule, c.capsule);
+    EXPECT_EQ(Sel_Apribili, c.apribili);
+    int on = 0;
+    for (const char* b : {"check_cartine", "check_olio", "check_capsule", "check_apribili"}) on += active(b);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(gtk_widget_get_sensitive(W(win, "capsule_qt")), !c.olio);
+    // A click on the active button leaves it on.
+    toggle(c.button);
+    EXPECT_TRUE(active(c.button));
+    EXPECT_EQ(Sel_Olio, c.olio);
+    EXPECT_EQ(Sel_Cartine, c.cartine);
+  }
+
+  // Inhaled with the oil extract: the form must change.
+  set_active("check_inalatoria", true);
+  EXPECT_FALSE(active("check_orale"));
+  EXPECT_EQ(ricetta.via.value_or(""), "Inalatoria tramite specifico inalatore");
+  EXPECT_EQ(Via_Inalatoria, 1);
+  EXPECT_EQ(Via_Orale, 0);
+  ASSERT_NE(Selezione, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Selezione)), "Selezione");
+  GtkWidget* combo = lookup_widget(Selezione, "combo_selezione");
+  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), 0);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 1);
+  click(lookup_widget(Selezione, "btt_selezione"));
+  EXPECT_EQ(Selezione, nullptr);
+  EXPECT_TRUE(active("check_apribili"));
+  EXPECT_FALSE(active("check_olio"));
+  EXPECT_EQ(Sel_Apribili, 1);
+  EXPECT_EQ(Sel_Olio + Sel_Cartine + Sel_Capsule, 0);
+  EXPECT_TRUE(active("check_inalatoria"));
+
+  // Decarboxylated capsules cannot be inhaled: the route goes back to oral.
+  set_active("check_capsule", true);
+  EXPECT_TRUE(active("check_orale"));
+  EXPECT_FALSE(active("check_inalatoria"));
+  EXPECT_EQ(ricetta.via.value_or(""), "orale");
+  EXPECT_EQ(Via_Orale, 1);
+  EXPECT_EQ(Via_Inalatoria, 0);
+  // Exactly one route: turning oral off turns inhaled on.
+  set_active("check_orale", false);
+  EXPECT_TRUE(active("check_inalatoria"));
+}
+
+TEST_F(ComposizioneTest, FrequencyOneIsOnceAnyOtherTextIsTimes) {
+  select_row(1);
+  type("1,5");
+  search("olio");
+  type("30");
+  set_combo("combo_freq", "01");
+  EXPECT_NE(preview().find("\n metodica Sifap somministra 1 goccia 01 volte al di"), std::string::npos) << preview();
+  set_combo("combo_freq", "1");
+  EXPECT_NE(preview().find("\n metodica Sifap somministra 1 goccia 1 volta al di"), std::string::npos) << preview();
+  set_combo("combo_posologia", "3");
+  EXPECT_NE(preview().find("somministra 3 gocce 1 volta al di"), std::string::npos) << preview();
+  // The excipient's name stays, reopened from the register or not.
+  ARCHIVIO_IS_OPEN = 1;
+  set_combo("combo_posologia", "4");
+  EXPECT_EQ(ricetta.nome_eccipiente.value_or(""), "OLIO DI OLIVA");
+  EXPECT_NE(preview().find("in OLIO DI OLIVA ml 30"), std::string::npos) << preview();
+}
+
+TEST_F(ComposizioneTest, CancellaEmptiesAndReloadShowsTheFullList) {
+  select_row(1);
+  type("1,5");
+  set_combo("combo_posologia", "4");
+  click(W(win, "pulisci_ricetta"));
+  EXPECT_EQ(preview(), "Anteprima");
+  EXPECT_EQ(Ricetta_sostanze_count, 0);
+  EXPECT_EQ(Salva_prescrizione, 0);
+  EXPECT_EQ(Cerca_in_ricetta, 0);
+  EXPECT_EQ(NUM_SOSTANZE, 0);
+  EXPECT_STREQ(Sostanza_selezionata_ricetta.c_str(), "");
+  EXPECT_EQ(ricetta.quantita.value_or("?"), "");
+  EXPECT_EQ(text_of(W(win, "capsule_qt")), "30");
+  EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(W(win, "combo_posologia"))), 0);
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(W(win, "combo_posologia"))), nullptr),
+            10);
+  EXPECT_TRUE(gtk_widget_get_sensitive(W(win, "check_olio")));
+
+  search("beta");
+  EXPECT_EQ(rows().size(), 1u);
+  EXPECT_FALSE(gtk_widget_get_sensitive(W(win, "check_olio")));
+  click(W(win, "reload_sostanze2"));
+  EXPECT_EQ(rows().size(), 3u);
+  EXPECT_EQ(Cerca_in_ricetta, 0);
+  EXPECT_EQ(Salva_prescrizione, 1);
+  EXPECT_TRUE(gtk_widget_get_sensitive(W(win, "check_olio")));
+  EXPECT_EQ(text_of(W(win, "cerca_sostanze")), "");
+}
+
+// The handler itself, as the entry sees it before the key: true stops the
+// key, and only a refused text is stopped.
+gboolean quantity_key(GtkWidget* entry, const char* text, guint keyval) {
+  gtk_entry_set_text(GTK_ENTRY(entry), text);
+  GdkEventKey ev{};
+  ev.type = GDK_KEY_PRESS;
+  ev.keyval = keyval;
+  gboolean stop = on_quantita_sostanze_key_press_event(entry, &ev, nullptr);
+  pump();
+  return stop;
+}
+
+TEST_F(ComposizioneTest, ANonNumericQuantityIsRefused) {
+  select_row(1);
+  EXPECT_FALSE(quantity_key(qty, "5", GDK_KEY_5));
+  EXPECT_TRUE(quantity_key(qty, "5.5.", GDK_KEY_Return));
+  auto boxes = windows_titled("Messaggio");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(text_of(lookup_widget(boxes[0], "mex_label")), "Devi inserire solo un valore numerico");
+  EXPECT_EQ(text_of(qty), "");
+  EXPECT_EQ(Ricetta_sostanze_count, 0);
+  EXPECT_EQ(Salva_prescrizione, 0);
+  EXPECT_FALSE(quantity_key(qty, "0,25", GDK_KEY_KP_Enter));
+  EXPECT_EQ(Ricetta_sostanze_count, 1);
+  EXPECT_EQ(preview(), "Prepara BETA g 0,25");
+}
+
+// The ready flag: set by a completed entry, cleared by a new composition,
+// untouched by everything else.
+TEST_F(ComposizioneTest, ReadyFlag) {
+  struct Step {
+    const char* what;
+    std::function<void(ComposizioneTest&)> act;
+    int expect;  // -1: unchanged
+  };
+  const Step steps[] = {
+      {"substance added", [](ComposizioneTest& t) { t.select_row(1), t.type("1,5"); }, 1},
+      {"Cancella", [](ComposizioneTest& t) { click(W(t.win, "pulisci_ricetta")); }, 0},
+      {"empty Enter", [](ComposizioneTest& t) { t.type(""); }, 1},
+      {"Cancella", [](ComposizioneTest& t) { click(W(t.win, "pulisci_ricetta")); }, 0},
+      {"Reload", [](ComposizioneTest& t) { click(W(t.win, "reload_sostanze2")); }, 1},
+      {"Cancella", [](ComposizioneTest& t) { click(W(t.win, "pulisci_ricetta")); }, 0},
+      {"refused quantity", [](ComposizioneTest& t) { t.type("x"); }, -1},
+      {"search", [](ComposizioneTest& t) { t.search("beta"); }, -1},
+      {"selection", [](ComposizioneTest& t) { t.select_row(0); }, -1},
+      {"double click", [](ComposizioneTest& t) { t.activate_row(0); }, -1},
+      {"form", [](ComposizioneTest& t) { t.set_active("check_capsule", true); }, -1},
+      {"route", [](ComposizioneTest& t) { t.set_active("check_inalatoria", true); }, -1},
+      {"combo", [](ComposizioneTest& t) { t.set_combo("combo_freq", "2"); }, -1},
+      {"page change",
+       [](ComposizioneTest& t) {
+         gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 2);
+         gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 1);
+         pump();
+       },
+       -1},
+      {"sachets, grams", [](ComposizioneTest& t) { t.set_active("check_cartine", true), t.select_row(1), t.type("1"); },
+       0},
+      {"sachets, number", [](ComposizioneTest& t) { t.type("10"); }, 1},
+      {"third refused",
+       [](ComposizioneTest& t) {
+         t.set_active("check_olio", true);
+         Ricetta_sostanze_count = 2;
+         t.select_row(1), t.type("1");
+       },
+       -1},
+  };
+  for (const Step& s : steps) {
+    const int before = Salva_prescrizione;
+    s.act(*this);
+    EXPECT_EQ(Salva_prescrizione, s.expect < 0 ? before : s.expect) << s.what;
+  }
+}
+
+}  // namespace
