@@ -141,6 +141,9 @@ TEST_F(ComposizioneTest, TheExcipientClosesTheOilExtractAndKeepsItsQuantity) {
   EXPECT_STREQ(Posologia_Gocce.c_str(), "Somministra 1 goccia 1 al di per via orale");
   EXPECT_STREQ(Global_ecp.c_str(), "OLIO DI OLIVA");
   EXPECT_EQ(rows().size(), 3u);
+  // The full list it reloads names no excipient: the next quantity is a
+  // substance again.
+  EXPECT_EQ(Eccipiente, 0);
   EXPECT_TRUE(gtk_widget_get_sensitive(W(win, "check_cartine")));
   EXPECT_EQ(Salva_prescrizione, 1);
   // A Tab in the emptied entry leaves the excipient's quantity alone.
