@@ -91,6 +91,8 @@ class ComposizioneTest : public UiTest {
     return out;
   }
 
+  void write(const char* name, const std::string& bytes) { env->write(name, bytes); }
+
   GtkWidget* win = nullptr;
   GtkWidget* list = nullptr;
   GtkWidget* qty = nullptr;
@@ -377,6 +379,24 @@ TEST_F(ComposizioneTest, ReadyFlag) {
       {"form", [](ComposizioneTest& t) { t.set_active("check_capsule", true); }, -1},
       {"route", [](ComposizioneTest& t) { t.set_active("check_inalatoria", true); }, -1},
       {"combo", [](ComposizioneTest& t) { t.set_combo("combo_freq", "2"); }, -1},
+      {"capsule count", [](ComposizioneTest& t) { set_text(W(t.win, "capsule_qt"), "40"); }, -1},
+      {"patient choice",
+       [](ComposizioneTest& t) {
+         t.write("pazienti.bin", text_records({"ANNA", "", "", "", "", "", "C0", "40", "F", "ASP"}, 10));
+         click(W(t.win, "button8"));
+         EXPECT_EQ(text_of(W(t.win, "entry_cod")), "C0");
+       },
+       -1},
+      {"Selezione",
+       [](ComposizioneTest& t) {
+         t.set_active("check_olio", true);
+         t.set_active("check_orale", true);
+         t.set_active("check_inalatoria", true);
+         ASSERT_NE(Selezione, nullptr);
+         click(lookup_widget(Selezione, "btt_selezione"));
+         EXPECT_TRUE(t.active("check_cartine"));
+       },
+       -1},
       {"page change",
        [](ComposizioneTest& t) {
          gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 2);
