@@ -260,8 +260,18 @@ TEST_F(ComposizioneTest, FormsAndRoute) {
   EXPECT_EQ(Via_Orale, 0);
   ASSERT_NE(Selezione, nullptr);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Selezione)), "Selezione");
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(Selezione), &width, &height);
+  EXPECT_EQ(width, 338);
+  EXPECT_EQ(height, 138);
+  EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(Selezione)));
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(lookup_widget(Selezione, "label_selezione"))),
+               "<b>Scegli una forma farmaceutica</b>");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(lookup_widget(Selezione, "btt_selezione"))), "Conferma");
   GtkWidget* combo = lookup_widget(Selezione, "combo_selezione");
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), nullptr), 2);
   EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), 0);
+  EXPECT_EQ(text_of(gtk_bin_get_child(GTK_BIN(combo))), "Cartine");
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 1);
   click(lookup_widget(Selezione, "btt_selezione"));
   EXPECT_EQ(Selezione, nullptr);
