@@ -66,6 +66,33 @@ void clic(GtkWidget* b) {
   attendi(50);
 }
 
+// A key pressed and released on `w`, as the keyboard sends it.
+void premi(GtkWidget* w, guint keyval) {
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  if (!gtk_widget_get_realized(top)) gtk_widget_realize(top);
+  if (!gtk_widget_get_realized(w)) gtk_widget_realize(w);
+  GdkDisplay* display = gdk_display_get_default();
+  GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+  GdkWindow* gw = gtk_widget_get_window(w);
+  ev->key.window = gw ? GDK_WINDOW(g_object_ref(gw)) : nullptr;
+  ev->key.send_event = TRUE;
+  ev->key.time = GDK_CURRENT_TIME;
+  ev->key.keyval = keyval;
+  gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0)
+    ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  gtk_widget_event(w, ev);
+  GdkEvent* rel = gdk_event_copy(ev);
+  rel->type = GDK_KEY_RELEASE;
+  gtk_widget_event(w, rel);
+  gdk_event_free(rel);
+  gdk_event_free(ev);
+  attendi(30);
+}
+
 void scrivi(GtkWidget* win, const char* entry, const char* testo) {
   gtk_entry_set_text(GTK_ENTRY(widget(win, entry)), testo);
 }
@@ -144,6 +171,7 @@ void medici_di_prova() {
 }
 
 void pazienti_di_prova();
+void componi(GtkWidget* w);
 
 // The first doctor made up above, as the default doctor.
 void medico_predefinito_di_prova() {
@@ -165,6 +193,21 @@ void apri_prescrizione(int pagina) {
   apri_deskbase_principale();
   icona(0);
   if (Prescrizione) gtk_notebook_set_current_page(GTK_NOTEBOOK(widget(Prescrizione, "notebook4")), pagina);
+}
+
+// 5 g of the third raw material of the list, then the olive oil found by a
+// search, 50 ml: the composition is complete and the preview shows it.
+void componi(GtkWidget* w) {
+  GtkTreePath* riga = gtk_tree_path_new_from_indices(2, -1);
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget(w, "treeview4")), riga, nullptr, FALSE);
+  gtk_tree_path_free(riga);
+  attendi(30);
+  scrivi(w, "quantita_sostanze", "5");
+  premi(widget(w, "quantita_sostanze"), GDK_KEY_Return);
+  scrivi(w, "cerca_sostanze", "oliva");
+  premi(widget(w, "cerca_sostanze"), GDK_KEY_Return);
+  scrivi(w, "quantita_sostanze", "50");
+  premi(widget(w, "quantita_sostanze"), GDK_KEY_Return);
 }
 
 void pazienti_di_prova() {
@@ -226,8 +269,15 @@ const Finestra kFinestre[] = {
      "modello_piano.png", "La scelta del modello di piano terapeutico (menu Impostazioni)."},
     {"Prescrizione", [] { apri_prescrizione(0); }, nullptr, "prescrizione_piano.png",
      "La finestra della prescrizione, pagina Piano Terapeutico."},
-    {"Prescrizione", [] { apri_prescrizione(1); }, nullptr, "prescrizione.png",
-     "La pagina Prescrizione: paziente, materie prime, forma farmaceutica, posologia e anteprima."},
+    {"Prescrizione", [] { apri_prescrizione(1); }, componi, "prescrizione.png",
+     "La pagina Prescrizione con una ricetta composta: 5 g di Cannabis FM2 in 50 ml di olio di oliva."},
+    {"Salva prescrizione",
+     [] {
+       apri_prescrizione(1);
+       componi(Prescrizione);
+       clic(widget(Prescrizione, "salva_prescrizione"));
+     },
+     nullptr, "salva_prescrizione.png", "La conferma prima di aggiungere la ricetta al registro."},
     {"Prescrizione", [] { apri_prescrizione(2); }, nullptr, "prescrizione_pilota1.png",
      "La prima pagina del programma pilota."},
     {"Prescrizione", [] { apri_prescrizione(3); }, nullptr, "prescrizione_pilota2.png",
