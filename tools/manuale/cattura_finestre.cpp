@@ -271,6 +271,12 @@ const Finestra kFinestre[] = {
      "La finestra della prescrizione, pagina Piano Terapeutico."},
     {"Prescrizione", [] { apri_prescrizione(1); }, componi, "prescrizione.png",
      "La pagina Prescrizione con una ricetta composta: 5 g di Cannabis FM2 in 50 ml di olio di oliva."},
+    {"Selezione",
+     [] {
+       apri_prescrizione(1);
+       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(Prescrizione, "check_inalatoria")), TRUE);
+     },
+     nullptr, "scelta_forma.png", "La scelta di un'altra forma farmaceutica per la via inalatoria."},
     {"Salva prescrizione",
      [] {
        apri_prescrizione(1);
