@@ -202,6 +202,17 @@ TEST_F(RegistroTest, UpgradedRecordIsNeverTakenForAnOldOne) {
   EXPECT_EQ(vdl::converti_registro_esteso("registro.bin"), vdl::EsitoRegistro::kNulla);
 }
 
+TEST_F(RegistroTest, UpgradeOfAnOldRegisterWithATailSaysWhereTheTailIs) {
+  const std::string before = vecchio("A") + vecchio("B") + std::string(100, 'q');
+  dir.write("registro.bin", before);
+  EXPECT_EQ(vdl::registro_aggiorna_formato("registro.bin"),
+            (std::vector<std::string>{"Registro aggiornato",
+                                      "Il registro conteneva un record incompleto: copia del file precedente in "
+                                      "registro.bak"}));
+  EXPECT_EQ(registro(), vdl::registro_allarga(vecchio("A")) + vdl::registro_allarga(vecchio("B")));
+  EXPECT_EQ(copia(), before);
+}
+
 TEST_F(RegistroTest, SaveIntoOldRegisterWritesFourCurrentRecords) {
   const std::string old = repeat({vecchio("A"), vecchio("C"), vecchio("D")});
   dir.write("registro.bin", old);

@@ -139,10 +139,10 @@ TEST_F(RiapriTest, EachFormComesBackAndSavesAgainUnchanged) {
        "check_apribili",
        "check_inalatoria",
        "Prepara Bediol capsule apribili da g 0.10 numero 20"},
-      {{{"MARIO ROSSI Cod. 7", "ASP Palermo", "Via Roma 1", "Bedrocan", "18.00", "Nessuno - Unita posologiche 180",
+      {{{"MARIO ROSSI Cod. 7", "ASP Palermo", "Via Roma 1", "Bedrocan", "18.00", "Nessuno - Unita posologiche 180.00",
          "Capsule decarbossilate", "Nessuno", "2 capsule 3 volte al giorno", "orale", kOggi, "", "01/02/2026"}},
        "0.10",
-       "180",
+       "180.00",
        "Nessuno",
        "2",
        "3",
@@ -236,7 +236,13 @@ TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
 TEST_F(RiapriTest, WithoutPatientsFileTheEntrysTextsAreUsed) {
   Voce v{{"PIERO VERDI Cod. 44", "ASP Enna", "Via Lago 5", "Bedrocan", "1.00", "Olio di oliva ml 10", "Estratto oleoso",
           "Romano-Hazekamp", "1 goccia 1 volta al giorno", "orale", kOggi, "", "01/02/2026"}};
+  // Nothing of the patient reaches standard output (with protection on it
+  // would end up in the session log in the clear).
+  testing::internal::CaptureStdout();
   riapri(record_di(v));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("44"), std::string::npos) << out;
+  EXPECT_EQ(out.find("PIERO"), std::string::npos) << out;
   EXPECT_EQ(Nome_paziente, std::optional<std::string>("PIERO VERDI"));
   EXPECT_EQ(Codice_paziente, std::optional<std::string>("44"));
   EXPECT_EQ(Indirizzo_paziente, std::optional<std::string>("Via Lago 5"));
