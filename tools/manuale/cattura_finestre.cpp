@@ -134,7 +134,12 @@ void chiudi_tutto() {
   for (GList* l = tops; l; l = l->next) g_object_ref(l->data);
   for (GList* l = tops; l; l = l->next) {
     GtkWidget* w = GTK_WIDGET(l->data);
-    if (gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL) continue;  // the toolkit's own popups
+    // The toolkit's own popups (tooltips) stay; the program's popups (the
+    // calendars) are windows of its descriptions, registered under their name.
+    if (gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL) {
+      const char* nome = GTK_IS_BUILDABLE(w) ? gtk_buildable_get_name(GTK_BUILDABLE(w)) : nullptr;
+      if (!nome || g_object_get_data(G_OBJECT(w), nome) != w) continue;
+    }
     // The main window lives as long as the program (its clock runs on it).
     if (w == deskbase)
       gtk_widget_hide(w);
@@ -145,6 +150,7 @@ void chiudi_tutto() {
   attendi(50);
   vdl::access_reset();
   PRESCRIZIONE_OPEN = PAZIENTI_OPEN = REGISTRO_OPEN = MEDICI_OPEN = SOSTANZE_OPEN = MODELLO_PT_OPEN = 0;
+  window_cal = window_cal2 = window_cal3 = window_cal4 = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -271,6 +277,18 @@ const Finestra kFinestre[] = {
      "La finestra della prescrizione, pagina Piano Terapeutico."},
     {"Prescrizione", [] { apri_prescrizione(1); }, componi, "prescrizione.png",
      "La pagina Prescrizione con una ricetta composta: 5 g di Cannabis FM2 in 50 ml di olio di oliva."},
+    {"window1",
+     [] {
+       apri_prescrizione(0);
+       clic(widget(Prescrizione, "btt_calendar"));
+     },
+     nullptr, "calendario.png", "Il calendario che si apre accanto a una data: un doppio clic sul giorno la scrive."},
+    {"Selezione",
+     [] {
+       apri_prescrizione(1);
+       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(Prescrizione, "check_inalatoria")), TRUE);
+     },
+     nullptr, "scelta_forma.png", "La scelta di un'altra forma farmaceutica per la via inalatoria."},
     {"Salva prescrizione",
      [] {
        apri_prescrizione(1);
