@@ -75,7 +75,14 @@ road_quit() {
 }
 
 # windows TITLE: the visible windows of the program with that title.
-windows() { xdotool search --all --pid "$pid" --onlyvisible --name "^$1\$" 2>/dev/null; }
+# (xdotool matches names ignoring case: a tooltip, named "verdalis" after the
+# program, would pass for the main window; the exact title decides.)
+windows() {
+  local w
+  for w in $(xdotool search --all --pid "$pid" --onlyvisible --name "^$1\$" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"
+  done
+}
 
 # window TITLE [TENTHS]: the newest visible window with that title, waiting
 # up to TENTHS/10 s (default 10 s); false when none appears.
