@@ -249,6 +249,7 @@ void apri_selezione() {
   Selezione = create_Selezione();
   if (!Selezione) return;
   vdl_clear_on_destroy(Selezione, &Selezione);
+  if (Prescrizione) gtk_window_set_transient_for(GTK_WINDOW(Selezione), GTK_WINDOW(Prescrizione));
   if (GtkWidget* combo = lookup_widget(Selezione, "combo_selezione"))
     if (GTK_IS_COMBO_BOX(combo)) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
   gtk_widget_show(Selezione);
