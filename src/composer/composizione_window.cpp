@@ -533,6 +533,10 @@ void on_pulisci_ricetta_clicked(GtkToolButton*, gpointer) {
   anteprima("Anteprima");
   pulsanti_forma_sensibili(true);
   colora_quantita(239, 240, 241);
+  // The next number is a quantity again, also after the first step of
+  // sachets: the caption no longer asks for the number of units.
+  if (GtkWidget* l = w("label_quantita"))
+    if (GTK_IS_LABEL(l)) gtk_label_set_markup(GTK_LABEL(l), "<b>Quantit\xC3\xA0</b>");
 }
 
 void on_reload_sostanze2_pressed(GtkToolButton*, gpointer) {
