@@ -316,6 +316,7 @@ TEST_F(ComposizioneTest, CancellaEmptiesAndReloadShowsTheFullList) {
   type("1,5");
   set_combo("combo_posologia", "4");
   click(W(win, "pulisci_ricetta"));
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_quantita"))), "<b>Quantità</b>");
   EXPECT_EQ(preview(), "Anteprima");
   EXPECT_EQ(Ricetta_sostanze_count, 0);
   EXPECT_EQ(Salva_prescrizione, 0);
@@ -328,6 +329,16 @@ TEST_F(ComposizioneTest, CancellaEmptiesAndReloadShowsTheFullList) {
   EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(W(win, "combo_posologia"))), nullptr),
             10);
   EXPECT_TRUE(gtk_widget_get_sensitive(W(win, "check_olio")));
+
+  // Halfway through sachets: the grams typed, the number of units to come.
+  set_active("check_cartine", true);
+  select_row(1);
+  type("0,5");
+  ASSERT_EQ(text_of(W(win, "label_quantita")), "Inserisci il numero di cartine");
+  click(W(win, "pulisci_ricetta"));
+  EXPECT_EQ(N_CARTINE, 0);
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_quantita"))), "<b>Quantità</b>");
+  set_active("check_olio", true);
 
   search("beta");
   EXPECT_EQ(rows().size(), 1u);

@@ -611,14 +611,18 @@ TEST_F(PrescrizioneTest, PageChangeKeepsTheChosenSubstanceAndItsRow) {
 TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   GtkWidget* win = open();
   ASSERT_NE(win, nullptr);
+  // What a previous prescription may leave: sachets, inhaled, eligibility off.
+  set_active("check_cartine", true);
+  set_active("check_inalatoria", true);
+  for (const char* b :
+       {"checkbutton_disturbi", "checkbutton_terapia_psc", "checkbutton_gravidanza", "checkbutton_cons_informato",
+        "checkbutton_anamnesi_cardio", "checkbutton_tempo_sufficiente_altri_farmaci"})
+    set_active(b, false);
+  ASSERT_EQ(Sel_Cartine, 1);
+  ASSERT_EQ(Via_Inalatoria, 1);
+  ASSERT_EQ(No_Disturb + No_Terap + No_Gravid + Cons_Inf + Anm_Cardio + Trat_Altri_Farm, 0);
   on_exit_prescrizione_clicked(nullptr, nullptr);
   pump();
-  // What a previous prescription may leave: sachets, inhaled, eligibility off.
-  Sel_Olio = 0;
-  Sel_Cartine = 1;
-  Via_Orale = 0;
-  Via_Inalatoria = 1;
-  No_Disturb = No_Terap = No_Gravid = Cons_Inf = Anm_Cardio = Trat_Altri_Farm = 0;
   Rid_Dolore_Cronico = 0;
   Rid_Dolore_Neuropatico = 1;
   Prima_prescrizione = 1;
@@ -638,7 +642,6 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   PP2_612 = 1;
   PP2_NON_MDF = 1;
   PP2_TIMBRO = 0;
-  Global_ff = "Cartine";
   win = open();
   ASSERT_NE(win, nullptr);
   const int ones[] = {Sel_Olio,   Via_Orale,          No_Disturb,         No_Terap,  No_Gravid,    Cons_Inf,
@@ -679,7 +682,11 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
                        PP2_PEGGIORATA,
                        PP2_OLD_EF_IND};
   for (int v : zeros) EXPECT_EQ(v, 0);
-  // The register's reopening sets the form copy before opening: it stays.
+  // The window shows what the flags say.
+  EXPECT_TRUE(active("check_olio"));
+  EXPECT_TRUE(active("check_orale"));
+  EXPECT_TRUE(active("checkbutton_disturbi"));
+  // The form copy is left alone: the register's reopening sets it before opening.
   EXPECT_STREQ(Global_ff.c_str(), "Cartine");
 }
 
