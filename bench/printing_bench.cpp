@@ -20,6 +20,7 @@
 #include "build_config.h"
 #include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
+#include "printing/documenti.h"
 #include "printing/modello_prescrizione.h"
 #include "printing/pdf_page.h"
 #include "printing/ricetta_ssn.h"
@@ -109,7 +110,7 @@ cairo_status_t to_file(void* closure, const unsigned char* data, unsigned int le
 void BM_ModelloPrescrizione(benchmark::State& state) {
   workdir();
   prescrizione();
-  vdl::PaginaPrescrizione pagina = vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre"}, vdl::medico_da_cache());
+  vdl::PaginaPrescrizione pagina = vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre"}, vdl::medico_stampa());
   long bytes = 0;
   for (auto _ : state) {
     auto path = vdl::disegna_pagina_prescrizione(pagina);
@@ -130,7 +131,7 @@ void BM_ModelloPrescrizione(benchmark::State& state) {
 void BM_BaselineFiguraETesti(benchmark::State& state) {
   workdir();
   prescrizione();
-  vdl::PaginaPrescrizione pagina = vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre"}, vdl::medico_da_cache());
+  vdl::PaginaPrescrizione pagina = vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre"}, vdl::medico_stampa());
   long bytes = 0;
   for (auto _ : state) {
     FILE* fp = std::fopen("base.pdf", "wb");

@@ -6,6 +6,7 @@
 #include "common/number_format.h"
 #include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
+#include "printing/documenti.h"
 #include "printing/pdf_page.h"
 #include "registries/medici_file.h"
 
@@ -43,23 +44,6 @@ std::string corpo(const std::string& forma) {
 }
 
 }  // namespace
-
-MedicoStampa medico_da_cache() {
-  MedicoStampa m;
-  m.nome = t(Nome_start);
-  m.cognome = t(Cognome_start);
-  m.indirizzo = t(Indi_start);
-  m.citta = t(City_start);
-  m.provincia = t(Prov_start);
-  m.cap = t(Codr_start);
-  m.telefono = t(Tel_start);
-  m.enpam = t(Enpam_start);
-  m.email = t(Email_start);
-  m.centro = t(Centro_start);
-  m.azienda = t(Azienda_start);
-  m.specializzazione = t(Special_start);
-  return m;
-}
 
 PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra, const MedicoStampa& medico) {
   PaginaPrescrizione p;
@@ -134,7 +118,7 @@ std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione&
   auto page = PdfPage::create();
   if (!page) return std::nullopt;
   open_def();
-  return disegna(*page, pagina_prescrizione(finestra, medico_da_cache()), "../png/prescrizione.png");
+  return disegna(*page, pagina_prescrizione(finestra, medico_stampa()), "../png/prescrizione.png");
 }
 
 }  // namespace vdl

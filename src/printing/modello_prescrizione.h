@@ -26,9 +26,6 @@ struct PaginaPrescrizione {
   std::vector<TestoPagina> righe;
 };
 
-// The default doctor from the cache (an unset string is the empty text).
-MedicoStampa medico_da_cache();
-
 // The page of the current prescription. Like the print itself, it leaves
 // ricetta.quantita and ricetta.posologia with every single quote turned into
 // a blank and every point into a comma when the form is counted in units

@@ -31,8 +31,13 @@ wait_count() {
 open_icon0() {
   xdotool mousemove --window "$main" 180 99 click --repeat 2 --delay 80 1
 }
-open_icon0
-wait_count Prescrizione 1 || { echo "no Prescrizione window"; cat "$root/out.txt"; exit 1; }
+# A busy machine may take a double click as two single ones: try again until
+# the window is there.
+for _ in 1 2 3; do
+  open_icon0
+  wait_count Prescrizione 1 50 && break
+done
+[ "$(count Prescrizione)" -ge 1 ] || { echo "no Prescrizione window"; cat "$root/out.txt"; exit 1; }
 # Without a window manager the new window covers the icons: raise the main
 # window again before the second request.
 xdotool windowraise "$main"

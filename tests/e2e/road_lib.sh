@@ -74,8 +74,15 @@ road_quit() {
   [ "$status" = 1 ] || fail "Quit ended with status $status, expected 1"
 }
 
-# windows TITLE: the visible windows of the program with that title.
-windows() { xdotool search --all --pid "$pid" --onlyvisible --name "^$1\$" 2>/dev/null; }
+# windows TITLE: the visible windows of the program with exactly that title
+# (xdotool matches names regardless of case, and the toolkit's tooltips and
+# popups are called "verdalis").
+windows() {
+  local w
+  for w in $(xdotool search --all --pid "$pid" --onlyvisible --name "^$1\$" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"
+  done
+}
 
 # window TITLE [TENTHS]: the newest visible window with that title, waiting
 # up to TENTHS/10 s (default 10 s); false when none appears.

@@ -1,6 +1,7 @@
 // The screenshot program of the manual stops the build on a window that did
-// not appear, did not map or captured as a single colour. Needs a display
-// (the test command runs every test under Xvfb).
+// not appear, did not map or captured as a single colour. It runs on a
+// display of its own, as in the build: on the display the other tests share,
+// their windows could show through a blank one.
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -17,14 +18,13 @@ namespace {
 
 int cattura(const char* prova, const std::string& out) {
   int status = -1;
-  run_output({CATTURA_FINESTRE, "--prova", prova, out, VERDALIS_BINARY_DIR "/img",
-              VERDALIS_SOURCE_DIR "/assets/Licenza/LICENZA"},
+  run_output({"xvfb-run", "-a", "-s", "-screen 0 1600x1200x24", CATTURA_FINESTRE, "--prova", prova, out,
+              VERDALIS_BINARY_DIR "/img", VERDALIS_SOURCE_DIR "/assets/Licenza/LICENZA"},
              &status);
   return status;
 }
 
 TEST(CatturaFinestre, GoodWindowIsSavedAndEveryFailureStops) {
-  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
   struct Caso {
     const char* prova;
     bool riesce;

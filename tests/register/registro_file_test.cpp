@@ -202,6 +202,17 @@ TEST_F(RegistroTest, UpgradedRecordIsNeverTakenForAnOldOne) {
   EXPECT_EQ(vdl::converti_registro_esteso("registro.bin"), vdl::EsitoRegistro::kNulla);
 }
 
+TEST_F(RegistroTest, UpgradeOfAnOldRegisterWithATailSaysWhereTheTailIs) {
+  const std::string before = vecchio("A") + vecchio("B") + std::string(100, 'q');
+  dir.write("registro.bin", before);
+  EXPECT_EQ(vdl::registro_aggiorna_formato("registro.bin"),
+            (std::vector<std::string>{"Registro aggiornato",
+                                      "Il registro conteneva un record incompleto: copia del file precedente in "
+                                      "registro.bak"}));
+  EXPECT_EQ(registro(), vdl::registro_allarga(vecchio("A")) + vdl::registro_allarga(vecchio("B")));
+  EXPECT_EQ(copia(), before);
+}
+
 TEST_F(RegistroTest, SaveIntoOldRegisterWritesFourCurrentRecords) {
   const std::string old = repeat({vecchio("A"), vecchio("C"), vecchio("D")});
   dir.write("registro.bin", old);
@@ -245,6 +256,13 @@ TEST_F(RegistroTest, SaveSortingLastAppendsAndOneMidRegisterRewrites) {
   EXPECT_EQ(inode_of(dir.path("registro.bin")), first);  // appended in place
   ASSERT_EQ(vdl::registro_salva("registro.bin", corrente("A")), vdl::EsitoRegistro::kFatto);
   EXPECT_NE(inode_of(dir.path("registro.bin")), first);  // replaced by a rewrite
+  EXPECT_EQ(registro(), corrente("A") + corrente("B") + corrente("C"));
+}
+
+TEST_F(RegistroTest, SaveSortingLastIntoAnUnsortedRegisterSortsIt) {
+  // Left unsorted by an append under another password, say.
+  dir.write("registro.bin", corrente("B") + corrente("A"));
+  ASSERT_EQ(vdl::registro_salva("registro.bin", corrente("C")), vdl::EsitoRegistro::kFatto);
   EXPECT_EQ(registro(), corrente("A") + corrente("B") + corrente("C"));
 }
 

@@ -150,8 +150,16 @@ bool LogCatcher::contains(const std::string& fragment) const {
   return false;
 }
 
-void LogCatcher::handler(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+void LogCatcher::handler(const gchar*, GLogLevelFlags level, const gchar* message, gpointer self) {
   static_cast<LogCatcher*>(self)->messages_.emplace_back(message ? message : "");
+  static_cast<LogCatcher*>(self)->levels_.push_back(level);
+}
+
+std::vector<std::string> LogCatcher::warnings() const {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < messages_.size(); ++i)
+    if (levels_[i] & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) out.push_back(messages_[i]);
+  return out;
 }
 
 }  // namespace vdl_test

@@ -49,11 +49,15 @@ class LogCatcher {
   LogCatcher();
   ~LogCatcher();
   const std::vector<std::string>& messages() const { return messages_; }
+  // The messages of level warning or worse (criticals included): what the
+  // toolkit reports as a fault, without its informational and debug lines.
+  std::vector<std::string> warnings() const;
   bool contains(const std::string& fragment) const;
 
  private:
   static void handler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
   std::vector<std::string> messages_;
+  std::vector<GLogLevelFlags> levels_;
   GLogFunc old_func_ = nullptr;
   gpointer old_data_ = nullptr;
   guint gtk_handler_ = 0;

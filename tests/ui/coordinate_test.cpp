@@ -230,6 +230,14 @@ TEST_F(CoordinateTest, TwoWindowsEachActOnThemselvesAlsoAfterTheNewerCloses) {
   set_text(W(primo, "linee"), "9");
   EXPECT_EQ(clicca(primo, "ok_coord_btt"), "X = 2 Y = 9\n");
   EXPECT_EQ(env->read("coordinate.bin"), campi("2", "9"));
+
+  // A newer window, then the older closed: the pointer still names the newer.
+  GtkWidget* terzo = apri();
+  click(W(primo, "asp_exit"));
+  EXPECT_EQ(coordinate, terzo);
+  EXPECT_EQ(text_of(W(terzo, "linee")), "9");  // the position saved above
+  click(W(terzo, "button_dn"));
+  EXPECT_EQ(text_of(W(terzo, "linee")), "10");
 }
 
 TEST_F(CoordinateTest, AnUnwritableFileIsLeftAloneSilently) {

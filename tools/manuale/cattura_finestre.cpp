@@ -72,23 +72,35 @@ void clic(GtkWidget* b) {
   attendi(50);
 }
 
-void scrivi(GtkWidget* win, const char* entry, const char* testo) {
-  gtk_entry_set_text(GTK_ENTRY(widget(win, entry)), testo);
-}
-
-// A key pressed in `w`, as the keyboard sends it.
-void tasto(GtkWidget* w, guint keyval) {
-  gtk_widget_grab_focus(w);
+// A key pressed and released on `w`, as the keyboard sends it.
+void premi(GtkWidget* w, guint keyval) {
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  if (!gtk_widget_get_realized(top)) gtk_widget_realize(top);
+  if (!gtk_widget_get_realized(w)) gtk_widget_realize(w);
+  GdkDisplay* display = gdk_display_get_default();
   GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
   GdkWindow* gw = gtk_widget_get_window(w);
   ev->key.window = gw ? GDK_WINDOW(g_object_ref(gw)) : nullptr;
   ev->key.send_event = TRUE;
   ev->key.time = GDK_CURRENT_TIME;
   ev->key.keyval = keyval;
-  gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) && n > 0)
+    ev->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
   gtk_widget_event(w, ev);
+  GdkEvent* rel = gdk_event_copy(ev);
+  rel->type = GDK_KEY_RELEASE;
+  gtk_widget_event(w, rel);
+  gdk_event_free(rel);
   gdk_event_free(ev);
-  attendi(50);
+  attendi(30);
+}
+
+void scrivi(GtkWidget* win, const char* entry, const char* testo) {
+  gtk_entry_set_text(GTK_ENTRY(widget(win, entry)), testo);
 }
 
 // Shows the second page ("Gestione") of the notebook and puts the cursor on the first row of
@@ -128,7 +140,12 @@ void chiudi_tutto() {
   for (GList* l = tops; l; l = l->next) g_object_ref(l->data);
   for (GList* l = tops; l; l = l->next) {
     GtkWidget* w = GTK_WIDGET(l->data);
-    if (gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL) continue;  // the toolkit's own popups
+    // The toolkit's own popups (tooltips) stay; the program's popups (the
+    // calendars) are windows of its descriptions, registered under their name.
+    if (gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL) {
+      const char* nome = GTK_IS_BUILDABLE(w) ? gtk_buildable_get_name(GTK_BUILDABLE(w)) : nullptr;
+      if (!nome || g_object_get_data(G_OBJECT(w), nome) != w) continue;
+    }
     // The main window lives as long as the program (its clock runs on it).
     if (w == deskbase)
       gtk_widget_hide(w);
@@ -139,6 +156,7 @@ void chiudi_tutto() {
   attendi(50);
   vdl::access_reset();
   PRESCRIZIONE_OPEN = PAZIENTI_OPEN = REGISTRO_OPEN = MEDICI_OPEN = SOSTANZE_OPEN = MODELLO_PT_OPEN = 0;
+  window_cal = window_cal2 = window_cal3 = window_cal4 = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,6 +183,7 @@ void medici_di_prova() {
 }
 
 void pazienti_di_prova();
+void componi(GtkWidget* w);
 
 // The first doctor made up above, as the default doctor.
 void medico_predefinito_di_prova() {
@@ -188,19 +207,19 @@ void apri_prescrizione(int pagina) {
   if (Prescrizione) gtk_notebook_set_current_page(GTK_NOTEBOOK(widget(Prescrizione, "notebook4")), pagina);
 }
 
-// An oil extract for the first patient: 5 g of the first substance found by
-// "FM2", 50 ml of olive oil, typed as the doctor types them (search, Return,
-// quantity, Return).
-void apri_prescrizione_composta() {
-  apri_prescrizione(1);
-  if (!Prescrizione) return;
-  const char* righe[][2] = {{"FM2", "5"}, {"oliva", "50"}};
-  for (auto& r : righe) {
-    scrivi(Prescrizione, "cerca_sostanze", r[0]);
-    tasto(widget(Prescrizione, "cerca_sostanze"), GDK_KEY_Return);
-    scrivi(Prescrizione, "quantita_sostanze", r[1]);
-    tasto(widget(Prescrizione, "quantita_sostanze"), GDK_KEY_Return);
-  }
+// 5 g of the third raw material of the list, then the olive oil found by a
+// search, 50 ml: the composition is complete and the preview shows it.
+void componi(GtkWidget* w) {
+  GtkTreePath* riga = gtk_tree_path_new_from_indices(2, -1);
+  gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget(w, "treeview4")), riga, nullptr, FALSE);
+  gtk_tree_path_free(riga);
+  attendi(30);
+  scrivi(w, "quantita_sostanze", "5");
+  premi(widget(w, "quantita_sostanze"), GDK_KEY_Return);
+  scrivi(w, "cerca_sostanze", "oliva");
+  premi(widget(w, "cerca_sostanze"), GDK_KEY_Return);
+  scrivi(w, "quantita_sostanze", "50");
+  premi(widget(w, "quantita_sostanze"), GDK_KEY_Return);
 }
 
 void pazienti_di_prova() {
@@ -262,8 +281,27 @@ const Finestra kFinestre[] = {
      "modello_piano.png", "La scelta del modello di piano terapeutico (menu Impostazioni)."},
     {"Prescrizione", [] { apri_prescrizione(0); }, nullptr, "prescrizione_piano.png",
      "La finestra della prescrizione, pagina Piano Terapeutico."},
-    {"Prescrizione", [] { apri_prescrizione(1); }, nullptr, "prescrizione.png",
-     "La pagina Prescrizione: paziente, materie prime, forma farmaceutica, posologia e anteprima."},
+    {"Prescrizione", [] { apri_prescrizione(1); }, componi, "prescrizione.png",
+     "La pagina Prescrizione con una ricetta composta: 5 g di Cannabis FM2 in 50 ml di olio di oliva."},
+    {"window1",
+     [] {
+       apri_prescrizione(0);
+       clic(widget(Prescrizione, "btt_calendar"));
+     },
+     nullptr, "calendario.png", "Il calendario che si apre accanto a una data: un doppio clic sul giorno la scrive."},
+    {"Selezione",
+     [] {
+       apri_prescrizione(1);
+       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(Prescrizione, "check_inalatoria")), TRUE);
+     },
+     nullptr, "scelta_forma.png", "La scelta di un'altra forma farmaceutica per la via inalatoria."},
+    {"Salva prescrizione",
+     [] {
+       apri_prescrizione(1);
+       componi(Prescrizione);
+       clic(widget(Prescrizione, "salva_prescrizione"));
+     },
+     nullptr, "salva_prescrizione.png", "La conferma prima di aggiungere la ricetta al registro."},
     {"Prescrizione", [] { apri_prescrizione(2); }, nullptr, "prescrizione_pilota1.png",
      "La prima pagina del programma pilota."},
     {"Prescrizione", [] { apri_prescrizione(3); }, nullptr, "prescrizione_pilota2.png",
@@ -388,7 +426,7 @@ const Finestra kProvaAssente[] = {
 };
 
 const Finestra kDocumento[] = {
-    {"Prescrizione", apri_prescrizione_composta, nullptr, "prescrizione.png",
+    {"Prescrizione", [] { apri_prescrizione(1); }, componi, "prescrizione.png",
      "La pagina Prescrizione con un estratto oleoso composto."},
 };
 
