@@ -106,7 +106,7 @@ void libera_grab_seat(GtkWidget* window) {
 void on_popup_destroy(GtkWidget* window, gpointer) { libera_grab_seat(window); }
 
 gboolean on_popup_grab_broken(GtkWidget* window, GdkEventGrabBroken* event, gpointer slot) {
-  // Our own grab replaced by ours (a new grab on the same window) is no loss.
+  // A new grab on this same window takes nothing away.
   if (event && event->grab_window && event->grab_window == gtk_widget_get_window(window)) return FALSE;
   if (gtk_widget_in_destruction(window)) return FALSE;
   g_object_set_data(G_OBJECT(window), kGrabKey, nullptr);

@@ -324,12 +324,8 @@ class CampiFinestra : public TotaleFields {
   std::optional<std::string> data() override { return testo_campo(widget_prescrizione("entry_data_sys2")); }
   void set_totale_cannabis(const std::string& text) override { scrivi("totale_cannabis", text); }
   void set_capsule_qt(const std::string& text) override {
-    // Its changed handler works the totals out again: write only a change of
-    // the number, so that a count the register gave back ("180") stays as
-    // it was saved.
-    const std::optional<std::string> now = testo_campo(widget_prescrizione("capsule_qt"));
-    if (now && (*now == text || numero_da_testo(now->c_str()) == numero_da_testo(text.c_str()))) return;
-    scrivi("capsule_qt", text);
+    // Its changed handler works the totals out again: write only a change.
+    if (testo_campo(widget_prescrizione("capsule_qt")).value_or("") != text) scrivi("capsule_qt", text);
   }
 
  private:

@@ -244,18 +244,32 @@ EsitoRegistro converti_registro_esteso(const char* path) {
 
 EsitoRegistro registro_salva(const char* path, const Record& record) {
   if (!path || record.size() != kRegistroRecord) return EsitoRegistro::kErroreScrittura;
-  std::vector<Record> records;
-  LetturaRegistro l = leggi_tutto_registro(path, records);
-  const RegistroForma& forma = l.forma;
   auto accoda = [&](EsitoRegistro riuscito) {
     return append_record(path, registro_layout(), record, "ab") ? riuscito : EsitoRegistro::kErroreScrittura;
   };
+  const RegistroForma forma = registro_forma(path);
   if (!forma.esiste || forma.size == 0) return accoda(EsitoRegistro::kFatto);
   // Whole 1020-byte records take an append without reading anything back
   // into them; when the first record could not be decoded the size must
   // exclude the old form too.
   const bool accodabile = !forma.vecchio && forma.intero &&
                           (!forma.incerta || forma.size % static_cast<long long>(kRegistroRecordVecchio) != 0);
+  // The usual save sorts last in a sorted register: the patients' field
+  // alone tells, and the append leaves every stored record as it is. A field
+  // 0 is never empty ("%s Cod. %s"): an empty one is one the password could
+  // not decode, and the whole read below says so.
+  if (accodabile) {
+    std::vector<std::string> nomi;
+    if (read_field_of_all(path, kRegistroRecord, 0, kFieldWidth, nomi) &&
+        static_cast<long>(nomi.size()) == forma.count &&
+        std::none_of(nomi.begin(), nomi.end(), [](const std::string& n) { return n.empty(); })) {
+      const std::string nuovo = field_get(record, 0);
+      if ((nomi.empty() || !(nuovo < nomi.back())) && std::is_sorted(nomi.begin(), nomi.end()))
+        return accoda(EsitoRegistro::kFatto);
+    }
+  }
+  std::vector<Record> records;
+  LetturaRegistro l = leggi_tutto_registro(path, records);
   if (!riscrivibile(l.check)) {
     return accodabile ? accoda(EsitoRegistro::kAccodatoNonLeggibile) : EsitoRegistro::kNonLeggibile;
   }

@@ -49,4 +49,23 @@ TEST(CatturaFinestre, GoodWindowIsSavedAndEveryFailureStops) {
   }
 }
 
+// The README's pictures: the oil extract typed in the window is the one the
+// printed page shows, with the default doctor of the made-up records.
+TEST(CatturaFinestre, DocumentModePrintsTheComposedPrescription) {
+  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  TempWorkdir dir;
+  std::string out = dir.root() + "/fig";
+  int status = -1;
+  run_output(
+      {CATTURA_FINESTRE, "--documento", out, VERDALIS_BINARY_DIR "/img", VERDALIS_SOURCE_DIR "/assets/Licenza/LICENZA"},
+      &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(read_file(out + "/prescrizione.png").compare(1, 3, "PNG"), 0);
+  std::string pdf = out + "/documento.pdf";
+  std::string testo = pdf_all_text(pdf);
+  EXPECT_NE(testo.find("Cannabis FM2 (THC 6% - CBD 8%) g 5 in Olio di oliva ml 50"), std::string::npos) << testo;
+  EXPECT_NE(testo.find("Dott. Giulia Ferraris"), std::string::npos) << testo;
+  EXPECT_EQ(pdf_page_count(pdf), 1);
+}
+
 }  // namespace

@@ -259,6 +259,13 @@ TEST_F(RegistroTest, SaveSortingLastAppendsAndOneMidRegisterRewrites) {
   EXPECT_EQ(registro(), corrente("A") + corrente("B") + corrente("C"));
 }
 
+TEST_F(RegistroTest, SaveSortingLastIntoAnUnsortedRegisterSortsIt) {
+  // Left unsorted by an append under another password, say.
+  dir.write("registro.bin", corrente("B") + corrente("A"));
+  ASSERT_EQ(vdl::registro_salva("registro.bin", corrente("C")), vdl::EsitoRegistro::kFatto);
+  EXPECT_EQ(registro(), corrente("A") + corrente("B") + corrente("C"));
+}
+
 TEST_F(RegistroTest, SortRewritesOnlyWhatIsOutOfOrderOrOld) {
   dir.write("registro.bin", corrente("B") + corrente("A"));
   EXPECT_EQ(vdl::ordina_struct_13("registro.bin"), vdl::EsitoRegistro::kFatto);

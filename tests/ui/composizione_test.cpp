@@ -91,6 +91,8 @@ class ComposizioneTest : public UiTest {
     return out;
   }
 
+  void write(const char* name, const std::string& bytes) { env->write(name, bytes); }
+
   GtkWidget* win = nullptr;
   GtkWidget* list = nullptr;
   GtkWidget* qty = nullptr;
@@ -141,6 +143,9 @@ TEST_F(ComposizioneTest, TheExcipientClosesTheOilExtractAndKeepsItsQuantity) {
   EXPECT_STREQ(Posologia_Gocce.c_str(), "Somministra 1 goccia 1 al di per via orale");
   EXPECT_STREQ(Global_ecp.c_str(), "OLIO DI OLIVA");
   EXPECT_EQ(rows().size(), 3u);
+  // The full list it reloads names no excipient: the next quantity is a
+  // substance again.
+  EXPECT_EQ(Eccipiente, 0);
   EXPECT_TRUE(gtk_widget_get_sensitive(W(win, "check_cartine")));
   EXPECT_EQ(Salva_prescrizione, 1);
   // A Tab in the emptied entry leaves the excipient's quantity alone.
@@ -255,8 +260,18 @@ TEST_F(ComposizioneTest, FormsAndRoute) {
   EXPECT_EQ(Via_Orale, 0);
   ASSERT_NE(Selezione, nullptr);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Selezione)), "Selezione");
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(Selezione), &width, &height);
+  EXPECT_EQ(width, 338);
+  EXPECT_EQ(height, 138);
+  EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(Selezione)));
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(lookup_widget(Selezione, "label_selezione"))),
+               "<b>Scegli una forma farmaceutica</b>");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(lookup_widget(Selezione, "btt_selezione"))), "Conferma");
   GtkWidget* combo = lookup_widget(Selezione, "combo_selezione");
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(combo)), nullptr), 2);
   EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), 0);
+  EXPECT_EQ(text_of(gtk_bin_get_child(GTK_BIN(combo))), "Cartine");
   gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 1);
   click(lookup_widget(Selezione, "btt_selezione"));
   EXPECT_EQ(Selezione, nullptr);
@@ -374,6 +389,24 @@ TEST_F(ComposizioneTest, ReadyFlag) {
       {"form", [](ComposizioneTest& t) { t.set_active("check_capsule", true); }, -1},
       {"route", [](ComposizioneTest& t) { t.set_active("check_inalatoria", true); }, -1},
       {"combo", [](ComposizioneTest& t) { t.set_combo("combo_freq", "2"); }, -1},
+      {"capsule count", [](ComposizioneTest& t) { set_text(W(t.win, "capsule_qt"), "40"); }, -1},
+      {"patient choice",
+       [](ComposizioneTest& t) {
+         t.write("pazienti.bin", text_records({"ANNA", "", "", "", "", "", "C0", "40", "F", "ASP"}, 10));
+         click(W(t.win, "button8"));
+         EXPECT_EQ(text_of(W(t.win, "entry_cod")), "C0");
+       },
+       -1},
+      {"Selezione",
+       [](ComposizioneTest& t) {
+         t.set_active("check_olio", true);
+         t.set_active("check_orale", true);
+         t.set_active("check_inalatoria", true);
+         ASSERT_NE(Selezione, nullptr);
+         click(lookup_widget(Selezione, "btt_selezione"));
+         EXPECT_TRUE(t.active("check_cartine"));
+       },
+       -1},
       {"page change",
        [](ComposizioneTest& t) {
          gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 2);

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ vdl::Record paziente(const std::string& nome, const std::string& codice, const s
 }
 
 class RiapriTest : public UiTest {
- protected:
+ public:
   void SetUp() override {
     UiTest::SetUp();
     vdl::crypto_reset();
@@ -250,6 +251,125 @@ TEST_F(RiapriTest, WithoutPatientsFileTheEntrysTextsAreUsed) {
   EXPECT_EQ(Eta_paziente, std::optional<std::string>(""));
   EXPECT_EQ(piano.codice.str(), "44");
   EXPECT_EQ(ARCHIVIO_IS_OPEN, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Composing in the window, saving, reopening the entry and saving it again:
+// the second record is the first, field by field.
+class RoundTripTest : public RiapriTest {
+ public:
+  void SetUp() override {
+    RiapriTest::SetUp();
+    env->write("sostanze.bin", std::string("BETA") + std::string(56, '\0') + "0" + std::string(59, '\0') +
+                                   "OLIO DI OLIVA" + std::string(47, '\0') + "1" + std::string(59, '\0'));
+    pazienti({kMario});
+    prescrizione();
+    pump();
+    ASSERT_NE(Prescrizione, nullptr);
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(Prescrizione, "notebook4")), 1);
+    pump();
+  }
+  void set_active(const char* id) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(Prescrizione, id)), TRUE);
+    pump();
+  }
+  void set_combo(const char* combo, const char* text) {
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(Prescrizione, combo)))), text);
+    pump();
+  }
+  void select_first_raw_material() {
+    GtkTreeView* list = GTK_TREE_VIEW(W(Prescrizione, "treeview4"));
+    for (int row : {1, 0}) {
+      GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+      gtk_tree_view_set_cursor(list, path, nullptr, FALSE);
+      gtk_tree_path_free(path);
+    }
+    pump();
+  }
+  void type(const char* text) {
+    set_text(W(Prescrizione, "quantita_sostanze"), text);
+    press_key(W(Prescrizione, "quantita_sostanze"), GDK_KEY_Return);
+    pump();
+  }
+  void search(const char* text) {
+    set_text(W(Prescrizione, "cerca_sostanze"), text);
+    press_key(W(Prescrizione, "cerca_sostanze"), GDK_KEY_Return);
+    pump();
+  }
+};
+
+TEST_F(RoundTripTest, EveryFormSavedReopenedAndSavedAgainIsTheSameRecord) {
+  struct Case {
+    const char* name;
+    std::function<void(RoundTripTest&)> compose;
+    const char* campo5;
+  } cases[] = {
+      {"oil 1 g in 10,5 ml, P 5 F 2",
+       [](RoundTripTest& t) {
+         t.set_combo("combo_posologia", "5");
+         t.set_combo("combo_freq", "2");
+         t.select_first_raw_material();
+         t.type("1");
+         t.search("olio");
+         t.type("10,5");
+       },
+       "OLIO DI OLIVA ml 10,5"},
+      {"sachets 0,5 g x 20, P 1 F 2",
+       [](RoundTripTest& t) {
+         t.set_active("check_cartine");
+         t.set_combo("combo_posologia", "1");
+         t.set_combo("combo_freq", "2");
+         t.select_first_raw_material();
+         t.type("0,5");
+         t.type("20");
+       },
+       "Nessuno - Unita posologiche 20"},
+      {"openable capsules, inhaled",
+       [](RoundTripTest& t) {
+         t.set_active("check_apribili");
+         t.set_active("check_inalatoria");
+         t.set_combo("combo_posologia", "1");
+         t.set_combo("combo_freq", "2");
+         t.select_first_raw_material();
+         t.type("0,5");
+         t.type("20");
+       },
+       "Nessuno - Unita posologiche 20"},
+      {"decarboxylated 0,1 g, P 2 F 3",
+       [](RoundTripTest& t) {
+         t.set_active("check_capsule");
+         t.set_combo("combo_posologia", "2");
+         t.set_combo("combo_freq", "3");
+         t.select_first_raw_material();
+         t.type("0,1");
+       },
+       "Nessuno - Unita posologiche 180.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(env->path("registro.bin").c_str());
+    click(W(Prescrizione, "pulisci_ricetta"));
+    pump();
+    c.compose(*this);
+    ASSERT_EQ(Salva_prescrizione, 1);
+    salva_di_nuovo();
+    const std::string primo = env->read("registro.bin");
+    ASSERT_EQ(primo.size(), 1020u);
+    EXPECT_EQ(vdl::field_get(primo, 540), c.campo5);
+
+    riapri(primo);
+    salva_di_nuovo();
+    const std::string now = env->read("registro.bin");
+    ASSERT_EQ(now.size(), 2040u);
+    for (size_t i = 0; i < 13; ++i)
+      EXPECT_EQ(vdl::field_get(now.substr(1020), vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]),
+                vdl::field_get(primo, vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]))
+          << "field " << i;
+    EXPECT_TRUE(now.substr(1020) == primo);
+  }
 }
 
 }  // namespace

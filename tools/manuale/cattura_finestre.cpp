@@ -10,6 +10,10 @@
 //   cattura_finestre OUTDIR IMGDIR LICENZA
 //   cattura_finestre --prova buona|uniforme|non-mostrata|assente OUTDIR IMGDIR LICENZA
 //     (checks of this program itself: one good window, then each failure)
+//   cattura_finestre --documento OUTDIR IMGDIR LICENZA
+//     (the pictures of the README: the prescription window with an oil
+//     extract composed through its own entries, OUTDIR/prescrizione.png, and
+//     the galenic prescription it prints, OUTDIR/documento.pdf)
 //
 // Run under a display of its own (xvfb-run -a) with the shipped fontconfig
 // file, so that the pictures do not depend on the desktop of the build.
@@ -25,6 +29,8 @@
 
 #include "access/access.h"
 #include "common/clock.h"
+#include "composer/prescrizione_handlers.h"
+#include "printing/document_opener.h"
 #include "register/registro_file.h"
 #include "registries/medici_file.h"
 #include "registries/pazienti_file.h"
@@ -97,6 +103,21 @@ void scrivi(GtkWidget* win, const char* entry, const char* testo) {
   gtk_entry_set_text(GTK_ENTRY(widget(win, entry)), testo);
 }
 
+// A key pressed in `w`, as the keyboard sends it.
+void tasto(GtkWidget* w, guint keyval) {
+  gtk_widget_grab_focus(w);
+  GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
+  GdkWindow* gw = gtk_widget_get_window(w);
+  ev->key.window = gw ? GDK_WINDOW(g_object_ref(gw)) : nullptr;
+  ev->key.send_event = TRUE;
+  ev->key.time = GDK_CURRENT_TIME;
+  ev->key.keyval = keyval;
+  gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(w, ev);
+  gdk_event_free(ev);
+  attendi(50);
+}
+
 // Shows the second page ("Gestione") of the notebook and puts the cursor on the first row of
 // the list, as a user's click does.
 void gestione(GtkWidget* win, const char* notebook, const char* lista) {
@@ -134,7 +155,12 @@ void chiudi_tutto() {
   for (GList* l = tops; l; l = l->next) g_object_ref(l->data);
   for (GList* l = tops; l; l = l->next) {
     GtkWidget* w = GTK_WIDGET(l->data);
-    if (gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL) continue;  // the toolkit's own popups
+    // The toolkit's own popups (tooltips) stay; the program's popups (the
+    // calendars) are windows of its descriptions, registered under their name.
+    if (gtk_window_get_window_type(GTK_WINDOW(w)) != GTK_WINDOW_TOPLEVEL) {
+      const char* nome = GTK_IS_BUILDABLE(w) ? gtk_buildable_get_name(GTK_BUILDABLE(w)) : nullptr;
+      if (!nome || g_object_get_data(G_OBJECT(w), nome) != w) continue;
+    }
     // The main window lives as long as the program (its clock runs on it).
     if (w == deskbase)
       gtk_widget_hide(w);
@@ -145,6 +171,7 @@ void chiudi_tutto() {
   attendi(50);
   vdl::access_reset();
   PRESCRIZIONE_OPEN = PAZIENTI_OPEN = REGISTRO_OPEN = MEDICI_OPEN = SOSTANZE_OPEN = MODELLO_PT_OPEN = 0;
+  window_cal = window_cal2 = window_cal3 = window_cal4 = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -210,6 +237,21 @@ void componi(GtkWidget* w) {
   premi(widget(w, "quantita_sostanze"), GDK_KEY_Return);
 }
 
+// An oil extract for the first patient: 5 g of the first substance found by
+// "FM2", 50 ml of olive oil, typed as the doctor types them (search, Return,
+// quantity, Return).
+void apri_prescrizione_composta() {
+  apri_prescrizione(1);
+  if (!Prescrizione) return;
+  const char* righe[][2] = {{"FM2", "5"}, {"oliva", "50"}};
+  for (auto& r : righe) {
+    scrivi(Prescrizione, "cerca_sostanze", r[0]);
+    tasto(widget(Prescrizione, "cerca_sostanze"), GDK_KEY_Return);
+    scrivi(Prescrizione, "quantita_sostanze", r[1]);
+    tasto(widget(Prescrizione, "quantita_sostanze"), GDK_KEY_Return);
+  }
+}
+
 void pazienti_di_prova() {
   vdl::paziente_inserisci({"Anna Esempio", "Via delle Prove 1", "Torino", "TO", "10100", "000 0000001",
                            "XXXXXX00X00X000X", "54", "F", "ASL di esempio"});
@@ -271,6 +313,18 @@ const Finestra kFinestre[] = {
      "La finestra della prescrizione, pagina Piano Terapeutico."},
     {"Prescrizione", [] { apri_prescrizione(1); }, componi, "prescrizione.png",
      "La pagina Prescrizione con una ricetta composta: 5 g di Cannabis FM2 in 50 ml di olio di oliva."},
+    {"window1",
+     [] {
+       apri_prescrizione(0);
+       clic(widget(Prescrizione, "btt_calendar"));
+     },
+     nullptr, "calendario.png", "Il calendario che si apre accanto a una data: un doppio clic sul giorno la scrive."},
+    {"Selezione",
+     [] {
+       apri_prescrizione(1);
+       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget(Prescrizione, "check_inalatoria")), TRUE);
+     },
+     nullptr, "scelta_forma.png", "La scelta di un'altra forma farmaceutica per la via inalatoria."},
     {"Salva prescrizione",
      [] {
        apri_prescrizione(1);
@@ -401,6 +455,11 @@ const Finestra kProvaAssente[] = {
     {"window1", [] { create_Info(); }, nullptr, "prova.png", "Una finestra mai mostrata."},
 };
 
+const Finestra kDocumento[] = {
+    {"Prescrizione", apri_prescrizione_composta, nullptr, "prescrizione.png",
+     "La pagina Prescrizione con un estratto oleoso composto."},
+};
+
 // ---------------------------------------------------------------------------
 
 bool uniforme(GdkPixbuf* pb) {
@@ -472,6 +531,52 @@ bool cattura(const Finestra& f, const std::string& outdir) {
     ok = false;
   }
   g_object_unref(pb);
+  return ok;
+}
+
+// The galenic prescription of the composed window, printed with its own
+// button (the opener is a program that does nothing), copied to `out`.
+// The form pictures the build made, beside its pictures (IMGDIR/../png).
+std::string cartella_moduli;
+
+bool copia_file(const std::string& da, const std::string& a) {
+  gchar* testo = nullptr;
+  gsize n = 0;
+  bool ok = g_file_get_contents(da.c_str(), &testo, &n, nullptr) &&
+            g_file_set_contents(a.c_str(), testo, static_cast<gssize>(n), nullptr);
+  g_free(testo);
+  return ok;
+}
+
+bool stampa_documento(const std::string& out) {
+  if (GDir* dir = g_dir_open(cartella_moduli.c_str(), 0, nullptr)) {
+    while (const char* nome = g_dir_read_name(dir))
+      if (g_str_has_suffix(nome, ".png")) copia_file(cartella_moduli + "/" + nome, std::string("../png/") + nome);
+    g_dir_close(dir);
+  }
+  vdl::document_opener_set_program("true");
+  GtkWidget* finestra = finestra_titolata("Prescrizione");
+  if (!finestra) return false;
+  clic(widget(finestra, "stampa_prescrizione"));
+  gint64 limite = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (vdl::document_opener_running() > 0 && g_get_monotonic_time() < limite) attendi(20);
+  // The newest PDF the program wrote under ../png.
+  std::string scritto;
+  gint64 piu_nuovo = 0;
+  if (GDir* dir = g_dir_open("../png", 0, nullptr)) {
+    while (const char* nome = g_dir_read_name(dir)) {
+      if (!g_str_has_suffix(nome, ".pdf")) continue;
+      std::string p = std::string("../png/") + nome;
+      GStatBuf st;
+      if (g_stat(p.c_str(), &st) == 0 && st.st_mtime >= piu_nuovo) {
+        piu_nuovo = st.st_mtime;
+        scritto = p;
+      }
+    }
+    g_dir_close(dir);
+  }
+  bool ok = !scritto.empty() && copia_file(scritto, out);
+  if (!ok) std::fprintf(stderr, "cattura_finestre: nessun documento scritto in ../png\n");
   return ok;
 }
 
@@ -547,11 +652,20 @@ int main(int argc, char** argv) {
     argv += 2;
     argc -= 2;
   }
+  bool documento = false;
+  if (argc == 5 && g_strcmp0(argv[1], "--documento") == 0) {
+    tabella = kDocumento;
+    righe = G_N_ELEMENTS(kDocumento);
+    documento = true;
+    argv += 1;
+    argc -= 1;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "uso: cattura_finestre [--prova NOME] OUTDIR IMGDIR LICENZA\n");
+    std::fprintf(stderr, "uso: cattura_finestre [--prova NOME | --documento] OUTDIR IMGDIR LICENZA\n");
     return 2;
   }
   std::string outdir = assoluto(argv[1]), img = assoluto(argv[2]), licenza = assoluto(argv[3]);
+  cartella_moduli = img + "/../png";
   g_mkdir_with_parents(outdir.c_str(), 0755);
   gchar* cwd = g_get_current_dir();
 
@@ -584,6 +698,7 @@ int main(int argc, char** argv) {
     const Finestra& f = tabella[i];
     Albero albero(img, licenza);
     if (!cattura(f, outdir)) ok = false;
+    if (ok && documento && !stampa_documento(outdir + "/documento.pdf")) ok = false;
     chiudi_tutto();
     if (g_chdir(cwd) != 0) return 1;
     indice += std::string(f.file) + "\t" + f.didascalia + "\n";
