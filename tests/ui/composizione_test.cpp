@@ -16,6 +16,7 @@
 #include "storage/crypto_file.h"
 #include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -78,18 +79,7 @@ class ComposizioneTest : public UiTest {
   void toggle(const char* id) { set_active(id, !active(id)); }
   std::string preview() { return text_of(W(win, "label_anteprima")); }
   std::string totale() { return text_of(W(win, "totale_cannabis")); }
-  std::vector<std::string> rows() {
-    std::vector<std::string> out;
-    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      gchar* t = nullptr;
-      gtk_tree_model_get(model, &it, 1, &t, -1);
-      out.emplace_back(t ? t : "");
-      g_free(t);
-    }
-    return out;
-  }
+  std::vector<std::string> rows() { return rows_of(list); }
 
   void write(const char* name, const std::string& bytes) { env->write(name, bytes); }
 

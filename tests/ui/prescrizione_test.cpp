@@ -18,6 +18,7 @@
 #include "storage/record_file.h"
 #include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -55,32 +56,6 @@ class PrescrizioneTest : public UiTest {
   static void set_active(const char* id, bool on) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(Prescrizione, id)), on);
     pump();
-  }
-
-  static std::vector<std::string> rows_of(GtkWidget* view) {
-    std::vector<std::string> out;
-    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      gchar* text = nullptr;
-      gtk_tree_model_get(model, &it, 1, &text, -1);
-      out.emplace_back(text ? text : "");
-      g_free(text);
-    }
-    return out;
-  }
-  static void select_row(GtkWidget* view, int row) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    pump();
-  }
-  static int cursor_row(GtkWidget* view) {
-    GtkTreePath* path = nullptr;
-    gtk_tree_view_get_cursor(GTK_TREE_VIEW(view), &path, nullptr);
-    int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
-    if (path) gtk_tree_path_free(path);
-    return row;
   }
 
   // Patients with the given names; codes C0, C1, ... in file order, age and
