@@ -74,9 +74,9 @@ road_quit() {
   [ "$status" = 1 ] || fail "Quit ended with status $status, expected 1"
 }
 
-# windows TITLE: the visible windows of the program with that title.
-# (xdotool matches names ignoring case: a tooltip, named "verdalis" after the
-# program, would pass for the main window; the exact title decides.)
+# windows TITLE: the visible windows of the program with exactly that title
+# (xdotool matches names regardless of case, and the toolkit's tooltips and
+# popups are called "verdalis").
 windows() {
   local w
   for w in $(xdotool search --all --pid "$pid" --onlyvisible --name "^$1\$" 2>/dev/null); do
