@@ -39,7 +39,8 @@ class StampaCompostaTest : public UiTest {
     vdl::crypto_reset();
     vdl::prescription_state_reset();
     vdl::medici_reset_state();
-    write_file(env->root() + "/png/prescrizione.png", read_file(VERDALIS_BINARY_DIR "/png/prescrizione.png"));
+    for (const char* n : {"prescrizione.png", "piano-terapeutico.png"})
+      write_file(env->root() + "/png/" + n, read_file(std::string(VERDALIS_BINARY_DIR "/png/") + n));
     env->write("default.bin", record_of({"Anna", "Verdi", "Via Roma 1", "Palermo", "PA", "90100", "091555", "E77",
                                          "anna@posta.it", "Centro Sud", "ASP Palermo", "Neurologia"}));
     env->write("pazienti.bin", record_of({"BIANCHI LUCA", "Via Mare 5", "Catania", "CT", "95100", "095222", "BNC02",
@@ -275,6 +276,36 @@ TEST_F(StampaCompostaTest, TheSsnButtonPrintsThroughItsDialog) {
   for (const char* s : {"Prepara BETA g 1", "somministra 5 gocce 2 volte al giorno", "Dott. Anna Verdi"})
     EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
   EXPECT_NE(out.find("ASP DI RESIDENZA = ASP Enna\n"), std::string::npos) << out;
+}
+
+// The plan and the non-SSN prescription of the same composition carry the
+// patient chosen in the list (not the first row the window chose at opening).
+TEST_F(StampaCompostaTest, ThePlanAndTheNonSsnPageCarryThePatientChosen) {
+  componi();
+  size_t before = opened_paths().size();
+  click(W(win, "stampa_piano_t"));
+  wait_opener();
+  click(W(win, "btt_non_ssn"));
+  wait_opener();
+  std::vector<std::string> opened = opened_paths();
+  ASSERT_EQ(opened.size(), before + 2);
+  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened[before]);
+  EXPECT_TRUE(at(ws, "RSS01", 310, 303));
+  EXPECT_TRUE(at(ws, "61", 150, 323));
+  EXPECT_TRUE(at(ws, "M", 100, 344));
+  EXPECT_TRUE(at(ws, "ASP", 150, 366));
+  // "ASP " in 10 pt Liberation Sans Bold: 7.22 + 6.67 + 6.67 + 2.78 pt.
+  EXPECT_TRUE(at(ws, "Enna", 150 + 23.34, 366));
+  EXPECT_EQ(word(ws, "BNC02"), nullptr);
+  EXPECT_TRUE(at(ws, "Centro", 200, 177));
+  EXPECT_TRUE(at(ws, "Dott.", 262, 220));
+
+  EXPECT_EQ(opened[before + 1], "../png/non_ssn.pdf");
+  std::string all = pdf_all_text(env->root() + "/png/non_ssn.pdf");
+  for (const char* t :
+       {"Codice paziente: RSS01", "BETA g 1", "5 gocce 2 volte al giorno per via orale", "Dott. Anna Verdi"})
+    EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
+  EXPECT_EQ(all.find("BNC02"), std::string::npos);
 }
 
 }  // namespace
