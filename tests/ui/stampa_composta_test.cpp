@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -306,6 +307,33 @@ TEST_F(StampaCompostaTest, ThePlanAndTheNonSsnPageCarryThePatientChosen) {
        {"Codice paziente: RSS01", "BETA g 1", "5 gocce 2 volte al giorno per via orale", "Dott. Anna Verdi"})
     EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
   EXPECT_EQ(all.find("BNC02"), std::string::npos);
+}
+
+// An Italian desktop writes decimal commas in printf: the dose line of the
+// galenic page keeps its point, in either locale.
+TEST_F(StampaCompostaTest, TheDoseLineIsTheSameInEveryLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  for (const char* locale : {"C", "it_IT.UTF-8"}) {
+    if (!std::setlocale(LC_NUMERIC, locale)) {
+      ADD_FAILURE() << locale << " is not installed";
+      continue;
+    }
+    componi();
+    size_t before_open = opened_paths().size();
+    click(W(win, "stampa_prescrizione"));
+    wait_opener();
+    std::vector<std::string> opened = opened_paths();
+    ASSERT_EQ(opened.size(), before_open + 1) << locale;
+    std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
+    EXPECT_TRUE(at(ws, "mg", 325, 480)) << locale;
+    EXPECT_NE(word(ws, "17.86"), nullptr) << locale;
+    EXPECT_EQ(word(ws, "17,86"), nullptr) << locale;
+    EXPECT_TRUE(at(ws, "1/10", 245, 409)) << locale;
+    on_exit_prescrizione_clicked(nullptr, nullptr);
+    pump();
+    vdl::prescription_state_reset();
+  }
+  std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 }  // namespace
