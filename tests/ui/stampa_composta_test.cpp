@@ -21,6 +21,7 @@
 #include "shell/startup_fonts.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
+#include "storage/record_file.h"
 #include "support/pdf_tools.h"
 #include "support/records.h"
 #include "support/ui_env.h"
@@ -334,6 +335,37 @@ TEST_F(StampaCompostaTest, TheDoseLineIsTheSameInEveryLocale) {
     vdl::prescription_state_reset();
   }
   std::setlocale(LC_NUMERIC, before.c_str());
+}
+
+// With protection on the archive is scrambled on disk; the documents still
+// carry the doctor and the patient in plain words.
+TEST_F(StampaCompostaTest, AProtectedArchivePrintsThePlainTexts) {
+  const std::string medico = env->read("default.bin"), pazienti = env->read("pazienti.bin");
+  vdl_crypto_set_password("segreta");
+  vdl_crypto_set_enabled(1);
+  ASSERT_TRUE(vdl::atomic_replace("default.bin", medico));
+  ASSERT_TRUE(vdl::atomic_replace("pazienti.bin", pazienti));
+  ASSERT_EQ(env->read("default.bin").find("Verdi"), std::string::npos);
+  ASSERT_EQ(env->read("pazienti.bin").find("RSS01"), std::string::npos);
+  componi();
+  size_t before = opened_paths().size();
+  click(W(win, "stampa_prescrizione"));
+  wait_opener();
+  std::vector<std::string> opened = opened_paths();
+  ASSERT_EQ(opened.size(), before + 1);
+  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
+  EXPECT_TRUE(at(ws, "Dott.", 345, 665));
+  EXPECT_NE(word(ws, "Verdi"), nullptr);
+  EXPECT_TRUE(at(ws, "COD.E77", 345, 695));
+
+  std::string pdf = env->root() + "/ssn.pdf";
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_EXPORT, pdf.c_str()), GTK_PRINT_OPERATION_RESULT_APPLY);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string all = pdf_all_text(pdf);
+  for (const char* t : {"RSS01", "Dott. Anna Verdi", "ASP Enna"})
+    EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
+  vdl::crypto_reset();
 }
 
 }  // namespace
