@@ -536,8 +536,9 @@ void on_notebook4_switch_page(GtkNotebook*, GtkWidget*, guint page_num, gpointer
   for (const char* box : {"event_pilot1", "event_pilot2", "eventbox_anteprima", "eventbox_ff"})
     colora(box, 255, 255, 255);
   if (!ARCHIVIO_IS_OPEN) {
-    vdl::FixedText<100> riga;
-    riga = std::string("Codice Paziente: ") + piano.codice.c_str();
+    // Plain text, at most 99 characters (a code may hold any character).
+    vdl::GCharPtr valido(g_utf8_make_valid(piano.codice.c_str(), -1));
+    const std::string riga = vdl::taglia_caratteri(std::string("Codice Paziente: ") + valido.get(), 99);
     if (GtkWidget* l = vdl::widget_prescrizione("label_codice_paziente"))
       if (GTK_IS_LABEL(l)) gtk_label_set_text(GTK_LABEL(l), riga.c_str());
   }

@@ -98,6 +98,20 @@ void text_to(GtkWidget* widget, const gchar* entry_name, const gchar* text) {
   gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
 }
 
+std::string text_from(GtkWidget* widget, const gchar* entry_name) {
+  if (!widget) return {};
+  GtkWidget* e = lookup_widget(widget, entry_name);
+  if (e && GTK_IS_COMBO_BOX(e) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e))) e = gtk_bin_get_child(GTK_BIN(e));
+  return e && GTK_IS_ENTRY(e) ? gtk_entry_get_text(GTK_ENTRY(e)) : "";
+}
+
+const char* testo_combo_entry(GtkWidget* widget) {
+  if (!widget || !GTK_IS_BIN(widget)) return nullptr;
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+  if (!child || !GTK_IS_ENTRY(child)) return nullptr;
+  return gtk_entry_get_text(GTK_ENTRY(child));
+}
+
 namespace {
 
 // The window a new message belongs to: the program's active window (for a

@@ -5,7 +5,10 @@
 wait_for_main_window() {
   local win=""
   for _ in $(seq 1 300); do
-    win=$(xdotool search --all --pid "$1" --onlyvisible --name '^Verdalis$' 2>/dev/null)
+    # xdotool ignores case: a tooltip named "verdalis" is not the main window.
+    win=$(for w in $(xdotool search --all --pid "$1" --onlyvisible --name '^Verdalis$' 2>/dev/null); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Verdalis ] && echo "$w"
+    done)
     [ -n "$win" ] && break
     sleep 0.1
   done

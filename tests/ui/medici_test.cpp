@@ -25,21 +25,7 @@ const char* const kIns[] = {"nome",    "Cognome", "indirizzo", "citta",    "frm_
 const char* const kMg[] = {"v_nome", "v_cognome", "v_indirizzo", "v_citta",  "v_prov",        "v_cap",
                            "v_tel",  "v_enpam",   "v_email_med", "v_centro", "v_azienda_san", "v_specializzazione"};
 
-std::vector<std::string> fields(const std::string& nome, const std::string& cognome) {
-  return {nome,
-          cognome,
-          "Via " + cognome,
-          "Citta " + cognome,
-          "PA",
-          "90100",
-          "091" + cognome,
-          "ENP" + cognome,
-          cognome + "@m.it",
-          "Centro " + cognome,
-          "ASP " + cognome,
-          "Neurologia"};
-}
-std::string doc(const std::string& nome, const std::string& cognome) { return record_of(fields(nome, cognome)); }
+std::string doc(const std::string& nome, const std::string& cognome) { return record_of(doctor_fields(nome, cognome)); }
 
 class MediciTest : public UiTest {
  protected:
@@ -195,7 +181,7 @@ TEST_F(MediciTest, EnterMovesThroughTheInsertionEntries) {
 
 TEST_F(MediciTest, InsertingNeedsEveryFieldAndEmptiesTheEntries) {
   GtkWidget* win = open();
-  std::vector<std::string> f = fields("Anna", "Zeta");
+  auto f = doctor_fields("Anna", "Zeta");
   for (size_t i = 0; i < 12; ++i)
     if (i != 8) set_text(W(win, kIns[i]), f[i].c_str());
   click(W(win, "salva1"));
@@ -209,7 +195,7 @@ TEST_F(MediciTest, InsertingNeedsEveryFieldAndEmptiesTheEntries) {
   for (const char* n : kIns) EXPECT_EQ(text_of(W(win, n)), "") << n;
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "nome"));
   // The management list is filled on the switch to its page, sorted.
-  std::vector<std::string> g = fields("Aldo", "Moro");
+  auto g = doctor_fields("Aldo", "Moro");
   for (size_t i = 0; i < 12; ++i) set_text(W(win, kIns[i]), g[i].c_str());
   click(W(win, "salva1"));
   EXPECT_TRUE(rows_of(lista_medici).empty());
@@ -255,7 +241,7 @@ TEST_F(MediciTest, EditingTheDefaultsTelephoneUpdatesDefaultBinAndTheCache) {
   set_text(W(win, "v_tel"), "333 1234567");
   EXPECT_EQ(medico_buffer_modifica(6), "333 1234567");
   click(W(win, "salva2"));
-  std::vector<std::string> f = fields("Bruno", "Alfa");
+  auto f = doctor_fields("Bruno", "Alfa");
   f[6] = "333 1234567";
   EXPECT_EQ(env->read("default.bin"), record_of(f));
   EXPECT_EQ(env->read("anagrafica.bin"), doc("Anna", "Zeta") + record_of(f));
@@ -266,7 +252,7 @@ TEST_F(MediciTest, EditingTheDefaultsTelephoneUpdatesDefaultBinAndTheCache) {
 }
 
 TEST_F(MediciTest, ADoctorDifferingInAnyFieldIsNotTheDefault) {
-  std::vector<std::string> f = fields("Bruno", "Alfa");
+  auto f = doctor_fields("Bruno", "Alfa");
   f[10] = "ASP altra";
   const std::string def = record_of(f);
   env->write("anagrafica.bin", doc("Anna", "Zeta") + doc("Bruno", "Alfa"));
@@ -336,7 +322,7 @@ TEST_F(MediciTest, RowsPastAnAccentedFirstNameShowTheirOwnDoctors) {
 }
 
 TEST_F(MediciTest, LongCityAndEnpamShownByARowSurviveASaveIncludingDefaultBin) {
-  std::vector<std::string> f = fields("Bruno", "Alfa");
+  auto f = doctor_fields("Bruno", "Alfa");
   f[3] = std::string(45, 'c');
   f[7] = std::string(45, 'e');
   env->write("anagrafica.bin", doc("Anna", "Zeta") + record_of(f));

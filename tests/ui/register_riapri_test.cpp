@@ -233,11 +233,12 @@ TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
     const char* nome;
     const char* codice;
     const char* asp;
+    long riga;  // record under the patient list's cursor, -1: not checked
   } cases[] = {
-      {"ANNA BIANCHI Cod. 12", "ANNA BIANCHI", "12", "ASP Catania"},
-      {"Mario Rossi Cod. 8", "MARIO ROSSI", "8", "ASP Trapani"},
-      {"LUCIA NERI Cod. 9", "LUCIA NERI SPOSATA", "9", "ASP Enna"},
-      {"PIERO VERDI Cod. 44", "PIERO VERDI", "44", "ASP della voce"},
+      {"ANNA BIANCHI Cod. 12", "ANNA BIANCHI", "12", "ASP Catania", 0},
+      {"Mario Rossi Cod. 8", "MARIO ROSSI", "8", "ASP Trapani", 3},
+      {"LUCIA NERI Cod. 9", "LUCIA NERI SPOSATA", "9", "ASP Enna", 4},
+      {"PIERO VERDI Cod. 44", "PIERO VERDI", "44", "ASP della voce", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.campo0);
@@ -252,6 +253,9 @@ TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
     EXPECT_EQ(piano.codice.str(), c.codice);
     EXPECT_EQ(text_of(W(Prescrizione, "label_codice_paziente")), std::string("Codice paziente: ") + c.codice);
     EXPECT_EQ(text_of(W(Prescrizione, "entry_cod")), c.codice);
+    if (c.riga >= 0) {
+      EXPECT_EQ(vdl_list_selected_record(W(Prescrizione, "treeview3")), c.riga);
+    }
     gtk_widget_destroy(Prescrizione);
     if (archivio) gtk_widget_destroy(archivio);
     pump();

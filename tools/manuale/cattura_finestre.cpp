@@ -365,6 +365,18 @@ const Finestra kFinestre[] = {
        icona(2);
      },
      nullptr, "materie_prime.png", "L'archivio delle materie prime con alcuni prodotti di esempio."},
+    {"Cancella un elemento",
+     [] {
+       materie_prime_di_prova();
+       apri_deskbase_principale();
+       icona(2);
+       GtkTreePath* primo = gtk_tree_path_new_first();
+       gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget(MateriePrime, "treeview5")), primo, nullptr, FALSE);
+       gtk_tree_path_free(primo);
+       attendi(30);
+       clic(widget(MateriePrime, "Elimina_sostanze"));
+     },
+     nullptr, "cancella.png", "La conferma prima di eliminare un elemento di un archivio."},
     {"Convertitore",
      [] {
        apri_deskbase_principale();
