@@ -30,6 +30,8 @@ std::string doc(const std::string& nome, const std::string& cognome) { return re
 // The colour a widget paints at (x, y) of itself (negative: counted from
 // its right or bottom edge), 0-255.
 std::vector<int> painted(GtkWidget* w, int x, int y) {
+  // A resize still queued is done first: a widget is drawn only once laid out.
+  vdl_test::pump();
   GtkAllocation a;
   gtk_widget_get_allocation(w, &a);
   if (a.width < 2 || a.height < 2) return {};
