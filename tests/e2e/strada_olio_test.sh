@@ -11,7 +11,8 @@
 #   saved; then sachets for LUIGI ROSSI in a new window, with nothing of the
 #   oil extract on their pages, saved too;
 #   the oil extract found again in the register by a search, reopened, printed again:
-#   the same texts, the SSN form's texts at the same places;
+#   the same texts, the SSN form's texts at the same places; the plan on the
+#   other model chosen through the menu;
 #   protection off: every file plain, with the records typed; on again: no
 #   name or code typed is left plain in the sensitive files, and no
 #   temporary file beside them.
@@ -309,6 +310,30 @@ for w in RSSMRA70B41C351Y Prepara somministra Marchetti Catania; do
   a=$(pdf_word_at "$ssn1" $w) b=$(pdf_word_at "$ssn2" $w)
   [ -n "$a" ] && [ "$a" = "$b" ] || fail "SSN form: \"$w\" at $a before the save, at $b after the reopen"
 done
+# The other plan model, chosen through Impostazioni > Seleziona Modello Piano
+# Terapeutico while the window is open: the plan of the same prescription on
+# the other form, whose region line sits 27 points lower.
+focus "$main"
+keys alt+i
+sleep 0.3
+keys Down Down Return
+modello=$(window Selezione) || fail "no plan-model window"
+focus "$modello"
+keys Down
+shot "$modello" modello_piano
+click "$modello" -71 -30  # "Uscita"
+gone Selezione || fail "the plan-model window did not close"
+focus "$pr"
+bottone $B_PT
+wait_opened 7
+piano2=$(opened 7)
+pdf_has "$piano2" RSSMRA70B41C351Y "ASP Catania" "Dott. Paolo Marchetti" "AUSL di Bologna"
+pdf_lacks "$piano2" RSSLGU65C12C351Z Ferraris
+y1=$(pdf_word_at "$piano" Abruzzo) y2=$(pdf_word_at "$piano2" Abruzzo)
+[ -n "$y1" ] && [ -n "$y2" ] || fail "no region on the plans ($y1 / $y2)"
+awk -v a="${y1#* }" -v b="${y2#* }" 'BEGIN { d = b - a; exit !(d > 26.5 && d < 27.5) }' ||
+  fail "region line at $y1 on the standard plan, $y2 on the other model"
+pdf_fonts_pinned "$piano2"
 bottone $B_USCITA
 gone Prescrizione || fail "the reopened prescription did not close"
 click "$reg" 80 -32  # "Uscita"
@@ -330,6 +355,7 @@ protezione off dottore abcd1234
   fail "pazienti.bin: $(in_chiaro "$dati/pazienti.bin")"
 [ "$(in_chiaro "$dati/registro.bin")" = "ASP Catania LUIGI ROSSI MARIA ROSSI RSSLGU65C12C351Z RSSMRA70B41C351Y Via Roma 10 " ] || fail "registro.bin: $(in_chiaro "$dati/registro.bin")"
 [ "$(cat "$dati/protezione_dati.cfg")" = "$(printf 'VERDALIS_PROTEZIONE_V1\n0')" ] || fail "protezione_dati.cfg: $(cat "$dati/protezione_dati.cfg")"
+[ "$(tr -d '\0' <"$dati/mod_pt.bin")" = pt_morvento.png ] || fail "mod_pt.bin: $(tr -d '\0' <"$dati/mod_pt.bin")"
 cp "$dati/registro.bin" "$root/registro_in_chiaro.bin"
 
 protezione on dottore abcd1234
