@@ -13,15 +13,6 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 
-namespace {
-
-std::string testo_entry(GtkWidget* window, const char* name) {
-  GtkWidget* e = lookup_widget(window, name);
-  return e && GTK_IS_ENTRY(e) ? gtk_entry_get_text(GTK_ENTRY(e)) : "";
-}
-
-}  // namespace
-
 void apri_win_consenso(const char* nome, const char* citta, const char* indirizzo, const char* telefono) {
   vdl::GDateTimePtr now(vdl::clock_now_local());
   vdl::GCharPtr oggi(g_date_time_format(now.get(), "%d/%m/%y"));
@@ -58,14 +49,14 @@ std::optional<std::string> modello_consenso(GtkWidget* window) {
   // The page carries what the window shows: the patient's texts are the
   // window's own entries, which the user may have corrected.
   vdl::PaginaConsenso p;
-  p.nome = testo_entry(window, "consenso_nome");
-  p.nato = testo_entry(window, "consenso_nato");
-  p.residente = testo_entry(window, "consenso_residente");
-  p.indirizzo = testo_entry(window, "consenso_indirizzo");
-  p.telefono = testo_entry(window, "consenso_tel");
-  p.emergenza = testo_entry(window, "consenso_emer");
-  p.dottore = testo_entry(window, "consenso_dr");
-  p.data = testo_entry(window, "data_consenso");
+  p.nome = text_from(window, "consenso_nome");
+  p.nato = text_from(window, "consenso_nato");
+  p.residente = text_from(window, "consenso_residente");
+  p.indirizzo = text_from(window, "consenso_indirizzo");
+  p.telefono = text_from(window, "consenso_tel");
+  p.emergenza = text_from(window, "consenso_emer");
+  p.dottore = text_from(window, "consenso_dr");
+  p.data = text_from(window, "data_consenso");
   return vdl::pdf_consenso(p);
 }
 
@@ -82,6 +73,6 @@ void on_stampa_consenso_clicked(GtkToolButton* button, gpointer) {
 void on_consenso_informato_clicked(GtkButton* button, gpointer) {
   // The patient shown on the management page of the patients window.
   GtkWidget* w = GTK_WIDGET(button);
-  apri_win_consenso(testo_entry(w, "pv_nome").c_str(), testo_entry(w, "pv_citta").c_str(),
-                    testo_entry(w, "pv_indirizzo").c_str(), testo_entry(w, "pv_tel").c_str());
+  apri_win_consenso(text_from(w, "pv_nome").c_str(), text_from(w, "pv_citta").c_str(),
+                    text_from(w, "pv_indirizzo").c_str(), text_from(w, "pv_tel").c_str());
 }

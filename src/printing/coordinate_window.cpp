@@ -24,11 +24,6 @@ const Pagina kTesto = {BloccoStampa::Testo, "colonne_testo", "linee_testo", "Scr
 const Pagina kData = {BloccoStampa::Data, "Data_c", "Data_l", "Scrivo la data Asse X = %s Asse Y = %s\n"};
 const Pagina kAsp = {BloccoStampa::Asp, "asse_x", "asse_y", "Scrivo le coordinate Asse X = %s Asse Y = %s\n"};
 
-std::string testo(GtkWidget* from, const char* name) {
-  GtkWidget* e = lookup_widget(from, name);
-  return e && GTK_IS_ENTRY(e) ? gtk_entry_get_text(GTK_ENTRY(e)) : "";
-}
-
 // Moves the value of entry `name` of the sender's window by `delta`.
 void passo(gpointer sender, const char* name, int delta) {
   GtkWidget* e = lookup_widget(GTK_WIDGET(sender), name);
@@ -46,8 +41,8 @@ void valori_default(gpointer sender, const Pagina& p) {
 }
 
 void salva(gpointer sender, const Pagina& p) {
-  std::string x = testo(GTK_WIDGET(sender), p.entry_x);
-  std::string y = testo(GTK_WIDGET(sender), p.entry_y);
+  std::string x = text_from(GTK_WIDGET(sender), p.entry_x);
+  std::string y = text_from(GTK_WIDGET(sender), p.entry_y);
   if (!vdl::salva_posizione(p.blocco, x, y)) return;  // silently, as the file was never opened
   // The ASP line shows the Y entry first.
   if (p.blocco == BloccoStampa::Asp)

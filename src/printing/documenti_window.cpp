@@ -4,7 +4,6 @@
 #include "printing/consenso_window.h"
 #include "printing/document_opener.h"
 #include "printing/documenti.h"
-#include "printing/modello_pt_window.h"
 #include "printing/ricetta_ssn.h"
 #include "shell/bell.h"
 #include "shell/support.h"
@@ -29,11 +28,6 @@ void on_button_consenso_clicked(GtkToolButton*, gpointer) {
 
 namespace {
 
-std::string testo_di(const char* name) {
-  GtkWidget* w = Prescrizione ? lookup_widget(Prescrizione, name) : nullptr;
-  return w && GTK_IS_ENTRY(w) ? gtk_entry_get_text(GTK_ENTRY(w)) : "";
-}
-
 // `Regione` from the entry of the region drop-down (unset without it).
 void prendi_regione() {
   const char* t = Prescrizione ? testo_combo_entry(lookup_widget(Prescrizione, "combo_regione")) : nullptr;
@@ -52,25 +46,25 @@ std::optional<std::string> print_piano_terapeutico() {
 
 std::optional<std::string> modello_non_ssn() {
   sostanze_con_quantita_ricetta_ssn();
-  return vdl::pdf_non_ssn(testo_di("entry_data_sys2"), Ricetta_sostanze_stampa_ssn.str());
+  return vdl::pdf_non_ssn(text_from(Prescrizione, "entry_data_sys2"), Ricetta_sostanze_stampa_ssn.str());
 }
 
 std::optional<std::string> print_prg_pilota() {
   prendi_regione();
   vdl::CampiPilota1 c;
-  c.data_inizio = testo_di("pp_data_init");
-  c.dose_die = testo_di("pp_dose_die");
-  c.somministrazioni = testo_di("pp_somm_num");
-  c.altro = testo_di("entry_pp_altro");
-  c.data_sospensione = testo_di("pp_data_sosp");
+  c.data_inizio = text_from(Prescrizione, "pp_data_init");
+  c.dose_die = text_from(Prescrizione, "pp_dose_die");
+  c.somministrazioni = text_from(Prescrizione, "pp_somm_num");
+  c.altro = text_from(Prescrizione, "entry_pp_altro");
+  c.data_sospensione = text_from(Prescrizione, "pp_data_sosp");
   return vdl::pdf_pilota_pg1(c);
 }
 
 std::optional<std::string> modello_prg_pilota_pg2() {
   vdl::CampiPilota2 c;
-  c.data_ultima = testo_di("entry_data_ultima");
-  c.luogo = testo_di("entry_luogo");
-  c.data_prescrizione = testo_di("entry_data_prescrizione");
+  c.data_ultima = text_from(Prescrizione, "entry_data_ultima");
+  c.luogo = text_from(Prescrizione, "entry_luogo");
+  c.data_prescrizione = text_from(Prescrizione, "entry_data_prescrizione");
   return vdl::pdf_pilota_pg2(c);
 }
 

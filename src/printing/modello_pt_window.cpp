@@ -7,13 +7,6 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 
-const char* testo_combo_entry(GtkWidget* widget) {
-  if (!widget || !GTK_IS_BIN(widget)) return nullptr;
-  GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
-  if (!child || !GTK_IS_ENTRY(child)) return nullptr;
-  return gtk_entry_get_text(GTK_ENTRY(child));
-}
-
 void modello_pt_combo_changed(GtkComboBox* combo) {
   if (Caricamento_modello_pt || !combo) return;
   int active = gtk_combo_box_get_active(combo);

@@ -8,7 +8,3 @@ GtkWidget* create_Selezione_modello();
 void apri_selezione_modello();
 void on_uscita_modello_clicked(GtkButton* button, gpointer data);
 void on_selezione_modello_destroyed(GtkWidget* window, gpointer data);
-
-// Text of the entry inside an editable drop-down; NULL when `widget` is not a
-// container holding an entry.
-const char* testo_combo_entry(GtkWidget* widget);

@@ -37,8 +37,7 @@ void on_modelli_proscrizione1_activate(GtkMenuItem*, gpointer) { apri_print_mode
 void on_Conferma_stampa_clicked(GtkButton* button, gpointer) {
   GtkWidget* win = gtk_widget_get_toplevel(GTK_WIDGET(button));
   GtkWidget* combo = lookup_widget(GTK_WIDGET(button), "combo_print");
-  GtkWidget* entry = combo ? gtk_bin_get_child(GTK_BIN(combo)) : nullptr;
-  const char* testo = entry && GTK_IS_ENTRY(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : nullptr;
+  const char* testo = testo_combo_entry(combo);
   const char* pdf = modulo_in_bianco(testo);
   if (!pdf) {
     vdl_bell();

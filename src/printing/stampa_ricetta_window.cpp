@@ -4,9 +4,9 @@
 
 #include "composer/prescription_state.h"
 #include "printing/document_opener.h"
+#include "printing/documenti_window.h"
 #include "printing/modello_prescrizione.h"
 #include "printing/ricetta_ssn.h"
-#include "shell/bell.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 
@@ -19,27 +19,12 @@ struct RecordStampaSsn {
   vdl::PaginaSsn pagina;
 };
 
-// Text of an entry of the prescription window ("" when it is not open).
-std::string testo_prescrizione(const char* name) {
-  if (!Prescrizione) return {};
-  GtkWidget* e = lookup_widget(Prescrizione, name);
-  if (e && GTK_IS_COMBO_BOX(e) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e))) e = gtk_bin_get_child(GTK_BIN(e));
-  return e && GTK_IS_ENTRY(e) ? gtk_entry_get_text(GTK_ENTRY(e)) : "";
-}
-
-bool composizione_pronta() {
-  if (Salva_prescrizione) return true;
-  vdl_bell();
-  messaggio("Inserisci prima una prescrizione");
-  return false;
-}
-
 }  // namespace
 
 void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer record) {
   auto* r = static_cast<RecordStampaSsn*>(record);
   if (!r || !context) return;
-  r->pagina = vdl::pagina_ssn(testo_prescrizione("entry_data_sys2"));
+  r->pagina = vdl::pagina_ssn(text_from(Prescrizione, "entry_data_sys2"));
   PangoLayout* layout = gtk_print_context_create_pango_layout(context);
   vdl::disegna_pagina_ssn(gtk_print_context_get_cairo_context(context), layout, r->pagina,
                           gtk_print_context_get_width(context));
@@ -80,20 +65,20 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
 }
 
 void on_stampa_ricetta_clicked(GtkToolButton*, gpointer) {
-  if (!composizione_pronta()) return;
+  if (!prescrizione_pronta()) return;
   stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
 }
 
 std::optional<std::string> modello_prescrizione() {
   vdl::TestiFinestraPrescrizione f;
-  f.data = testo_prescrizione("entry_data_sys2");
-  f.scadenza = testo_prescrizione("entry_scadenza");
-  f.scadenza_pt = testo_prescrizione("scadenza_pt");
+  f.data = text_from(Prescrizione, "entry_data_sys2");
+  f.scadenza = text_from(Prescrizione, "entry_scadenza");
+  f.scadenza_pt = text_from(Prescrizione, "scadenza_pt");
   return vdl::modello_prescrizione(f);
 }
 
 void on_stampa_prescrizione_clicked(GtkToolButton*, gpointer) {
-  if (!composizione_pronta()) return;
+  if (!prescrizione_pronta()) return;
   std::optional<std::string> path = modello_prescrizione();
   if (!path) {
     messaggio("Errore creazione prescrizione");

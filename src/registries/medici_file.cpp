@@ -55,8 +55,9 @@ bool leggi_default(std::vector<std::string>& campi) {
   return true;
 }
 
-// The record still at `index` is `atteso` (as read, terminators forced).
-Esito controlla(const RegistryFile& file, long index, const Record& atteso, Record& stored) {
+}  // namespace
+
+Esito controlla_record(const RegistryFile& file, long index, const Record& atteso, Record& stored) {
   if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
   if (!read_record(file.path, file.layout, index, stored)) return Esito::kErroreFile;
   Record expected = atteso;
@@ -65,7 +66,25 @@ Esito controlla(const RegistryFile& file, long index, const Record& atteso, Reco
   return stored == expected ? Esito::kFatto : Esito::kElencoCambiato;
 }
 
-}  // namespace
+std::string campo_di(const Record& record, size_t campo, size_t n) {
+  if (campo >= n || record.size() < (campo + 1) * kFieldWidth) return {};
+  return field_get(record, campo * kFieldWidth);
+}
+
+Record record_di(const RecordLayout& layout, const std::string* campi, size_t n) {
+  Record r = empty_record(layout);
+  for (size_t i = 0; i < n; ++i) field_put(r, i * kFieldWidth, campi[i].c_str());
+  return r;
+}
+
+Esito inserisci_record(const RegistryFile& file, const Record& record, const std::string* campi, size_t n,
+                       const SortRule& rule, std::vector<Record>* written) {
+  if (written) written->clear();
+  for (size_t i = 0; i < n; ++i)
+    if (campi[i].empty()) return Esito::kCampiVuoti;
+  if (!registry_insert(file, record, rule, written)) return Esito::kErroreFile;
+  return Esito::kFatto;
+}
 
 RegistryFile medici_file(const char* path) {
   return RegistryFile{path ? path : kFileAnagrafica, kFileAnagraficaTmp, RecordLayout::text_fields(kCampiMedico)};
@@ -78,19 +97,14 @@ SortRule regola_medici() {
   return rule;
 }
 
-std::string medico_campo(const Record& record, size_t campo) {
-  if (campo >= kCampiMedico || record.size() < (campo + 1) * kFieldWidth) return {};
-  return field_get(record, campo * kFieldWidth);
-}
+std::string medico_campo(const Record& record, size_t campo) { return campo_di(record, campo, kCampiMedico); }
 
 std::string medico_nome_cognome(const Record& record, size_t max_bytes) {
   return cut(medico_campo(record, kMedicoNome) + " " + medico_campo(record, kMedicoCognome), max_bytes);
 }
 
 Record medico_record(const std::array<std::string, kCampiMedico>& campi) {
-  Record r = empty_record(medici_file().layout);
-  for (size_t i = 0; i < kCampiMedico; ++i) field_put(r, i * kFieldWidth, campi[i].c_str());
-  return r;
+  return record_di(medici_file().layout, campi.data(), campi.size());
 }
 
 std::vector<RegistryRow> medici_righe(const std::vector<Record>& records) {
@@ -134,11 +148,7 @@ const char* messaggio_esito(Esito esito) {
 }
 
 Esito medico_inserisci(const std::array<std::string, kCampiMedico>& campi, std::vector<Record>* written) {
-  if (written) written->clear();
-  for (const std::string& c : campi)
-    if (c.empty()) return Esito::kCampiVuoti;
-  if (!registry_insert(medici_file(), medico_record(campi), regola_medici(), written)) return Esito::kErroreFile;
-  return Esito::kFatto;
+  return inserisci_record(medici_file(), medico_record(campi), campi.data(), campi.size(), regola_medici(), written);
 }
 
 Esito medico_salva_modifiche(long index, const Record& atteso, const std::array<std::string, kCampiMedico>& buffers,
@@ -146,7 +156,7 @@ Esito medico_salva_modifiche(long index, const Record& atteso, const std::array<
   if (written) written->clear();
   RegistryFile file = medici_file();
   Record stored;
-  Esito check = controlla(file, index, atteso, stored);
+  Esito check = controlla_record(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
   Record edited = stored;
   applica_buffer(edited, buffers.data(), buffers.size());
@@ -170,7 +180,7 @@ Esito medico_elimina(long index, const Record& atteso, bool* vuoto, std::vector<
   if (written) written->clear();
   RegistryFile file = medici_file();
   Record stored;
-  Esito check = controlla(file, index, atteso, stored);
+  Esito check = controlla_record(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
   std::vector<Record> left;
   if (!registry_delete(file, index, &left)) return Esito::kErroreFile;
@@ -186,7 +196,7 @@ Esito medico_elimina(long index, const Record& atteso, bool* vuoto, std::vector<
 
 Esito medico_rendi_predefinito(long index, const Record& atteso, std::string* etichetta) {
   Record stored;
-  Esito check = controlla(medici_file(), index, atteso, stored);
+  Esito check = controlla_record(medici_file(), index, atteso, stored);
   if (check != Esito::kFatto) return check;
   if (!medico_scrivi_default(stored)) return Esito::kErroreFile;
   open_def();

@@ -101,6 +101,21 @@ enum class Esito {
 // The message for an outcome the user must see, or nullptr.
 const char* messaggio_esito(Esito esito);
 
+// The pieces the doctors and patients files share. Text of field `campo` of
+// a record of text fields ("" past the record's end or past `n` fields).
+std::string campo_di(const Record& record, size_t campo, size_t n);
+// A record of `layout` holding the texts `campi[0..n)` (each cut to 59 bytes).
+Record record_di(const RecordLayout& layout, const std::string* campi, size_t n);
+// Whether record `index` of `file` is still `atteso` (as read, terminators
+// forced): kFatto, with the stored record in `stored`; kNessunRecord when
+// there is no record at `index`; kErroreFile when it cannot be read;
+// kElencoCambiato when another record is there now.
+Esito controlla_record(const RegistryFile& file, long index, const Record& atteso, Record& stored);
+// Adds `record`, whose texts are `campi[0..n)`, all required, and sorts by
+// `rule` in the same atomic rewrite.
+Esito inserisci_record(const RegistryFile& file, const Record& record, const std::string* campi, size_t n,
+                       const SortRule& rule, std::vector<Record>* written);
+
 // Adds a doctor (every field required) and sorts the file in the same atomic
 // rewrite. `written` receives the records now in the file.
 Esito medico_inserisci(const std::array<std::string, kCampiMedico>& campi, std::vector<Record>* written = nullptr);

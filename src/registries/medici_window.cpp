@@ -32,14 +32,9 @@ const char* const kGestione[kCampiMedico] = {
     "v_tel",  "v_enpam",   "v_email_med", "v_centro", "v_azienda_san", "v_specializzazione",
 };
 
-// The new doctor being typed, and the edit buffers of the management page.
-std::array<std::string, kCampiMedico> medico;
-std::array<std::string, kCampiMedico> g_buffers = vdl::buffers_intatti<kCampiMedico>();
-// The record shown in the management entries (index -1: none), as loaded.
-long g_sel = -1;
-vdl::Record g_sel_record;
-// Set while the management entries are filled from a record.
-bool g_filling = false;
+// The new doctor being typed; the record shown on the management page and
+// its edit buffers.
+vdl::SchedaRegistro<kCampiMedico> g_scheda(kInserimento, kGestione, vdl::medico_campo);
 // The item texts of `combo_medici`, as stored, in item order.
 std::vector<std::string> g_voci;
 // The item of the default doctor when the drop-down was filled (-1: none).
@@ -53,54 +48,28 @@ void set_label_predf(const std::string& text) {
     gtk_label_set_text(GTK_LABEL(label), vdl::testo_valido(text).c_str());
 }
 
-void reset_buffers() { g_buffers = vdl::buffers_intatti<kCampiMedico>(); }
-
-void deselect() {
-  g_sel = -1;
-  g_sel_record.clear();
-  reset_buffers();
-}
-
 // Lists `records` (the whole file) in `treeview1`; the cursor goes to the
 // first row, which shows its record. With no row nothing is selected.
 void fill_list(std::vector<vdl::Record> records) {
   GtkWidget* view = view_medici();
   if (!view || !lista_medici) return;
-  deselect();
+  g_scheda.deselect();
   std::vector<vdl::RegistryRow> rows = vdl::medici_righe(records);
   vdl_list_fill(view, lista_medici, std::move(rows), std::move(records));
 }
 
 void reload_list() { load_list12(view_medici(), vdl::kFileAnagrafica, lista_medici); }
 
-void campo_inserito(size_t campo, GtkEditable* editable) {
-  medico[campo] = vdl::testo_campo(gtk_entry_get_text(GTK_ENTRY(editable)));
-}
-
-void campo_modificato(size_t campo, GtkEditable* editable) {
-  if (g_filling) return;
-  g_buffers[campo] = vdl::testo_campo(gtk_entry_get_text(GTK_ENTRY(editable)));
-}
-
 gboolean invio(size_t campo, GtkWidget* widget, GdkEventKey* event) {
-  if (vdl_is_enter(event) && campo + 1 < kCampiMedico)
-    if (GtkWidget* next = lookup_widget(widget, kInserimento[campo + 1])) gtk_widget_grab_focus(next);
+  if (vdl_is_enter(event)) g_scheda.avanti(campo, widget);
   return FALSE;
 }
 
 void on_anagrafica_destroy(GtkWidget*, gpointer) {
   MEDICI_OPEN = 0;
   lista_medici = nullptr;
-  deselect();
-  for (auto& f : medico) f.clear();
+  g_scheda.chiudi();
 }
-
-// What a deletion was asked for: the record shown when "Cancella" was
-// pressed. Kept with the dialog.
-struct Cancellazione {
-  long index;
-  vdl::Record record;
-};
 
 // (Re)fills `combo_medici`: every doctor, the default preselected, none of
 // it taken as a choice.
@@ -129,8 +98,8 @@ void show_real_default(GtkComboBox* combo) {
 
 }  // namespace
 
-const std::string& medico_buffer_modifica(size_t campo) { return g_buffers.at(campo); }
-long medico_selezionato() { return g_sel; }
+const std::string& medico_buffer_modifica(size_t campo) { return g_scheda.buffers().at(campo); }
+long medico_selezionato() { return g_scheda.sel(); }
 
 void load_list12(GtkWidget* view, const char* path, GtkListStore* store) {
   if (!view || !store || !GTK_IS_TREE_VIEW(view)) return;
@@ -152,7 +121,7 @@ void apri_anagrafica_medici() {
   }
   vdl_clear_on_destroy(anagrafica, &anagrafica);
   g_signal_connect(anagrafica, "destroy", G_CALLBACK(on_anagrafica_destroy), nullptr);
-  deselect();
+  g_scheda.deselect();
   GtkWidget* view = lookup_widget(anagrafica, "treeview1");
   lista_medici = make_view_all(view, "frm.png", "Medico");
   vdl_list_fixed_height(view);
@@ -173,13 +142,13 @@ gboolean on_anagrafica_delete_event(GtkWidget*, GdkEvent*, gpointer) {
 void on_notebook1_switch_page(GtkNotebook*, GtkWidget*, guint page_num, gpointer) {
   set_label_predf(vdl::medico_etichetta_predefinito());
   if (page_num == 1 && vdl::registry_record_count(vdl::medici_file()) > 0) reload_list();
-  reset_buffers();
+  g_scheda.reset_buffers();
 }
 
-#define VDL_CAMPO_MEDICO(entry, campo)                                                            \
-  void on_##entry##_changed(GtkEditable* editable, gpointer) { campo_inserito(campo, editable); } \
-  gboolean on_##entry##_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {        \
-    return invio(campo, widget, event);                                                           \
+#define VDL_CAMPO_MEDICO(entry, campo)                                                               \
+  void on_##entry##_changed(GtkEditable* editable, gpointer) { g_scheda.inserito(campo, editable); } \
+  gboolean on_##entry##_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {           \
+    return invio(campo, widget, event);                                                              \
   }
 VDL_CAMPO_MEDICO(nome, 0)
 VDL_CAMPO_MEDICO(Cognome, 1)
@@ -195,18 +164,18 @@ VDL_CAMPO_MEDICO(azienda_san, 10)
 VDL_CAMPO_MEDICO(Specializzazione, 11)
 #undef VDL_CAMPO_MEDICO
 
-void on_v_nome_changed(GtkEditable* e, gpointer) { campo_modificato(0, e); }
-void on_v_cognome_key_press_event(GtkEditable* e, gpointer) { campo_modificato(1, e); }
-void on_v_indirizzo_changed(GtkEditable* e, gpointer) { campo_modificato(2, e); }
-void on_v_citta_changed(GtkEditable* e, gpointer) { campo_modificato(3, e); }
-void on_v_prov_changed(GtkEditable* e, gpointer) { campo_modificato(4, e); }
-void on_v_cap_changed(GtkEditable* e, gpointer) { campo_modificato(5, e); }
-void on_v_tel_changed(GtkEditable* e, gpointer) { campo_modificato(6, e); }
-void on_v_enpam_changed(GtkEditable* e, gpointer) { campo_modificato(7, e); }
-void on_v_email_med_changed(GtkEditable* e, gpointer) { campo_modificato(8, e); }
-void on_v_centro_changed(GtkEditable* e, gpointer) { campo_modificato(9, e); }
-void on_v_azienda_san_changed(GtkEditable* e, gpointer) { campo_modificato(10, e); }
-void on_v_specializzazione_changed(GtkEditable* e, gpointer) { campo_modificato(11, e); }
+void on_v_nome_changed(GtkEditable* e, gpointer) { g_scheda.modificato(0, e); }
+void on_v_cognome_key_press_event(GtkEditable* e, gpointer) { g_scheda.modificato(1, e); }
+void on_v_indirizzo_changed(GtkEditable* e, gpointer) { g_scheda.modificato(2, e); }
+void on_v_citta_changed(GtkEditable* e, gpointer) { g_scheda.modificato(3, e); }
+void on_v_prov_changed(GtkEditable* e, gpointer) { g_scheda.modificato(4, e); }
+void on_v_cap_changed(GtkEditable* e, gpointer) { g_scheda.modificato(5, e); }
+void on_v_tel_changed(GtkEditable* e, gpointer) { g_scheda.modificato(6, e); }
+void on_v_enpam_changed(GtkEditable* e, gpointer) { g_scheda.modificato(7, e); }
+void on_v_email_med_changed(GtkEditable* e, gpointer) { g_scheda.modificato(8, e); }
+void on_v_centro_changed(GtkEditable* e, gpointer) { g_scheda.modificato(9, e); }
+void on_v_azienda_san_changed(GtkEditable* e, gpointer) { g_scheda.modificato(10, e); }
+void on_v_specializzazione_changed(GtkEditable* e, gpointer) { g_scheda.modificato(11, e); }
 
 void on_chiudi1_clicked(GtkToolButton*, gpointer) {
   MEDICI_OPEN = 0;
@@ -219,53 +188,30 @@ void on_chiudi2_clicked(GtkToolButton*, gpointer) {
 }
 
 void on_salva1_clicked(GtkToolButton*, gpointer) {
-  Esito esito = vdl::medico_inserisci(medico);
+  Esito esito = vdl::medico_inserisci(g_scheda.nuovo());
   if (const char* text = vdl::messaggio_esito(esito)) {
     messaggio(text);
     return;
   }
   if (esito != Esito::kFatto || !anagrafica) return;
-  for (const char* name : kInserimento) text_to(anagrafica, name, "");
-  for (auto& f : medico) f.clear();
-  if (GtkWidget* nome = lookup_widget(anagrafica, "nome")) gtk_widget_grab_focus(nome);
+  g_scheda.svuota_inserimento(anagrafica);
 }
 
-void on_treeview1_cursor_changed(GtkTreeView* view, gpointer) {
-  long index = vdl_list_selected_record(GTK_WIDGET(view));
-  const vdl::Record* record = vdl_list_record(GTK_WIDGET(view), index);
-  if (!record) return;
-  g_sel = index;
-  g_sel_record = *record;
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  g_filling = true;
-  for (size_t f = 0; f < kCampiMedico; ++f)
-    text_to(top, kGestione[f], vdl::testo_valido(vdl::medico_campo(g_sel_record, f)).c_str());
-  g_filling = false;
-  reset_buffers();
-}
+void on_treeview1_cursor_changed(GtkTreeView* view, gpointer) { g_scheda.mostra_selezione(view); }
 
 void on_salva2_clicked(GtkToolButton*, gpointer) {
-  if (g_sel < 0) return;
+  if (g_scheda.sel() < 0) return;
   std::vector<vdl::Record> written;
-  Esito esito = vdl::medico_salva_modifiche(g_sel, g_sel_record, g_buffers, &written);
-  if (const char* text = vdl::messaggio_esito(esito)) messaggio(text);
-  if (esito == Esito::kFatto)
-    fill_list(std::move(written));
-  else if (esito == Esito::kElencoCambiato || esito == Esito::kNessunRecord)
-    reload_list();
+  Esito esito = vdl::medico_salva_modifiche(g_scheda.sel(), g_scheda.sel_record(), g_scheda.buffers(), &written);
+  vdl::dopo_modifica(
+      esito, [&written] { fill_list(std::move(written)); }, reload_list);
 }
 
 void on_reload_clicked(GtkToolButton*, gpointer) { reload_list(); }
 
 void on_elimina_clicked(GtkToolButton*, gpointer) {
-  if (vdl::registry_record_count(vdl::medici_file()) <= 0 || g_sel < 0 || !anagrafica) return;
-  cancella = create_cancella();
-  if (!cancella) return;
-  vdl_clear_on_destroy(cancella, &cancella);
-  vdl_dialog_of(cancella, anagrafica);
-  g_object_set_data_full(G_OBJECT(cancella), "vdl-cancellazione", new Cancellazione{g_sel, g_sel_record},
-                         [](gpointer p) { delete static_cast<Cancellazione*>(p); });
-  gtk_widget_show(cancella);
+  if (vdl::registry_record_count(vdl::medici_file()) <= 0) return;
+  g_scheda.chiedi_cancellazione(&cancella, create_cancella, anagrafica);
 }
 
 void on_annulla_clicked(GtkButton* button, gpointer) {
@@ -273,8 +219,8 @@ void on_annulla_clicked(GtkButton* button, gpointer) {
 }
 
 void on_conferma_clicked(GtkButton* button, gpointer) {
-  GtkWidget* dialog = gtk_widget_get_toplevel(GTK_WIDGET(button));
-  auto* asked = static_cast<Cancellazione*>(g_object_get_data(G_OBJECT(dialog), "vdl-cancellazione"));
+  GtkWidget* dialog = nullptr;
+  const vdl::Cancellazione* asked = vdl::cancellazione_chiesta(button, &dialog);
   if (!asked) return;
   bool vuoto = false;
   std::vector<vdl::Record> written;
@@ -295,9 +241,9 @@ void on_conferma_clicked(GtkButton* button, gpointer) {
 }
 
 void on_predefinita_activate(GtkButton*, gpointer) {
-  if (g_sel < 0) return;
+  if (g_scheda.sel() < 0) return;
   std::string label;
-  Esito esito = vdl::medico_rendi_predefinito(g_sel, g_sel_record, &label);
+  Esito esito = vdl::medico_rendi_predefinito(g_scheda.sel(), g_scheda.sel_record(), &label);
   if (const char* text = vdl::messaggio_esito(esito)) messaggio(text);
   if (esito == Esito::kFatto)
     set_label_predf(label);

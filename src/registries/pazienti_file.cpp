@@ -8,18 +8,6 @@
 #include "composer/prescription_state.h"
 
 namespace vdl {
-namespace {
-
-Esito controlla(const RegistryFile& file, long index, const Record& atteso, Record& stored) {
-  if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
-  if (!read_record(file.path, file.layout, index, stored)) return Esito::kErroreFile;
-  Record expected = atteso;
-  expected.resize(file.layout.record_size, '\0');
-  force_field_terminators(expected, file.layout);
-  return stored == expected ? Esito::kFatto : Esito::kElencoCambiato;
-}
-
-}  // namespace
 
 RegistryFile pazienti_file(const char* path) {
   return RegistryFile{path ? path : kFilePazienti, kFilePazientiTmp, RecordLayout::text_fields(kCampiPaziente)};
@@ -32,15 +20,10 @@ SortRule regola_pazienti() {
   return rule;
 }
 
-std::string paziente_campo(const Record& record, size_t campo) {
-  if (campo >= kCampiPaziente || record.size() < (campo + 1) * kFieldWidth) return {};
-  return field_get(record, campo * kFieldWidth);
-}
+std::string paziente_campo(const Record& record, size_t campo) { return campo_di(record, campo, kCampiPaziente); }
 
 Record paziente_record(const std::array<std::string, kCampiPaziente>& campi) {
-  Record r = empty_record(pazienti_file().layout);
-  for (size_t i = 0; i < kCampiPaziente; ++i) field_put(r, i * kFieldWidth, campi[i].c_str());
-  return r;
+  return record_di(pazienti_file().layout, campi.data(), campi.size());
 }
 
 std::vector<RegistryRow> pazienti_righe(const std::vector<Record>& records) {
@@ -87,11 +70,8 @@ void maiuscole_ascii(std::string& text) {
 }
 
 Esito paziente_inserisci(const std::array<std::string, kCampiPaziente>& campi, std::vector<Record>* written) {
-  if (written) written->clear();
-  for (const std::string& c : campi)
-    if (c.empty()) return Esito::kCampiVuoti;
-  if (!registry_insert(pazienti_file(), paziente_record(campi), regola_pazienti(), written)) return Esito::kErroreFile;
-  return Esito::kFatto;
+  return inserisci_record(pazienti_file(), paziente_record(campi), campi.data(), campi.size(), regola_pazienti(),
+                          written);
 }
 
 Esito paziente_salva_modifiche(long index, const Record& atteso, const std::array<std::string, kCampiPaziente>& buffers,
@@ -99,7 +79,7 @@ Esito paziente_salva_modifiche(long index, const Record& atteso, const std::arra
   if (written) written->clear();
   RegistryFile file = pazienti_file();
   Record stored;
-  Esito check = controlla(file, index, atteso, stored);
+  Esito check = controlla_record(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
   applica_buffer(stored, buffers.data(), buffers.size());
   // A patient without a name is neither listed nor found by a search.
@@ -113,7 +93,7 @@ Esito paziente_elimina(long index, const Record& atteso, std::vector<Record>* wr
   if (written) written->clear();
   RegistryFile file = pazienti_file();
   Record stored;
-  Esito check = controlla(file, index, atteso, stored);
+  Esito check = controlla_record(file, index, atteso, stored);
   if (check != Esito::kFatto) return check;
   if (!registry_delete(file, index, written)) return Esito::kErroreFile;
   return Esito::kFatto;

@@ -31,31 +31,16 @@ const char* const kGestione[kCampiPaziente] = {
     "pv_nome", "pv_indirizzo", "pv_citta", "pv_prov", "pv_cap", "pv_tel", "pv_cod", "pv_eta", "pv_sesso", "pv_asp_res",
 };
 
-// The new patient being typed, and the edit buffers of the management page.
-std::array<std::string, kCampiPaziente> paziente;
-std::array<std::string, kCampiPaziente> g_buffers = vdl::buffers_intatti<kCampiPaziente>();
-// The record shown in the management entries (index -1: none), as loaded.
-long g_sel = -1;
-vdl::Record g_sel_record;
-bool g_filling = false;
+// The new patient being typed; the record shown on the management page and
+// its edit buffers.
+vdl::SchedaRegistro<kCampiPaziente> g_scheda(kInserimento, kGestione, vdl::paziente_campo);
 // The list shows a search result.
 bool g_ricerca = false;
 
 GtkWidget* view_pazienti() { return pazienti ? lookup_widget(pazienti, "treeview2") : nullptr; }
 
-void reset_buffers() { g_buffers = vdl::buffers_intatti<kCampiPaziente>(); }
-
-void deselect() {
-  g_sel = -1;
-  g_sel_record.clear();
-  reset_buffers();
-}
-
 void empty_management_entries() {
-  if (!pazienti) return;
-  g_filling = true;
-  for (const char* name : kGestione) text_to(pazienti, name, "");
-  g_filling = false;
+  if (pazienti) g_scheda.svuota_gestione(pazienti);
 }
 
 bool is_our_list(GtkWidget* view, GtkListStore* store) {
@@ -65,7 +50,7 @@ bool is_our_list(GtkWidget* view, GtkListStore* store) {
 // Lists `rows` of `records` in `view`; in the window's own list the entries
 // then show the first row's record, or no record at all.
 void fill(GtkWidget* view, GtkListStore* store, std::vector<vdl::RegistryRow> rows, std::vector<vdl::Record> records) {
-  if (is_our_list(view, store)) deselect();
+  if (is_our_list(view, store)) g_scheda.deselect();
   vdl_list_fill(view, store, std::move(rows), std::move(records));
 }
 
@@ -84,22 +69,10 @@ void reload_all() {
   load_list_all(view_pazienti(), vdl::kFilePazienti, lista_pazienti);
 }
 
-void campo_inserito(size_t campo, GtkEditable* editable) {
-  paziente[campo] = vdl::testo_campo(gtk_entry_get_text(GTK_ENTRY(editable)));
-}
-
-void campo_modificato(size_t campo, GtkEditable* editable) {
-  if (g_filling) return;
-  g_buffers[campo] = vdl::testo_campo(gtk_entry_get_text(GTK_ENTRY(editable)));
-}
-
 gboolean invio(size_t campo, GtkWidget* widget, GdkEventKey* event) {
-  if (!vdl_is_enter(event)) return FALSE;
-  if (campo + 1 < kCampiPaziente) {
-    if (GtkWidget* next = lookup_widget(widget, kInserimento[campo + 1])) gtk_widget_grab_focus(next);
-  } else if (GtkWidget* salva = lookup_widget(widget, "p_salva1")) {
-    gtk_widget_set_sensitive(salva, TRUE);
-  }
+  if (!vdl_is_enter(event) || g_scheda.avanti(campo, widget)) return FALSE;
+  // Enter in the last entry: the record can be saved.
+  if (GtkWidget* salva = lookup_widget(widget, "p_salva1")) gtk_widget_set_sensitive(salva, TRUE);
   return FALSE;
 }
 
@@ -119,20 +92,14 @@ void on_nome_paziente_insert_text(GtkEditable* editable, const gchar* text, gint
 void on_pazienti_destroy(GtkWidget*, gpointer) {
   PAZIENTI_OPEN = 0;
   lista_pazienti = nullptr;
-  deselect();
+  g_scheda.chiudi();
   g_ricerca = false;
-  for (auto& f : paziente) f.clear();
 }
-
-struct Cancellazione {
-  long index;
-  vdl::Record record;
-};
 
 }  // namespace
 
-const std::string& paziente_buffer_modifica(size_t campo) { return g_buffers.at(campo); }
-long paziente_selezionato() { return g_sel; }
+const std::string& paziente_buffer_modifica(size_t campo) { return g_scheda.buffers().at(campo); }
+long paziente_selezionato() { return g_scheda.sel(); }
 bool pazienti_in_ricerca() { return g_ricerca; }
 
 void load_list_all(GtkWidget* view, const char* path, GtkListStore* store) {
@@ -161,7 +128,7 @@ void apri_pazienti() {
   }
   vdl_clear_on_destroy(pazienti, &pazienti);
   g_signal_connect(pazienti, "destroy", G_CALLBACK(on_pazienti_destroy), nullptr);
-  deselect();
+  g_scheda.deselect();
   g_ricerca = false;
   if (GtkWidget* nome = lookup_widget(pazienti, "nome_paziente"))
     g_signal_connect(nome, "insert-text", G_CALLBACK(on_nome_paziente_insert_text), nullptr);
@@ -183,13 +150,13 @@ void on_notebook3_switch_page(GtkNotebook*, GtkWidget*, guint page_num, gpointer
   long count = elementi_file(vdl::kFilePazienti);
   std::printf("Elementi file = %ld\n", count);
   if (page_num == 1 && count > 0) reload_all();
-  reset_buffers();
+  g_scheda.reset_buffers();
 }
 
-#define VDL_CAMPO_PAZIENTE(entry, campo)                                                          \
-  void on_##entry##_changed(GtkEditable* editable, gpointer) { campo_inserito(campo, editable); } \
-  gboolean on_##entry##_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {        \
-    return invio(campo, widget, event);                                                           \
+#define VDL_CAMPO_PAZIENTE(entry, campo)                                                             \
+  void on_##entry##_changed(GtkEditable* editable, gpointer) { g_scheda.inserito(campo, editable); } \
+  gboolean on_##entry##_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {           \
+    return invio(campo, widget, event);                                                              \
   }
 VDL_CAMPO_PAZIENTE(nome_paziente, 0)
 VDL_CAMPO_PAZIENTE(indirizzo_paziente, 1)
@@ -203,16 +170,16 @@ VDL_CAMPO_PAZIENTE(sesso_p, 8)
 VDL_CAMPO_PAZIENTE(paz_centro_pr, 9)
 #undef VDL_CAMPO_PAZIENTE
 
-void on_pv_nome_changed(GtkEditable* e, gpointer) { campo_modificato(0, e); }
-void on_pv_indirizzo_changed(GtkEditable* e, gpointer) { campo_modificato(1, e); }
-void on_pv_citta_changed(GtkEditable* e, gpointer) { campo_modificato(2, e); }
-void on_pv_prov_changed(GtkEditable* e, gpointer) { campo_modificato(3, e); }
-void on_pv_cap_changed(GtkEditable* e, gpointer) { campo_modificato(4, e); }
-void on_pv_tel_changed(GtkEditable* e, gpointer) { campo_modificato(5, e); }
-void on_pv_cod_changed(GtkEditable* e, gpointer) { campo_modificato(6, e); }
-void on_pv_eta_changed(GtkEditable* e, gpointer) { campo_modificato(7, e); }
-void on_pv_sesso_changed(GtkEditable* e, gpointer) { campo_modificato(8, e); }
-void on_pv_asp_res_changed(GtkEditable* e, gpointer) { campo_modificato(9, e); }
+void on_pv_nome_changed(GtkEditable* e, gpointer) { g_scheda.modificato(0, e); }
+void on_pv_indirizzo_changed(GtkEditable* e, gpointer) { g_scheda.modificato(1, e); }
+void on_pv_citta_changed(GtkEditable* e, gpointer) { g_scheda.modificato(2, e); }
+void on_pv_prov_changed(GtkEditable* e, gpointer) { g_scheda.modificato(3, e); }
+void on_pv_cap_changed(GtkEditable* e, gpointer) { g_scheda.modificato(4, e); }
+void on_pv_tel_changed(GtkEditable* e, gpointer) { g_scheda.modificato(5, e); }
+void on_pv_cod_changed(GtkEditable* e, gpointer) { g_scheda.modificato(6, e); }
+void on_pv_eta_changed(GtkEditable* e, gpointer) { g_scheda.modificato(7, e); }
+void on_pv_sesso_changed(GtkEditable* e, gpointer) { g_scheda.modificato(8, e); }
+void on_pv_asp_res_changed(GtkEditable* e, gpointer) { g_scheda.modificato(9, e); }
 
 void on_pz_uscita1_clicked(GtkToolButton*, gpointer) {
   PAZIENTI_OPEN = 0;
@@ -226,16 +193,14 @@ void on_p_uscita2_clicked(GtkToolButton*, gpointer) {
 
 void on_p_salva1_clicked(GtkToolButton*, gpointer) {
   std::vector<vdl::Record> written;
-  Esito esito = vdl::paziente_inserisci(paziente, &written);
+  Esito esito = vdl::paziente_inserisci(g_scheda.nuovo(), &written);
   if (const char* text = vdl::messaggio_esito(esito)) {
     messaggio(text);
     return;
   }
   if (esito != Esito::kFatto || !pazienti) return;
   fill_all(std::move(written));
-  for (const char* name : kInserimento) text_to(pazienti, name, "");
-  for (auto& f : paziente) f.clear();
-  if (GtkWidget* nome = lookup_widget(pazienti, "nome_paziente")) gtk_widget_grab_focus(nome);
+  g_scheda.svuota_inserimento(pazienti);
 }
 
 gboolean on_find_pazienti_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
@@ -250,48 +215,27 @@ gboolean on_find_pazienti_key_press_event(GtkWidget* widget, GdkEventKey* event,
     // "Cancella" have nothing to act on.
     g_ricerca = false;
     empty_management_entries();
-    deselect();
+    g_scheda.deselect();
   }
   gtk_entry_set_text(GTK_ENTRY(widget), "");
   return FALSE;
 }
 
-void on_treeview2_cursor_changed(GtkTreeView* view, gpointer) {
-  long index = vdl_list_selected_record(GTK_WIDGET(view));
-  const vdl::Record* record = vdl_list_record(GTK_WIDGET(view), index);
-  if (!record) return;
-  g_sel = index;
-  g_sel_record = *record;
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  g_filling = true;
-  for (size_t f = 0; f < kCampiPaziente; ++f)
-    text_to(top, kGestione[f], vdl::testo_valido(vdl::paziente_campo(g_sel_record, f)).c_str());
-  g_filling = false;
-  reset_buffers();
-}
+void on_treeview2_cursor_changed(GtkTreeView* view, gpointer) { g_scheda.mostra_selezione(view); }
 
 void on_p_salva2_clicked(GtkToolButton*, gpointer) {
-  if (g_sel < 0) return;
+  if (g_scheda.sel() < 0) return;
   std::vector<vdl::Record> written;
-  Esito esito = vdl::paziente_salva_modifiche(g_sel, g_sel_record, g_buffers, &written);
-  if (const char* text = vdl::messaggio_esito(esito)) messaggio(text);
-  if (esito == Esito::kFatto)
-    fill_all(std::move(written));
-  else if (esito == Esito::kElencoCambiato || esito == Esito::kNessunRecord)
-    reload_all();
+  Esito esito = vdl::paziente_salva_modifiche(g_scheda.sel(), g_scheda.sel_record(), g_scheda.buffers(), &written);
+  vdl::dopo_modifica(
+      esito, [&written] { fill_all(std::move(written)); }, reload_all);
 }
 
 void on_p_reload_clicked(GtkToolButton*, gpointer) { reload_all(); }
 
 void on_p_cancella_clicked(GtkToolButton*, gpointer) {
-  if (elementi_file(vdl::kFilePazienti) <= 0 || g_sel < 0 || !pazienti) return;
-  cancella_pazienti = create_cancella_pazienti();
-  if (!cancella_pazienti) return;
-  vdl_clear_on_destroy(cancella_pazienti, &cancella_pazienti);
-  vdl_dialog_of(cancella_pazienti, pazienti);
-  g_object_set_data_full(G_OBJECT(cancella_pazienti), "vdl-cancellazione", new Cancellazione{g_sel, g_sel_record},
-                         [](gpointer p) { delete static_cast<Cancellazione*>(p); });
-  gtk_widget_show(cancella_pazienti);
+  if (elementi_file(vdl::kFilePazienti) <= 0) return;
+  g_scheda.chiedi_cancellazione(&cancella_pazienti, create_cancella_pazienti, pazienti);
 }
 
 void on_annulla2_clicked(GtkButton* button, gpointer) {
@@ -299,8 +243,8 @@ void on_annulla2_clicked(GtkButton* button, gpointer) {
 }
 
 void on_conferma2_clicked(GtkButton* button, gpointer) {
-  GtkWidget* dialog = gtk_widget_get_toplevel(GTK_WIDGET(button));
-  auto* asked = static_cast<Cancellazione*>(g_object_get_data(G_OBJECT(dialog), "vdl-cancellazione"));
+  GtkWidget* dialog = nullptr;
+  const vdl::Cancellazione* asked = vdl::cancellazione_chiesta(button, &dialog);
   if (!asked) return;
   std::vector<vdl::Record> written;
   Esito esito = vdl::paziente_elimina(asked->index, asked->record, &written);

@@ -19,3 +19,22 @@ void vdl_messaggio_sopra(GtkWidget* dialog, const char* text) {
   gtk_window_set_transient_for(GTK_WINDOW(mex), GTK_WINDOW(dialog));
   gtk_window_set_modal(GTK_WINDOW(mex), TRUE);
 }
+
+namespace vdl {
+
+namespace {
+constexpr const char* kCancellazione = "vdl-cancellazione";
+}  // namespace
+
+void cancellazione_su(GtkWidget* dialog, const Cancellazione& asked) {
+  g_object_set_data_full(G_OBJECT(dialog), kCancellazione, new Cancellazione(asked),
+                         [](gpointer p) { delete static_cast<Cancellazione*>(p); });
+}
+
+const Cancellazione* cancellazione_chiesta(GtkButton* button, GtkWidget** dialog) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  if (dialog) *dialog = top;
+  return static_cast<const Cancellazione*>(g_object_get_data(G_OBJECT(top), kCancellazione));
+}
+
+}  // namespace vdl

@@ -28,6 +28,12 @@ void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot);
 
 // Sets the text of the entry called `entry_name` ("" for NULL).
 void text_to(GtkWidget* widget, const gchar* entry_name, const gchar* text);
+// Text of the entry called `entry_name`, or of the entry inside the editable
+// drop-down of that name; "" when there is neither (or `widget` is NULL).
+std::string text_from(GtkWidget* widget, const gchar* entry_name);
+// Text of the entry inside an editable drop-down; NULL when `widget` is not a
+// container holding an entry.
+const char* testo_combo_entry(GtkWidget* widget);
 
 // Message box: a new non-modal "Messaggio" window with a beep.
 void messaggio(const gchar* text);

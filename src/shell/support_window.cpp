@@ -60,6 +60,24 @@ GtkWidget* create_pixmap(GtkWidget* /*widget*/, const gchar* filename) {
   return gtk_image_new_from_file(path.c_str());
 }
 
+namespace {
+
+// A button's theme paints a gradient image over its background colour, which
+// would hide the colour given to it: the first colour given to a button takes
+// that image away, for every state, from that button alone.
+void mostra_sfondo_pulsante(GtkWidget* button) {
+  static const char kChiave[] = "vdl-sfondo-pulsante";
+  if (g_object_get_data(G_OBJECT(button), kChiave)) return;
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "* { background-image: none; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  g_object_set_data(G_OBJECT(button), kChiave, GINT_TO_POINTER(1));
+}
+
+}  // namespace
+
 void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot) {
   if (!widget || !slot) return;
   GdkRGBA c;
@@ -82,6 +100,7 @@ void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot) {
     if (std::strcmp(s.name, slot) != 0) continue;
     // The override API merges with the widget's earlier overrides, state by
     // state, which is exactly what a colour change of one slot needs.
+    if (s.background && GTK_IS_BUTTON(widget)) mostra_sfondo_pulsante(widget);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     if (s.background)
       gtk_widget_override_background_color(widget, s.state, &c);
@@ -96,6 +115,20 @@ void text_to(GtkWidget* widget, const gchar* entry_name, const gchar* text) {
   GtkWidget* entry = lookup_widget(widget, entry_name);
   if (!entry || !GTK_IS_ENTRY(entry)) return;
   gtk_entry_set_text(GTK_ENTRY(entry), text ? text : "");
+}
+
+std::string text_from(GtkWidget* widget, const gchar* entry_name) {
+  if (!widget) return {};
+  GtkWidget* e = lookup_widget(widget, entry_name);
+  if (e && GTK_IS_COMBO_BOX(e) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(e))) e = gtk_bin_get_child(GTK_BIN(e));
+  return e && GTK_IS_ENTRY(e) ? gtk_entry_get_text(GTK_ENTRY(e)) : "";
+}
+
+const char* testo_combo_entry(GtkWidget* widget) {
+  if (!widget || !GTK_IS_BIN(widget)) return nullptr;
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+  if (!child || !GTK_IS_ENTRY(child)) return nullptr;
+  return gtk_entry_get_text(GTK_ENTRY(child));
 }
 
 namespace {

@@ -9,42 +9,17 @@
 
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
+#include "support/records.h"
 #include "support/temp_dir.h"
 
 using vdl::Esito;
+using vdl_test::doctor_fields;
+using vdl_test::record_of;
 using vdl_test::TempWorkdir;
 
 namespace {
 
 using Campi = std::array<std::string, 12>;
-
-// A doctor with the given first name and surname; the other ten fields are
-// made from the surname so that every doctor differs in every field.
-Campi doc(const std::string& nome, const std::string& cognome) {
-  return {nome,
-          cognome,
-          "Via " + cognome,
-          "Citta " + cognome,
-          "PA",
-          "90100",
-          "091" + cognome,
-          "ENP" + cognome,
-          cognome + "@m.it",
-          "Centro " + cognome,
-          "ASP " + cognome,
-          "Neurologia"};
-}
-
-// The 720 bytes of a doctor as they are on disk.
-std::string raw(const Campi& c) {
-  std::string r;
-  for (const std::string& f : c) {
-    std::string field(60, '\0');
-    field.replace(0, f.size(), f);
-    r += field;
-  }
-  return r;
-}
 
 std::vector<std::string> first_names(const std::string& bytes) {
   std::vector<std::string> out;
@@ -76,32 +51,38 @@ TEST_F(MediciFileTest, SortOrdersByFirstNameAloneAndKeepsEqualNamesInTheirOrder)
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"first name decides, not surname", {doc("Bruno", "Alfa"), doc("Anna", "Zeta")}, {"Anna", "Bruno"}},
+      {"first name decides, not surname",
+       {doctor_fields("Bruno", "Alfa"), doctor_fields("Anna", "Zeta")},
+       {"Anna", "Bruno"}},
       {"case-folded equal names keep their order whatever the surname",
-       {doc("anna", "Zeta"), doc("Carlo", "Bianchi"), doc("ANNA", "Alfa"), doc("Anna", "Mori")},
+       {doctor_fields("anna", "Zeta"), doctor_fields("Carlo", "Bianchi"), doctor_fields("ANNA", "Alfa"),
+        doctor_fields("Anna", "Mori")},
        {"anna", "ANNA", "Anna", "Carlo"}},
       {"a non-ASCII first byte after every ASCII letter",
-       {doc("\xC3\xA1vila", "Rossi"), doc("Zeta", "Verdi")},
+       {doctor_fields("\xC3\xA1vila", "Rossi"), doctor_fields("Zeta", "Verdi")},
        {"Zeta", "\xC3\xA1vila"}},
       {"a name before a longer one that begins with it",
-       {doc("Annalisa", "B"), doc("Anna", "A")},
+       {doctor_fields("Annalisa", "B"), doctor_fields("Anna", "A")},
        {"Anna", "Annalisa"}},
   };
   for (const Case& c : cases) {
     std::string bytes;
-    for (const Campi& d : c.stored) bytes += raw(d);
+    for (const Campi& d : c.stored) bytes += record_of(d);
     env.write("anagrafica.bin", bytes);
     EXPECT_TRUE(ordina_struct_medici());
     EXPECT_EQ(first_names(env.read("anagrafica.bin")), c.expected) << c.what;
   }
   // Surnames travel with their first names.
-  env.write("anagrafica.bin", raw(doc("anna", "Zeta")) + raw(doc("ANNA", "Alfa")) + raw(doc("Abe", "Mori")));
+  env.write("anagrafica.bin", record_of(doctor_fields("anna", "Zeta")) + record_of(doctor_fields("ANNA", "Alfa")) +
+                                  record_of(doctor_fields("Abe", "Mori")));
   ordina_struct_medici();
-  EXPECT_EQ(env.read("anagrafica.bin"), raw(doc("Abe", "Mori")) + raw(doc("anna", "Zeta")) + raw(doc("ANNA", "Alfa")));
+  EXPECT_EQ(env.read("anagrafica.bin"), record_of(doctor_fields("Abe", "Mori")) +
+                                            record_of(doctor_fields("anna", "Zeta")) +
+                                            record_of(doctor_fields("ANNA", "Alfa")));
 }
 
 TEST_F(MediciFileTest, TrailingBytesAreNoRecordAndAOneRecordFileIsNotRewritten) {
-  const std::string one = raw(doc("Zeta", "Z")) + std::string(100, 'q');
+  const std::string one = record_of(doctor_fields("Zeta", "Z")) + std::string(100, 'q');
   env.write("anagrafica.bin", one);
   ordina_struct_medici();
   EXPECT_EQ(env.read("anagrafica.bin"), one);
@@ -110,25 +91,27 @@ TEST_F(MediciFileTest, TrailingBytesAreNoRecordAndAOneRecordFileIsNotRewritten) 
   EXPECT_FALSE(medico_leggi_da_indice(1, &r));
   EXPECT_FALSE(medico_leggi_da_indice(-1, &r));
   EXPECT_FALSE(medico_leggi_da_indice(0, nullptr));
-  EXPECT_EQ(r, raw(doc("Zeta", "Z")));
+  EXPECT_EQ(r, record_of(doctor_fields("Zeta", "Z")));
 }
 
 TEST_F(MediciFileTest, InsertNeedsEveryFieldAndSortsFromTheSecondDoctorOn) {
-  Campi missing = doc("Anna", "Zeta");
+  Campi missing = doctor_fields("Anna", "Zeta");
   missing[7] = "";
   EXPECT_EQ(vdl::medico_inserisci(missing), Esito::kCampiVuoti);
   EXPECT_FALSE(env.exists("anagrafica.bin"));
-  EXPECT_EQ(vdl::medico_inserisci(doc("Bruno", "Alfa")), Esito::kFatto);
+  EXPECT_EQ(vdl::medico_inserisci(doctor_fields("Bruno", "Alfa")), Esito::kFatto);
   std::vector<vdl::Record> written;
-  EXPECT_EQ(vdl::medico_inserisci(doc("Anna", "Zeta"), &written), Esito::kFatto);
-  EXPECT_EQ(env.read("anagrafica.bin"), raw(doc("Anna", "Zeta")) + raw(doc("Bruno", "Alfa")));
+  EXPECT_EQ(vdl::medico_inserisci(doctor_fields("Anna", "Zeta"), &written), Esito::kFatto);
+  EXPECT_EQ(env.read("anagrafica.bin"),
+            record_of(doctor_fields("Anna", "Zeta")) + record_of(doctor_fields("Bruno", "Alfa")));
   ASSERT_EQ(written.size(), 2u);
-  EXPECT_EQ(written[0], raw(doc("Anna", "Zeta")));
+  EXPECT_EQ(written[0], record_of(doctor_fields("Anna", "Zeta")));
 }
 
 TEST_F(MediciFileTest, ListShowsPrintableFirstNamesWithTheirRecordIndex) {
-  std::vector<vdl::Record> records = {raw(doc("Anna", "Zeta")), raw(doc("Nicol\xC3\xB2", "Bassi")),
-                                      raw(doc("", "Nessuno")), raw(doc("Sara", "Conti"))};
+  std::vector<vdl::Record> records = {
+      record_of(doctor_fields("Anna", "Zeta")), record_of(doctor_fields("Nicol\xC3\xB2", "Bassi")),
+      record_of(doctor_fields("", "Nessuno")), record_of(doctor_fields("Sara", "Conti"))};
   std::vector<vdl::RegistryRow> rows = vdl::medici_righe(records);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].index, 0);
@@ -138,46 +121,46 @@ TEST_F(MediciFileTest, ListShowsPrintableFirstNamesWithTheirRecordIndex) {
 }
 
 TEST_F(MediciFileTest, IsDefaultComparesTheTwelveTextsOfAWholeRecord) {
-  const Campi anna = doc("Anna", "Zeta");
-  const vdl::Record record = raw(anna);
+  const Campi anna = doctor_fields("Anna", "Zeta");
+  const vdl::Record record = record_of(anna);
   EXPECT_FALSE(medico_is_default(record)) << "no default.bin";
-  env.write("default.bin", raw(anna));
+  env.write("default.bin", record_of(anna));
   EXPECT_TRUE(medico_is_default(record));
   for (size_t f = 0; f < 12; ++f) {
     Campi other = anna;
     other[f] += "1";
-    EXPECT_FALSE(medico_is_default(raw(other))) << "field " << f;
+    EXPECT_FALSE(medico_is_default(record_of(other))) << "field " << f;
   }
   Campi upper = anna;
   upper[0] = "ANNA";
-  EXPECT_FALSE(medico_is_default(raw(upper))) << "case-sensitive";
+  EXPECT_FALSE(medico_is_default(record_of(upper))) << "case-sensitive";
   // Bytes after a terminator are no part of the text.
-  std::string noisy = raw(anna);
+  std::string noisy = record_of(anna);
   noisy[700] = 'z';
   env.write("default.bin", noisy);
   EXPECT_TRUE(medico_is_default(record));
-  env.write("default.bin", raw(anna).substr(0, 719));
+  env.write("default.bin", record_of(anna).substr(0, 719));
   EXPECT_FALSE(medico_is_default(record)) << "a short default.bin";
 }
 
 TEST_F(MediciFileTest, OpenDefKeepsTheCacheWithoutAFileAndReadsShortFilesAsEmptyFields) {
   open_def();
   EXPECT_FALSE(Nome_start.has_value());
-  vdl::cache_medico_da_record(raw(doc("Anna", "Zeta")));
+  vdl::cache_medico_da_record(record_of(doctor_fields("Anna", "Zeta")));
   open_def();
   ASSERT_TRUE(Nome_start.has_value());
   EXPECT_EQ(*Nome_start, "Anna");
   EXPECT_EQ(*Special_start, "Neurologia");
 
   // 130 bytes: two whole fields, the third cut.
-  env.write("default.bin", raw(doc("Bruno", "Alfa")).substr(0, 130));
+  env.write("default.bin", record_of(doctor_fields("Bruno", "Alfa")).substr(0, 130));
   open_def();
   EXPECT_EQ(*Nome_start, "Bruno");
   EXPECT_EQ(*Cognome_start, "Alfa");
   EXPECT_EQ(*Indi_start, "");
   EXPECT_EQ(*Special_start, "");
 
-  env.write("default.bin", raw(doc("Carla", "Neri")));
+  env.write("default.bin", record_of(doctor_fields("Carla", "Neri")));
   open_def();
   const std::vector<std::string> expected = {"Carla",     "Neri",        "Via Neri", "Citta Neri",
                                              "PA",        "90100",       "091Neri",  "ENPNeri",
@@ -190,37 +173,37 @@ TEST_F(MediciFileTest, OpenDefKeepsTheCacheWithoutAFileAndReadsShortFilesAsEmpty
 
 TEST_F(MediciFileTest, LabelOfTheDefaultNeedsItsFirstTwoFields) {
   EXPECT_EQ(vdl::medico_etichetta_predefinito(), ".... Medico");
-  env.write("default.bin", raw(doc("Anna", "Zeta")).substr(0, 100));
+  env.write("default.bin", record_of(doctor_fields("Anna", "Zeta")).substr(0, 100));
   EXPECT_EQ(vdl::medico_etichetta_predefinito(), ".... Medico");
-  env.write("default.bin", raw(doc("Anna", "Zeta")).substr(0, 120));
+  env.write("default.bin", record_of(doctor_fields("Anna", "Zeta")).substr(0, 120));
   EXPECT_EQ(vdl::medico_etichetta_predefinito(), "Anna Zeta");
-  env.write("default.bin", raw(doc("Anna", "Zeta")));
+  env.write("default.bin", record_of(doctor_fields("Anna", "Zeta")));
   EXPECT_EQ(vdl::medico_etichetta_predefinito(), "Anna Zeta");
 }
 
 TEST_F(MediciFileTest, EditingTheDefaultsTelephoneFollowsIntoDefaultBinAndTheCache) {
-  env.write("anagrafica.bin", raw(doc("Anna", "Zeta")) + raw(doc("Bruno", "Alfa")));
-  env.write("default.bin", raw(doc("Bruno", "Alfa")));
+  env.write("anagrafica.bin", record_of(doctor_fields("Anna", "Zeta")) + record_of(doctor_fields("Bruno", "Alfa")));
+  env.write("default.bin", record_of(doctor_fields("Bruno", "Alfa")));
   Campi buffers = untouched();
   buffers[6] = "333 1234567";
-  EXPECT_EQ(vdl::medico_salva_modifiche(1, raw(doc("Bruno", "Alfa")), buffers), Esito::kFatto);
-  Campi edited = doc("Bruno", "Alfa");
+  EXPECT_EQ(vdl::medico_salva_modifiche(1, record_of(doctor_fields("Bruno", "Alfa")), buffers), Esito::kFatto);
+  Campi edited = doctor_fields("Bruno", "Alfa");
   edited[6] = "333 1234567";
-  EXPECT_EQ(env.read("anagrafica.bin"), raw(doc("Anna", "Zeta")) + raw(edited));
-  EXPECT_EQ(env.read("default.bin"), raw(edited));
+  EXPECT_EQ(env.read("anagrafica.bin"), record_of(doctor_fields("Anna", "Zeta")) + record_of(edited));
+  EXPECT_EQ(env.read("default.bin"), record_of(edited));
   EXPECT_EQ(Tel_start.value_or(""), "333 1234567");
   EXPECT_EQ(Nome_start.value_or(""), "Bruno");
 }
 
 TEST_F(MediciFileTest, EditingADoctorThatDiffersFromTheDefaultLeavesDefaultBinAlone) {
-  Campi near = doc("Bruno", "Alfa");
+  Campi near = doctor_fields("Bruno", "Alfa");
   near[11] = "Oncologia";  // one field differs
-  env.write("anagrafica.bin", raw(doc("Bruno", "Alfa")));
-  const std::string def = raw(near);
+  env.write("anagrafica.bin", record_of(doctor_fields("Bruno", "Alfa")));
+  const std::string def = record_of(near);
   env.write("default.bin", def);
   Campi buffers = untouched();
   buffers[6] = "000";
-  EXPECT_EQ(vdl::medico_salva_modifiche(0, raw(doc("Bruno", "Alfa")), buffers), Esito::kFatto);
+  EXPECT_EQ(vdl::medico_salva_modifiche(0, record_of(doctor_fields("Bruno", "Alfa")), buffers), Esito::kFatto);
   EXPECT_EQ(env.read("default.bin"), def);
   // open_def ran: the cache is the unchanged default.
   EXPECT_EQ(Special_start.value_or(""), "Oncologia");
@@ -228,43 +211,43 @@ TEST_F(MediciFileTest, EditingADoctorThatDiffersFromTheDefaultLeavesDefaultBinAl
 }
 
 TEST_F(MediciFileTest, EditsStoreOnlyTouchedFieldsAndRefuseAnEmptyFirstNameOrAStaleRecord) {
-  const std::string before = raw(doc("Anna", "Zeta")) + raw(doc("Bruno", "Alfa"));
+  const std::string before = record_of(doctor_fields("Anna", "Zeta")) + record_of(doctor_fields("Bruno", "Alfa"));
   env.write("anagrafica.bin", before);
   Campi buffers = untouched();
   buffers[0] = "";
-  EXPECT_EQ(vdl::medico_salva_modifiche(0, raw(doc("Anna", "Zeta")), buffers), Esito::kNomeVuoto);
+  EXPECT_EQ(vdl::medico_salva_modifiche(0, record_of(doctor_fields("Anna", "Zeta")), buffers), Esito::kNomeVuoto);
   EXPECT_EQ(vdl::messaggio_esito(Esito::kNomeVuoto), std::string("Il nome non può essere vuoto"));
   EXPECT_EQ(env.read("anagrafica.bin"), before);
 
   buffers = untouched();
   buffers[3] = "";  // an empty city is an edit like any other
-  EXPECT_EQ(vdl::medico_salva_modifiche(1, raw(doc("Anna", "Zeta")), buffers), Esito::kElencoCambiato);
-  EXPECT_EQ(vdl::medico_salva_modifiche(2, raw(doc("Anna", "Zeta")), buffers), Esito::kNessunRecord);
-  EXPECT_EQ(vdl::medico_salva_modifiche(-1, raw(doc("Anna", "Zeta")), buffers), Esito::kNessunRecord);
+  EXPECT_EQ(vdl::medico_salva_modifiche(1, record_of(doctor_fields("Anna", "Zeta")), buffers), Esito::kElencoCambiato);
+  EXPECT_EQ(vdl::medico_salva_modifiche(2, record_of(doctor_fields("Anna", "Zeta")), buffers), Esito::kNessunRecord);
+  EXPECT_EQ(vdl::medico_salva_modifiche(-1, record_of(doctor_fields("Anna", "Zeta")), buffers), Esito::kNessunRecord);
   EXPECT_EQ(env.read("anagrafica.bin"), before);
 
   // The first name changed: written in place, not sorted again.
   buffers[0] = "Zoe";
-  EXPECT_EQ(vdl::medico_salva_modifiche(0, raw(doc("Anna", "Zeta")), buffers), Esito::kFatto);
-  Campi edited = doc("Anna", "Zeta");
+  EXPECT_EQ(vdl::medico_salva_modifiche(0, record_of(doctor_fields("Anna", "Zeta")), buffers), Esito::kFatto);
+  Campi edited = doctor_fields("Anna", "Zeta");
   edited[0] = "Zoe";
   edited[3] = "";
-  EXPECT_EQ(env.read("anagrafica.bin"), raw(edited) + raw(doc("Bruno", "Alfa")));
+  EXPECT_EQ(env.read("anagrafica.bin"), record_of(edited) + record_of(doctor_fields("Bruno", "Alfa")));
   EXPECT_FALSE(env.exists("default.bin"));
 }
 
 TEST_F(MediciFileTest, DeletingTheLastDoctorRemovesDefaultBinButKeepsTheCache) {
-  env.write("anagrafica.bin", raw(doc("Anna", "Zeta")) + raw(doc("Bruno", "Alfa")));
-  env.write("default.bin", raw(doc("Anna", "Zeta")));
+  env.write("anagrafica.bin", record_of(doctor_fields("Anna", "Zeta")) + record_of(doctor_fields("Bruno", "Alfa")));
+  env.write("default.bin", record_of(doctor_fields("Anna", "Zeta")));
   open_def();
   bool vuoto = true;
-  EXPECT_EQ(vdl::medico_elimina(0, raw(doc("Bruno", "Alfa")), &vuoto), Esito::kElencoCambiato);
-  EXPECT_EQ(vdl::medico_elimina(0, raw(doc("Anna", "Zeta")), &vuoto), Esito::kFatto);
+  EXPECT_EQ(vdl::medico_elimina(0, record_of(doctor_fields("Bruno", "Alfa")), &vuoto), Esito::kElencoCambiato);
+  EXPECT_EQ(vdl::medico_elimina(0, record_of(doctor_fields("Anna", "Zeta")), &vuoto), Esito::kFatto);
   EXPECT_FALSE(vuoto);
   // The default doctor deleted while others remain stays in default.bin.
-  EXPECT_EQ(env.read("default.bin"), raw(doc("Anna", "Zeta")));
-  EXPECT_EQ(env.read("anagrafica.bin"), raw(doc("Bruno", "Alfa")));
-  EXPECT_EQ(vdl::medico_elimina(0, raw(doc("Bruno", "Alfa")), &vuoto), Esito::kFatto);
+  EXPECT_EQ(env.read("default.bin"), record_of(doctor_fields("Anna", "Zeta")));
+  EXPECT_EQ(env.read("anagrafica.bin"), record_of(doctor_fields("Bruno", "Alfa")));
+  EXPECT_EQ(vdl::medico_elimina(0, record_of(doctor_fields("Bruno", "Alfa")), &vuoto), Esito::kFatto);
   EXPECT_TRUE(vuoto);
   EXPECT_TRUE(env.exists("anagrafica.bin"));
   EXPECT_EQ(env.read("anagrafica.bin"), "");
@@ -274,33 +257,35 @@ TEST_F(MediciFileTest, DeletingTheLastDoctorRemovesDefaultBinButKeepsTheCache) {
 }
 
 TEST_F(MediciFileTest, MakingADoctorTheDefaultWritesItAndGivesTheLabel) {
-  env.write("anagrafica.bin", raw(doc("Anna", "Zeta")) + raw(doc("Bruno", "Alfa")));
+  env.write("anagrafica.bin", record_of(doctor_fields("Anna", "Zeta")) + record_of(doctor_fields("Bruno", "Alfa")));
   std::string label;
-  EXPECT_EQ(vdl::medico_rendi_predefinito(1, raw(doc("Bruno", "Alfa")), &label), Esito::kFatto);
+  EXPECT_EQ(vdl::medico_rendi_predefinito(1, record_of(doctor_fields("Bruno", "Alfa")), &label), Esito::kFatto);
   EXPECT_EQ(label, "Bruno Alfa");
-  EXPECT_EQ(env.read("default.bin"), raw(doc("Bruno", "Alfa")));
+  EXPECT_EQ(env.read("default.bin"), record_of(doctor_fields("Bruno", "Alfa")));
   EXPECT_EQ(Cognome_start.value_or(""), "Alfa");
-  EXPECT_EQ(vdl::medico_rendi_predefinito(0, raw(doc("Bruno", "Alfa")), &label), Esito::kElencoCambiato);
-  EXPECT_EQ(env.read("default.bin"), raw(doc("Bruno", "Alfa")));
+  EXPECT_EQ(vdl::medico_rendi_predefinito(0, record_of(doctor_fields("Bruno", "Alfa")), &label),
+            Esito::kElencoCambiato);
+  EXPECT_EQ(env.read("default.bin"), record_of(doctor_fields("Bruno", "Alfa")));
 }
 
 TEST_F(MediciFileTest, TheDropDownOffersEveryRecordAndPreselectsTheFirstEqualToTheDefault) {
-  env.write("anagrafica.bin", raw(doc("Anna", "Zeta")) + raw(doc("Nicol\xC3\xB2", "Bassi")) +
-                                  raw(doc("Bruno", "Alfa")) + raw(doc("Bruno", "Alfa")));
+  env.write("anagrafica.bin",
+            record_of(doctor_fields("Anna", "Zeta")) + record_of(doctor_fields("Nicol\xC3\xB2", "Bassi")) +
+                record_of(doctor_fields("Bruno", "Alfa")) + record_of(doctor_fields("Bruno", "Alfa")));
   vdl::VociMedici none = vdl::medici_voci();
   EXPECT_EQ(none.voci, (std::vector<std::string>{"Anna Zeta", "Nicol\xC3\xB2 Bassi", "Bruno Alfa", "Bruno Alfa"}));
   EXPECT_EQ(none.predefinito, -1);
-  env.write("default.bin", raw(doc("Bruno", "Alfa")));
+  env.write("default.bin", record_of(doctor_fields("Bruno", "Alfa")));
   EXPECT_EQ(vdl::medici_voci().predefinito, 2);
-  env.write("default.bin", raw(doc("Nicol\xC3\xB2", "Bassi")));
+  env.write("default.bin", record_of(doctor_fields("Nicol\xC3\xB2", "Bassi")));
   EXPECT_EQ(vdl::medici_voci().predefinito, 1);
 }
 
 TEST_F(MediciFileTest, AChoiceTakesTheRecordOnlyWhileItIsStillTheItemShown) {
-  env.write("anagrafica.bin", raw(doc("Bruno", "Alfa")) + raw(doc("Carla", "Neri")));
+  env.write("anagrafica.bin", record_of(doctor_fields("Bruno", "Alfa")) + record_of(doctor_fields("Carla", "Neri")));
   vdl::VociMedici voci = vdl::medici_voci();
   // Another doctor arrives before both: the indices of the drop-down are old.
-  ASSERT_EQ(vdl::medico_inserisci(doc("Anna", "Zeta")), Esito::kFatto);
+  ASSERT_EQ(vdl::medico_inserisci(doctor_fields("Anna", "Zeta")), Esito::kFatto);
   EXPECT_EQ(vdl::medico_scegli_predefinito(1, voci.voci[1]), Esito::kElencoCambiato);
   EXPECT_FALSE(env.exists("default.bin"));
   EXPECT_FALSE(Nome_start.has_value());
@@ -308,7 +293,7 @@ TEST_F(MediciFileTest, AChoiceTakesTheRecordOnlyWhileItIsStillTheItemShown) {
   voci = vdl::medici_voci();
   vdl::Record chosen;
   EXPECT_EQ(vdl::medico_scegli_predefinito(2, voci.voci[2], &chosen), Esito::kFatto);
-  EXPECT_EQ(env.read("default.bin"), raw(doc("Carla", "Neri")));
+  EXPECT_EQ(env.read("default.bin"), record_of(doctor_fields("Carla", "Neri")));
   EXPECT_EQ(Nome_start.value_or(""), "Carla");
   EXPECT_EQ(Azienda_start.value_or(""), "ASP Neri");
 
@@ -329,23 +314,23 @@ TEST_F(MediciFileTest, AChoiceTakesTheRecordOnlyWhileItIsStillTheItemShown) {
 }
 
 TEST_F(MediciFileTest, TextsForWidgetsAreValidUtf8AndCutAtACharacterBoundary) {
-  Campi c = doc("Bad\xFF", "Alfa");
-  vdl::TestiFinestra testi = vdl::medico_testi_prescrizione(raw(c));
+  Campi c = doctor_fields("Bad\xFF", "Alfa");
+  vdl::TestiFinestra testi = vdl::medico_testi_prescrizione(record_of(c));
   EXPECT_EQ(testi[5].second, "Bad\xEF\xBF\xBD");
   // 59 bytes of 'è' (two bytes each) are cut to 58 when stored; "%s %s" of
   // two such names is 117 bytes, so 127 does not cut; the labels do cut where
   // they would split a character.
   std::string e29(58, '\0');
   for (size_t i = 0; i < 29; ++i) e29.replace(2 * i, 2, "\xC3\xA8");
-  vdl::Record r = raw(doc(e29, e29));
+  vdl::Record r = record_of(doctor_fields(e29, e29));
   EXPECT_EQ(vdl::medico_nome_cognome(r, 127).size(), 117u);
   EXPECT_EQ(vdl::medico_nome_cognome(r, 60).size(), 59u);  // "e29 " then one byte would split: cut to 59
   EXPECT_EQ(vdl::medico_nome_cognome(r, 61).size(), 61u);
 }
 
 TEST_F(MediciFileTest, AFailingWriteReportsAnErrorAndLeavesEveryFileAsItWas) {
-  const std::string anagrafica = raw(doc("Anna", "Zeta")) + raw(doc("Bruno", "Alfa"));
-  const std::string def = raw(doc("Anna", "Zeta"));
+  const std::string anagrafica = record_of(doctor_fields("Anna", "Zeta")) + record_of(doctor_fields("Bruno", "Alfa"));
+  const std::string def = record_of(doctor_fields("Anna", "Zeta"));
   struct Op {
     const char* what;
     std::function<Esito()> run;
@@ -353,10 +338,11 @@ TEST_F(MediciFileTest, AFailingWriteReportsAnErrorAndLeavesEveryFileAsItWas) {
   Campi buffers = untouched();
   buffers[6] = "999";
   const Op ops[] = {
-      {"insert", [] { return vdl::medico_inserisci(doc("Carla", "Neri")); }},
-      {"edit of the default", [&] { return vdl::medico_salva_modifiche(0, raw(doc("Anna", "Zeta")), buffers); }},
-      {"delete", [] { return vdl::medico_elimina(1, raw(doc("Bruno", "Alfa"))); }},
-      {"make default", [] { return vdl::medico_rendi_predefinito(1, raw(doc("Bruno", "Alfa"))); }},
+      {"insert", [] { return vdl::medico_inserisci(doctor_fields("Carla", "Neri")); }},
+      {"edit of the default",
+       [&] { return vdl::medico_salva_modifiche(0, record_of(doctor_fields("Anna", "Zeta")), buffers); }},
+      {"delete", [] { return vdl::medico_elimina(1, record_of(doctor_fields("Bruno", "Alfa"))); }},
+      {"make default", [] { return vdl::medico_rendi_predefinito(1, record_of(doctor_fields("Bruno", "Alfa"))); }},
       {"choice", [] { return vdl::medico_scegli_predefinito(1, "Bruno Alfa"); }},
   };
   for (bool sticky : {false, true}) {

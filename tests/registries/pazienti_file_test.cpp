@@ -12,9 +12,11 @@
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 #include "storage/record_file.h"
+#include "support/records.h"
 #include "support/temp_dir.h"
 
 using vdl::Esito;
+using vdl_test::record_of;
 using vdl_test::TempWorkdir;
 
 namespace {
@@ -23,16 +25,6 @@ using Campi = std::array<std::string, 10>;
 
 Campi pat(const std::string& nome, const std::string& codice = "C1") {
   return {nome, "Via Roma 1", "Palermo", "PA", "90100", "091 555", codice, "47", "M", "ASP Palermo"};
-}
-
-std::string raw(const Campi& c) {
-  std::string r;
-  for (const std::string& f : c) {
-    std::string field(60, '\0');
-    field.replace(0, f.size(), f);
-    r += field;
-  }
-  return r;
 }
 
 std::vector<std::string> names(const std::string& bytes) {
@@ -76,22 +68,22 @@ TEST_F(PazientiFileTest, SortIsByNameFoldedStableAndKeepsEveryRecord) {
   };
   for (const Case& c : cases) {
     std::string bytes;
-    for (size_t i = 0; i < c.stored.size(); ++i) bytes += raw(pat(c.stored[i], "C" + std::to_string(i)));
+    for (size_t i = 0; i < c.stored.size(); ++i) bytes += record_of(pat(c.stored[i], "C" + std::to_string(i)));
     env.write("pazienti.bin", bytes);
     EXPECT_TRUE(struct_order());
     EXPECT_EQ(names(env.read("pazienti.bin")), c.expected) << c.what;
   }
   // The other fields travel with the name.
-  env.write("pazienti.bin", raw(pat("ZETA", "Z9")) + raw(pat("ALFA", "A1")));
+  env.write("pazienti.bin", record_of(pat("ZETA", "Z9")) + record_of(pat("ALFA", "A1")));
   struct_order();
-  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("ALFA", "A1")) + raw(pat("ZETA", "Z9")));
+  EXPECT_EQ(env.read("pazienti.bin"), record_of(pat("ALFA", "A1")) + record_of(pat("ZETA", "Z9")));
 }
 
 TEST_F(PazientiFileTest, RecordCountDropsAnIncompleteTail) {
   EXPECT_EQ(elementi_file(), 0);
   env.write("pazienti.bin", "");
   EXPECT_EQ(elementi_file(), 0);
-  env.write("pazienti.bin", raw(pat("A")) + raw(pat("B")) + std::string(250, 'x'));
+  env.write("pazienti.bin", record_of(pat("A")) + record_of(pat("B")) + std::string(250, 'x'));
   EXPECT_EQ(elementi_file(), 2);
   EXPECT_EQ(vdl::pazienti_righe(vdl::registry_read_all(vdl::pazienti_file())).size(), 2u);
 }
@@ -102,14 +94,15 @@ TEST_F(PazientiFileTest, InsertIntoAnEmptyFileDoesNotSortTheSecondDoes) {
   EXPECT_EQ(vdl::paziente_inserisci(missing), Esito::kCampiVuoti);
   EXPECT_FALSE(env.exists("pazienti.bin"));
   EXPECT_EQ(vdl::paziente_inserisci(pat("ROSSI MARIO")), Esito::kFatto);
-  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("ROSSI MARIO")));
+  EXPECT_EQ(env.read("pazienti.bin"), record_of(pat("ROSSI MARIO")));
   EXPECT_EQ(vdl::paziente_inserisci(pat("BIANCHI ANNA")), Esito::kFatto);
   EXPECT_EQ(names(env.read("pazienti.bin")), (std::vector<std::string>{"BIANCHI ANNA", "ROSSI MARIO"}));
 }
 
 TEST_F(PazientiFileTest, SearchListsEveryMatchWithItsIndexTheListingOnlyPrintableNames) {
-  std::vector<vdl::Record> records = {raw(pat("ANNA BIANCHI")), raw(pat("DEROSSI ANNA")), raw(pat("MARCO VERDI")),
-                                      raw(pat("ROSSI MARIO")), raw(pat("NICCOL\xC3\x92 ROSSI"))};
+  std::vector<vdl::Record> records = {record_of(pat("ANNA BIANCHI")), record_of(pat("DEROSSI ANNA")),
+                                      record_of(pat("MARCO VERDI")), record_of(pat("ROSSI MARIO")),
+                                      record_of(pat("NICCOL\xC3\x92 ROSSI"))};
   std::vector<vdl::RegistryRow> found = vdl::pazienti_cerca(records, "ross");
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].text, "DEROSSI ANNA");
@@ -126,13 +119,14 @@ TEST_F(PazientiFileTest, SearchListsEveryMatchWithItsIndexTheListingOnlyPrintabl
   EXPECT_EQ(listed[3].index, 3);
 
   // More matches than the old 10 000-row table: all of them.
-  std::vector<vdl::Record> many(10050, raw(pat("ROSSI")));
+  std::vector<vdl::Record> many(10050, record_of(pat("ROSSI")));
   EXPECT_EQ(vdl::pazienti_cerca(many, "ROS").size(), 10050u);
 }
 
 TEST_F(PazientiFileTest, TheSearchOverTheFileKeepsOnlyTheRecordsItLists) {
-  env.write("pazienti.bin", raw(pat("ANNA BIANCHI", "A")) + raw(pat("DEROSSI ANNA", "D")) + raw(pat("MARCO VERDI")) +
-                                raw(pat("ROSSI MARIO", "R")) + std::string(100, 'x'));
+  env.write("pazienti.bin", record_of(pat("ANNA BIANCHI", "A")) + record_of(pat("DEROSSI ANNA", "D")) +
+                                record_of(pat("MARCO VERDI")) + record_of(pat("ROSSI MARIO", "R")) +
+                                std::string(100, 'x'));
   std::vector<vdl::Record> kept;
   std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca_file("pazienti.bin", "ross", &kept);
   ASSERT_EQ(rows.size(), 2u);
@@ -140,8 +134,8 @@ TEST_F(PazientiFileTest, TheSearchOverTheFileKeepsOnlyTheRecordsItLists) {
   EXPECT_EQ(rows[0].text, "DEROSSI ANNA");
   EXPECT_EQ(rows[1].index, 3);
   ASSERT_EQ(kept.size(), 4u);
-  EXPECT_EQ(kept[1], raw(pat("DEROSSI ANNA", "D")));
-  EXPECT_EQ(kept[3], raw(pat("ROSSI MARIO", "R")));
+  EXPECT_EQ(kept[1], record_of(pat("DEROSSI ANNA", "D")));
+  EXPECT_EQ(kept[3], record_of(pat("ROSSI MARIO", "R")));
   EXPECT_TRUE(kept[0].empty());
   EXPECT_TRUE(kept[2].empty());
   EXPECT_TRUE(vdl::pazienti_cerca_file("pazienti.bin", "", &kept).empty());
@@ -202,41 +196,41 @@ TEST_F(PazientiFileTest, UpperCasingTouchesOnlyAsciiLetters) {
 }
 
 TEST_F(PazientiFileTest, EditStoresTouchedFieldsSortsInTheSameRewriteAndRefusesAnEmptyName) {
-  const std::string before = raw(pat("ANNA")) + raw(pat("BRUNO"));
+  const std::string before = record_of(pat("ANNA")) + record_of(pat("BRUNO"));
   env.write("pazienti.bin", before);
   Campi buffers = untouched();
   buffers[0] = "";
-  EXPECT_EQ(vdl::paziente_salva_modifiche(0, raw(pat("ANNA")), buffers), Esito::kNomeVuoto);
+  EXPECT_EQ(vdl::paziente_salva_modifiche(0, record_of(pat("ANNA")), buffers), Esito::kNomeVuoto);
   EXPECT_EQ(env.read("pazienti.bin"), before);
   buffers[0] = "ZORRO";
   buffers[5] = "";  // an emptied telephone is stored
-  EXPECT_EQ(vdl::paziente_salva_modifiche(0, raw(pat("BRUNO")), buffers), Esito::kElencoCambiato);
-  EXPECT_EQ(vdl::paziente_salva_modifiche(5, raw(pat("ANNA")), buffers), Esito::kNessunRecord);
+  EXPECT_EQ(vdl::paziente_salva_modifiche(0, record_of(pat("BRUNO")), buffers), Esito::kElencoCambiato);
+  EXPECT_EQ(vdl::paziente_salva_modifiche(5, record_of(pat("ANNA")), buffers), Esito::kNessunRecord);
   EXPECT_EQ(env.read("pazienti.bin"), before);
   std::vector<vdl::Record> written;
-  EXPECT_EQ(vdl::paziente_salva_modifiche(0, raw(pat("ANNA")), buffers, &written), Esito::kFatto);
+  EXPECT_EQ(vdl::paziente_salva_modifiche(0, record_of(pat("ANNA")), buffers, &written), Esito::kFatto);
   Campi edited = pat("ZORRO");
   edited[5] = "";
-  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("BRUNO")) + raw(edited));
+  EXPECT_EQ(env.read("pazienti.bin"), record_of(pat("BRUNO")) + record_of(edited));
   ASSERT_EQ(written.size(), 2u);
-  EXPECT_EQ(written[1], raw(edited));
+  EXPECT_EQ(written[1], record_of(edited));
 }
 
 TEST_F(PazientiFileTest, DeleteTakesOnlyTheRecordStillAtItsIndex) {
-  env.write("pazienti.bin", raw(pat("ANNA")) + raw(pat("BRUNO")));
-  EXPECT_EQ(vdl::paziente_elimina(0, raw(pat("BRUNO"))), Esito::kElencoCambiato);
-  EXPECT_EQ(env.read("pazienti.bin"), raw(pat("ANNA")) + raw(pat("BRUNO")));
-  EXPECT_EQ(vdl::paziente_elimina(1, raw(pat("BRUNO"))), Esito::kFatto);
-  EXPECT_EQ(vdl::paziente_elimina(0, raw(pat("ANNA"))), Esito::kFatto);
+  env.write("pazienti.bin", record_of(pat("ANNA")) + record_of(pat("BRUNO")));
+  EXPECT_EQ(vdl::paziente_elimina(0, record_of(pat("BRUNO"))), Esito::kElencoCambiato);
+  EXPECT_EQ(env.read("pazienti.bin"), record_of(pat("ANNA")) + record_of(pat("BRUNO")));
+  EXPECT_EQ(vdl::paziente_elimina(1, record_of(pat("BRUNO"))), Esito::kFatto);
+  EXPECT_EQ(vdl::paziente_elimina(0, record_of(pat("ANNA"))), Esito::kFatto);
   EXPECT_TRUE(env.exists("pazienti.bin"));
   EXPECT_EQ(env.read("pazienti.bin"), "");
   EXPECT_FALSE(env.exists("pazienti.tmp"));
-  EXPECT_EQ(vdl::paziente_elimina(0, raw(pat("ANNA"))), Esito::kNessunRecord);
+  EXPECT_EQ(vdl::paziente_elimina(0, record_of(pat("ANNA"))), Esito::kNessunRecord);
 }
 
 TEST_F(PazientiFileTest, ChoosingAPatientCopiesItsFieldsIntoThePrescription) {
   Campi p = {"ROSSI MARIO", "Via Roma 1", "Palermo", "PA", "90100", "091 555", "RSSMRA", "47", "M", "ASP 6"};
-  env.write("pazienti.bin", raw(pat("ANNA")) + raw(p));
+  env.write("pazienti.bin", record_of(pat("ANNA")) + record_of(p));
   vdl::TestiFinestra testi;
   ASSERT_EQ(vdl::paziente_scegli_per_ricetta(1, "ROSSI MARIO", &testi), Esito::kFatto);
   const vdl::TestiFinestra expected = {
@@ -270,7 +264,7 @@ TEST_F(PazientiFileTest, ChoosingAPatientCopiesItsFieldsIntoThePrescription) {
 }
 
 TEST_F(PazientiFileTest, FromTheRegisterThePlanKeepsItsPatientCode) {
-  env.write("pazienti.bin", raw(pat("ROSSI MARIO", "NUOVO")));
+  env.write("pazienti.bin", record_of(pat("ROSSI MARIO", "NUOVO")));
   piano.codice = "DAL REGISTRO";
   ARCHIVIO_IS_OPEN = 1;
   ASSERT_EQ(vdl::paziente_scegli_per_ricetta(0, "ROSSI MARIO"), Esito::kFatto);
@@ -282,7 +276,7 @@ TEST_F(PazientiFileTest, FromTheRegisterThePlanKeepsItsPatientCode) {
 }
 
 TEST_F(PazientiFileTest, AListOlderThanTheFileChoosesNobody) {
-  env.write("pazienti.bin", raw(pat("BIANCHI", "B")) + raw(pat("ROSSI", "R")));
+  env.write("pazienti.bin", record_of(pat("BIANCHI", "B")) + record_of(pat("ROSSI", "R")));
   // A patient inserted in the registry window moves ROSSI to index 2.
   ASSERT_EQ(vdl::paziente_inserisci(pat("CONTI", "C")), Esito::kFatto);
   vdl::TestiFinestra testi;
@@ -315,7 +309,7 @@ TEST_F(PazientiFileTest, WithProtectionOnNoNameIsStoredInTheClear) {
 }
 
 TEST_F(PazientiFileTest, AFailingWriteLeavesTheFileWithItsOldRecords) {
-  const std::string before = raw(pat("ANNA")) + raw(pat("BRUNO"));
+  const std::string before = record_of(pat("ANNA")) + record_of(pat("BRUNO"));
   Campi buffers = untouched();
   buffers[0] = "ZORRO";
   struct Op {
@@ -324,8 +318,8 @@ TEST_F(PazientiFileTest, AFailingWriteLeavesTheFileWithItsOldRecords) {
   };
   const Op ops[] = {
       {"insert", [] { return vdl::paziente_inserisci(pat("CARLO")); }},
-      {"edit", [&] { return vdl::paziente_salva_modifiche(0, raw(pat("ANNA")), buffers); }},
-      {"delete", [] { return vdl::paziente_elimina(0, raw(pat("ANNA"))); }},
+      {"edit", [&] { return vdl::paziente_salva_modifiche(0, record_of(pat("ANNA")), buffers); }},
+      {"delete", [] { return vdl::paziente_elimina(0, record_of(pat("ANNA"))); }},
   };
   for (const Op& op : ops) {
     int failures = 0;

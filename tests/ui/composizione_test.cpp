@@ -16,6 +16,7 @@
 #include "storage/crypto_file.h"
 #include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -78,18 +79,7 @@ class ComposizioneTest : public UiTest {
   void toggle(const char* id) { set_active(id, !active(id)); }
   std::string preview() { return text_of(W(win, "label_anteprima")); }
   std::string totale() { return text_of(W(win, "totale_cannabis")); }
-  std::vector<std::string> rows() {
-    std::vector<std::string> out;
-    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(list));
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      gchar* t = nullptr;
-      gtk_tree_model_get(model, &it, 1, &t, -1);
-      out.emplace_back(t ? t : "");
-      g_free(t);
-    }
-    return out;
-  }
+  std::vector<std::string> rows() { return rows_of(list); }
 
   void write(const char* name, const std::string& bytes) { env->write(name, bytes); }
 
@@ -316,6 +306,7 @@ TEST_F(ComposizioneTest, CancellaEmptiesAndReloadShowsTheFullList) {
   type("1,5");
   set_combo("combo_posologia", "4");
   click(W(win, "pulisci_ricetta"));
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_quantita"))), "<b>Quantità</b>");
   EXPECT_EQ(preview(), "Anteprima");
   EXPECT_EQ(Ricetta_sostanze_count, 0);
   EXPECT_EQ(Salva_prescrizione, 0);
@@ -328,6 +319,16 @@ TEST_F(ComposizioneTest, CancellaEmptiesAndReloadShowsTheFullList) {
   EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(W(win, "combo_posologia"))), nullptr),
             10);
   EXPECT_TRUE(gtk_widget_get_sensitive(W(win, "check_olio")));
+
+  // Halfway through sachets: the grams typed, the number of units to come.
+  set_active("check_cartine", true);
+  select_row(1);
+  type("0,5");
+  ASSERT_EQ(text_of(W(win, "label_quantita")), "Inserisci il numero di cartine");
+  click(W(win, "pulisci_ricetta"));
+  EXPECT_EQ(N_CARTINE, 0);
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_quantita"))), "<b>Quantità</b>");
+  set_active("check_olio", true);
 
   search("beta");
   EXPECT_EQ(rows().size(), 1u);

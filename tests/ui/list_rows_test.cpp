@@ -7,6 +7,7 @@
 
 #include "shell/support.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -35,18 +36,7 @@ class ListRowsTest : public UiTest {
     UiTest::TearDown();
   }
 
-  std::vector<std::string> shown() const {
-    std::vector<std::string> out;
-    GtkTreeIter it;
-    GtkTreeModel* model = GTK_TREE_MODEL(store);
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      gchar* text = nullptr;
-      gtk_tree_model_get(model, &it, 1, &text, -1);
-      out.emplace_back(text ? text : "");
-      g_free(text);
-    }
-    return out;
-  }
+  std::vector<std::string> shown() const { return rows_of(store); }
 
   GtkWidget* window = nullptr;
   GtkWidget* view = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -41,36 +42,9 @@ class MateriePrimeTest : public UiTest {
     return MateriePrime;
   }
 
-  // Texts of the rows of a (pixbuf, text) store.
-  static std::vector<std::string> rows_of(GtkListStore* store) {
-    std::vector<std::string> out;
-    GtkTreeIter it;
-    GtkTreeModel* model = GTK_TREE_MODEL(store);
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      gchar* text = nullptr;
-      gtk_tree_model_get(model, &it, 1, &text, -1);
-      out.emplace_back(text ? text : "");
-      g_free(text);
-    }
-    return out;
-  }
-
-  static void select_row(GtkWidget* view, int row) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    pump();
-  }
-
   static bool sensitive(GtkWidget* w) { return gtk_widget_get_sensitive(w); }
   static bool active(GtkWidget* w) { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w)); }
   static bool editable(GtkWidget* w) { return gtk_editable_get_editable(GTK_EDITABLE(w)); }
-
-  static std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (GtkWidget* box : windows_titled("Messaggio")) out.push_back(text_of(W(box, "mex_label")));
-    return out;
-  }
 
   static void close_box(GtkWidget* win) {
     GdkEvent* ev = gdk_event_new(GDK_DELETE);

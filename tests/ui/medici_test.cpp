@@ -25,21 +25,28 @@ const char* const kIns[] = {"nome",    "Cognome", "indirizzo", "citta",    "frm_
 const char* const kMg[] = {"v_nome", "v_cognome", "v_indirizzo", "v_citta",  "v_prov",        "v_cap",
                            "v_tel",  "v_enpam",   "v_email_med", "v_centro", "v_azienda_san", "v_specializzazione"};
 
-std::vector<std::string> fields(const std::string& nome, const std::string& cognome) {
-  return {nome,
-          cognome,
-          "Via " + cognome,
-          "Citta " + cognome,
-          "PA",
-          "90100",
-          "091" + cognome,
-          "ENP" + cognome,
-          cognome + "@m.it",
-          "Centro " + cognome,
-          "ASP " + cognome,
-          "Neurologia"};
+std::string doc(const std::string& nome, const std::string& cognome) { return record_of(doctor_fields(nome, cognome)); }
+
+// The colour a widget paints at (x, y) of itself (negative: counted from
+// its right or bottom edge), 0-255.
+std::vector<int> painted(GtkWidget* w, int x, int y) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  if (a.width < 2 || a.height < 2) return {};
+  if (x < 0) x += a.width;
+  if (y < 0) y += a.height;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  gtk_widget_draw(w, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* px = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
+  std::vector<int> rgb = {px[2], px[1], px[0]};
+  cairo_surface_destroy(s);
+  return rgb;
 }
-std::string doc(const std::string& nome, const std::string& cognome) { return record_of(fields(nome, cognome)); }
 
 class MediciTest : public UiTest {
  protected:
@@ -163,6 +170,21 @@ TEST_F(MediciTest, OpensWithItsPagesLabelsLimitsToolbarsAndColours) {
                             {"event_medico_predefinito", {35, 248, 195}},
                             {"event_label_medico", {253, 255, 4}}};
   for (const Colour& c : colours) EXPECT_EQ(background(W(win, c.widget)), c.rgb) << c.widget;
+  // And they are what the user sees: the button itself and the strip around
+  // it, the label's box, drawn on the management page.
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook1")), 1);
+  pump();
+  struct Pixel {
+    const char* widget;
+    int x, y;  // from the widget's top-left corner; negative: from the far edge
+    std::vector<int> rgb;
+  };
+  const Pixel pixels[] = {{"predefinita", 5, -6, {54, 181, 164}},
+                          {"predefinita", -5, 6, {54, 181, 164}},
+                          {"event_salva_medico", 1, 1, {54, 181, 164}},
+                          {"event_salva_medico", -2, -2, {54, 181, 164}},
+                          {"event_label_medico", 2, 2, {253, 255, 4}}};
+  for (const Pixel& p : pixels) EXPECT_EQ(painted(W(win, p.widget), p.x, p.y), p.rgb) << p.widget << " " << p.x;
   GtkTreeView* view = GTK_TREE_VIEW(W(win, "treeview1"));
   EXPECT_EQ(gtk_tree_view_get_model(view), GTK_TREE_MODEL(lista_medici));
   EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(view, 1)), "Medico");
@@ -195,7 +217,7 @@ TEST_F(MediciTest, EnterMovesThroughTheInsertionEntries) {
 
 TEST_F(MediciTest, InsertingNeedsEveryFieldAndEmptiesTheEntries) {
   GtkWidget* win = open();
-  std::vector<std::string> f = fields("Anna", "Zeta");
+  auto f = doctor_fields("Anna", "Zeta");
   for (size_t i = 0; i < 12; ++i)
     if (i != 8) set_text(W(win, kIns[i]), f[i].c_str());
   click(W(win, "salva1"));
@@ -209,7 +231,7 @@ TEST_F(MediciTest, InsertingNeedsEveryFieldAndEmptiesTheEntries) {
   for (const char* n : kIns) EXPECT_EQ(text_of(W(win, n)), "") << n;
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "nome"));
   // The management list is filled on the switch to its page, sorted.
-  std::vector<std::string> g = fields("Aldo", "Moro");
+  auto g = doctor_fields("Aldo", "Moro");
   for (size_t i = 0; i < 12; ++i) set_text(W(win, kIns[i]), g[i].c_str());
   click(W(win, "salva1"));
   EXPECT_TRUE(rows_of(lista_medici).empty());
@@ -255,7 +277,7 @@ TEST_F(MediciTest, EditingTheDefaultsTelephoneUpdatesDefaultBinAndTheCache) {
   set_text(W(win, "v_tel"), "333 1234567");
   EXPECT_EQ(medico_buffer_modifica(6), "333 1234567");
   click(W(win, "salva2"));
-  std::vector<std::string> f = fields("Bruno", "Alfa");
+  auto f = doctor_fields("Bruno", "Alfa");
   f[6] = "333 1234567";
   EXPECT_EQ(env->read("default.bin"), record_of(f));
   EXPECT_EQ(env->read("anagrafica.bin"), doc("Anna", "Zeta") + record_of(f));
@@ -266,7 +288,7 @@ TEST_F(MediciTest, EditingTheDefaultsTelephoneUpdatesDefaultBinAndTheCache) {
 }
 
 TEST_F(MediciTest, ADoctorDifferingInAnyFieldIsNotTheDefault) {
-  std::vector<std::string> f = fields("Bruno", "Alfa");
+  auto f = doctor_fields("Bruno", "Alfa");
   f[10] = "ASP altra";
   const std::string def = record_of(f);
   env->write("anagrafica.bin", doc("Anna", "Zeta") + doc("Bruno", "Alfa"));
@@ -336,7 +358,7 @@ TEST_F(MediciTest, RowsPastAnAccentedFirstNameShowTheirOwnDoctors) {
 }
 
 TEST_F(MediciTest, LongCityAndEnpamShownByARowSurviveASaveIncludingDefaultBin) {
-  std::vector<std::string> f = fields("Bruno", "Alfa");
+  auto f = doctor_fields("Bruno", "Alfa");
   f[3] = std::string(45, 'c');
   f[7] = std::string(45, 'e');
   env->write("anagrafica.bin", doc("Anna", "Zeta") + record_of(f));

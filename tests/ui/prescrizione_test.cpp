@@ -18,6 +18,7 @@
 #include "storage/record_file.h"
 #include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -55,32 +56,6 @@ class PrescrizioneTest : public UiTest {
   static void set_active(const char* id, bool on) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(Prescrizione, id)), on);
     pump();
-  }
-
-  static std::vector<std::string> rows_of(GtkWidget* view) {
-    std::vector<std::string> out;
-    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      gchar* text = nullptr;
-      gtk_tree_model_get(model, &it, 1, &text, -1);
-      out.emplace_back(text ? text : "");
-      g_free(text);
-    }
-    return out;
-  }
-  static void select_row(GtkWidget* view, int row) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    pump();
-  }
-  static int cursor_row(GtkWidget* view) {
-    GtkTreePath* path = nullptr;
-    gtk_tree_view_get_cursor(GTK_TREE_VIEW(view), &path, nullptr);
-    int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
-    if (path) gtk_tree_path_free(path);
-    return row;
   }
 
   // Patients with the given names; codes C0, C1, ... in file order, age and
@@ -611,14 +586,18 @@ TEST_F(PrescrizioneTest, PageChangeKeepsTheChosenSubstanceAndItsRow) {
 TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   GtkWidget* win = open();
   ASSERT_NE(win, nullptr);
+  // What a previous prescription may leave: sachets, inhaled, eligibility off.
+  set_active("check_cartine", true);
+  set_active("check_inalatoria", true);
+  for (const char* b :
+       {"checkbutton_disturbi", "checkbutton_terapia_psc", "checkbutton_gravidanza", "checkbutton_cons_informato",
+        "checkbutton_anamnesi_cardio", "checkbutton_tempo_sufficiente_altri_farmaci"})
+    set_active(b, false);
+  ASSERT_EQ(Sel_Cartine, 1);
+  ASSERT_EQ(Via_Inalatoria, 1);
+  ASSERT_EQ(No_Disturb + No_Terap + No_Gravid + Cons_Inf + Anm_Cardio + Trat_Altri_Farm, 0);
   on_exit_prescrizione_clicked(nullptr, nullptr);
   pump();
-  // What a previous prescription may leave: sachets, inhaled, eligibility off.
-  Sel_Olio = 0;
-  Sel_Cartine = 1;
-  Via_Orale = 0;
-  Via_Inalatoria = 1;
-  No_Disturb = No_Terap = No_Gravid = Cons_Inf = Anm_Cardio = Trat_Altri_Farm = 0;
   Rid_Dolore_Cronico = 0;
   Rid_Dolore_Neuropatico = 1;
   Prima_prescrizione = 1;
@@ -638,7 +617,6 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   PP2_612 = 1;
   PP2_NON_MDF = 1;
   PP2_TIMBRO = 0;
-  Global_ff = "Cartine";
   win = open();
   ASSERT_NE(win, nullptr);
   const int ones[] = {Sel_Olio,   Via_Orale,          No_Disturb,         No_Terap,  No_Gravid,    Cons_Inf,
@@ -679,7 +657,11 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
                        PP2_PEGGIORATA,
                        PP2_OLD_EF_IND};
   for (int v : zeros) EXPECT_EQ(v, 0);
-  // The register's reopening sets the form copy before opening: it stays.
+  // The window shows what the flags say.
+  EXPECT_TRUE(active("check_olio"));
+  EXPECT_TRUE(active("check_orale"));
+  EXPECT_TRUE(active("checkbutton_disturbi"));
+  // The form copy is left alone: the register's reopening sets it before opening.
   EXPECT_STREQ(Global_ff.c_str(), "Cartine");
 }
 

@@ -18,6 +18,8 @@
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
+#include "support/pdf_tools.h"
+#include "support/records.h"
 #include "support/ui_env.h"
 
 using namespace vdl_test;
@@ -195,6 +197,27 @@ TEST_F(RiapriTest, EachFormComesBackAndSavesAgainUnchanged) {
     gtk_widget_destroy(Prescrizione);
     pump();
   }
+}
+
+// The page "Prescrizione" loads the raw-material list and selects its first
+// row; a reopened entry whose substance is another one still prints its own.
+TEST_F(RiapriTest, TheReopenedSubstanceOutlivesThePageOfTheList) {
+  env->write("sostanze.bin", text_records({"ALFA", "0", "Bedrocan", "0", "Olio di oliva", "1"}, 2));
+  pazienti({kMario});
+  riapri(record_di({{"MARIO ROSSI Cod. 7", "ASP Palermo", "Via Roma 1", "Bedrocan", "1.00", "Olio di oliva ml 10,5",
+                     "Estratto oleoso", "Sifap", "5 gocce 2 volte al giorno", "orale", kOggi, "Uno", "01/02/2026"}}));
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W(Prescrizione, "notebook4")), 1);
+  pump();
+  ASSERT_EQ(vdl_list_rows(W(Prescrizione, "treeview4")), 3u) << "the list was loaded";
+  EXPECT_EQ(ricetta.sostanze, std::optional<std::string>("Bedrocan"));
+
+  on_stampa_prescrizione_clicked(nullptr, nullptr);
+  pump();
+  const std::vector<std::string> aperti = opened_paths();
+  ASSERT_EQ(aperti.size(), 1u);
+  const std::string testo = pdf_all_text(env->path(aperti[0]));
+  EXPECT_NE(testo.find("Bedrocan g 1.00 in Olio di oliva ml 10,5"), std::string::npos) << testo;
+  EXPECT_EQ(testo.find("ALFA"), std::string::npos) << testo;
 }
 
 TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {

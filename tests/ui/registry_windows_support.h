@@ -1,5 +1,5 @@
-// What the doctors and patients window tests share: records as bytes, the
-// rows of a list, the messages shown, colours and typing.
+// What the doctors and patients window tests share: records as bytes,
+// colours and typing (lists and messages: support/ui_lists.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,53 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 namespace vdl_test {
-
-// The bytes of one record of 60-byte text fields.
-inline std::string record_of(const std::vector<std::string>& fields) {
-  std::string r;
-  for (const std::string& f : fields) {
-    std::string field(60, '\0');
-    field.replace(0, std::min<size_t>(f.size(), 60), f.substr(0, 60));
-    r += field;
-  }
-  return r;
-}
-
-// Texts of the rows of a (pixbuf, text) store.
-inline std::vector<std::string> rows_of(GtkListStore* store) {
-  std::vector<std::string> out;
-  if (!store) return out;
-  GtkTreeIter it;
-  GtkTreeModel* model = GTK_TREE_MODEL(store);
-  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, &it, 1, &text, -1);
-    out.emplace_back(text ? text : "");
-    g_free(text);
-  }
-  return out;
-}
-
-inline void select_row(GtkWidget* view, int row) {
-  GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-  gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-  gtk_tree_path_free(path);
-  pump();
-}
-
-// The texts of the message boxes open, oldest first.
-inline std::vector<std::string> messages() {
-  std::vector<std::string> out;
-  for (GtkWidget* box : windows_titled("Messaggio")) out.push_back(text_of(W(box, "mex_label")));
-  return out;
-}
-
-inline void close_messages() {
-  for (GtkWidget* box : windows_titled("Messaggio")) click(W(box, "chiudi_mex"));
-}
 
 // Background colour of a widget (the value `setcolor` put there), 0-255.
 inline std::vector<int> background(GtkWidget* w) {

@@ -85,8 +85,10 @@ TEST_F(WindowDescriptions, EveryWidgetNameLookedUpInTheCodeExists) {
     auto found = matches(resource_text(f), id_re);
     ids.insert(found.begin(), found.end());
   }
-  // lookup_widget(x, "name") and text_to(x, "name", ...) in the program's sources.
-  const std::regex call_re("(?:lookup_widget|text_to)\\s*\\([^,;()]*(?:\\([^()]*\\))?[^,;()]*,\\s*\"([A-Za-z0-9_]+)\"");
+  // lookup_widget(x, "name"), text_to(x, "name", ...) and text_from(x, "name") in the
+  // program's sources.
+  const std::regex call_re(
+      "(?:lookup_widget|text_to|text_from)\\s*\\([^,;()]*(?:\\([^()]*\\))?[^,;()]*,\\s*\"([A-Za-z0-9_]+)\"");
   gchar* out = nullptr;
   const gchar* argv[] = {"git", "-C", VERDALIS_SOURCE_DIR, "ls-files", "src", nullptr};
   std::string listing;
