@@ -172,6 +172,14 @@ LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out)
   return l;
 }
 
+bool registro_contenuto_decodificato(const char* path, std::string& out) {
+  const RegistroForma forma = registro_forma(path);
+  const RecordLayout& layout = forma.vecchio ? registro_layout_vecchio() : registro_layout();
+  if (read_whole_by_fields(path, layout, out) == ReadCheck::kComplete) return true;
+  out.clear();
+  return false;
+}
+
 std::vector<std::string> registro_pazienti(const char* path) {
   std::vector<std::string> out;
   RegistroForma forma = registro_forma(path);

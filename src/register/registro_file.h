@@ -85,6 +85,13 @@ struct LetturaRegistro {
 };
 // Every record of the register in the 1020-byte form.
 LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out);
+// The stored content of the register (or of its copy), decoded in its form
+// field by field as the register's own reads decode it, every byte kept
+// (read_whole_by_fields): what the protection switch writes back. A register
+// may hold entries saved under another password among readable ones;
+// decoding it in one piece would garble one kind or the other. False when
+// it cannot be read or holds a field the keys in force cannot decode.
+bool registro_contenuto_decodificato(const char* path, std::string& out);
 // Field 0 (patient and code) of every record, in file order.
 std::vector<std::string> registro_pazienti(const char* path);
 // Record `index`, read alone in the file's form; false when absent.

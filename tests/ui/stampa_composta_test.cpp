@@ -151,6 +151,7 @@ TEST_F(StampaCompostaTest, TheGalenicButtonPrintsTheComposition) {
   EXPECT_TRUE(at(ws, "COD.E77", 345, 695));
   // The window's date (the fixed clock's day).
   EXPECT_TRUE(at(ws, "15/03/26", 100, 664)) << text_of(W(win, "entry_data_sys2"));
+  EXPECT_EQ(pdf_font_names(pdf), std::vector<std::string>{"LiberationSans-Bold"});
 }
 
 TEST_F(StampaCompostaTest, TheSsnPrintCarriesThePatientChosenInTheList) {
@@ -188,6 +189,7 @@ TEST_F(StampaCompostaTest, TheSsnPrintCarriesThePatientChosenInTheList) {
   for (const char* s : {"Prepara BETA g 1", "in OLIO DI OLIVA ml 10 metodica", "somministra 5 gocce 2 volte al giorno",
                         "per via orale validita 30 giorni", "Dott. Anna Verdi", "COD.E77 Tl.091555"})
     EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
+  EXPECT_EQ(pdf_font_names(pdf), std::vector<std::string>{"LiberationSans"});
 }
 
 }  // namespace
