@@ -25,7 +25,11 @@ done
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
 
 echo "== tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure)
+(cd build && LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -LE e2e)
+# The whole-program tests drive the real program with the pointer: alone on
+# their display, no other test's window comes between the pointer and theirs.
+echo "== whole-program tests, C.UTF-8"
+(cd build && LC_ALL=C.UTF-8 xvfb ctest --output-on-failure -L e2e)
 echo "== logic and window tests, it_IT.UTF-8"
 (cd build && LC_ALL=it_IT.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
 

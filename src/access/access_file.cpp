@@ -10,6 +10,7 @@
 #include "build_config.h"
 #include "common/clock.h"
 #include "common/raii.h"
+#include "register/registro_file.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 
@@ -158,8 +159,16 @@ bool converti_archivi(bool on, std::string* blocking) {
     // The register's safety copy is converted when it can be; one the active
     // key cannot decode is left as it is (its bytes are kept raw on purpose).
     const bool copy = std::string_view(path) == kCopiaRegistro;
-    if (copy && (!read_whole(path, content) || undecodable(path, content))) continue;
-    if (!read_whole(path, content) || undecodable(path, content)) {
+    // The register and its copy are decoded as the register reads itself,
+    // field by field: entries saved under another password may sit among
+    // readable ones, and one decoding of the whole file would garble either.
+    auto leggi = [&] {
+      if (copy || std::string_view(path) == kRegistroPath) return registro_contenuto_decodificato(path, content);
+      return read_whole(path, content) && !undecodable(path, content);
+    };
+    const bool letto = leggi();
+    if (copy && !letto) continue;
+    if (!letto) {
       clear_contents(files);
       return fail_on(path);
     }

@@ -249,6 +249,7 @@ void apri_selezione() {
   Selezione = create_Selezione();
   if (!Selezione) return;
   vdl_clear_on_destroy(Selezione, &Selezione);
+  if (Prescrizione) gtk_window_set_transient_for(GTK_WINDOW(Selezione), GTK_WINDOW(Prescrizione));
   if (GtkWidget* combo = lookup_widget(Selezione, "combo_selezione"))
     if (GTK_IS_COMBO_BOX(combo)) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
   gtk_widget_show(Selezione);
@@ -532,6 +533,10 @@ void on_pulisci_ricetta_clicked(GtkToolButton*, gpointer) {
   anteprima("Anteprima");
   pulsanti_forma_sensibili(true);
   colora_quantita(239, 240, 241);
+  // The next number is a quantity again, also after the first step of
+  // sachets: the caption no longer asks for the number of units.
+  if (GtkWidget* l = w("label_quantita"))
+    if (GTK_IS_LABEL(l)) gtk_label_set_markup(GTK_LABEL(l), "<b>Quantit\xC3\xA0</b>");
 }
 
 void on_reload_sostanze2_pressed(GtkToolButton*, gpointer) {

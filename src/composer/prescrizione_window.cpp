@@ -219,12 +219,17 @@ void pagina_prescrizione() {
   text_to(Prescrizione, "scadenza_pt", Durata_piano_txt.c_str());
   if (vdl::conta_sostanze() < 1) return;
   // The reload selects its first row; the substance chosen before (which a
-  // sachet or openable-capsule prescription holds only here) stays chosen.
+  // sachet or openable-capsule prescription holds only here) stays chosen,
+  // and so does the substance of a register entry reopened into the window,
+  // which was never chosen in this list.
   const std::string scelta = Sostanza_selezionata_ricetta.str();
   const std::optional<std::string> sostanze = ricetta.sostanze;
   GtkWidget* view = vdl::widget_prescrizione("treeview4");
   load_sostanze2(view);
-  if (scelta.empty()) return;
+  if (scelta.empty()) {
+    if (sostanze && !sostanze->empty()) ricetta.sostanze = sostanze;
+    return;
+  }
   for (long i = 0; i < static_cast<long>(vdl_list_rows(view)); ++i) {
     const std::string* testo = vdl_list_row_text(view, i);
     if (!testo || *testo != scelta) continue;
@@ -531,8 +536,9 @@ void on_notebook4_switch_page(GtkNotebook*, GtkWidget*, guint page_num, gpointer
   for (const char* box : {"event_pilot1", "event_pilot2", "eventbox_anteprima", "eventbox_ff"})
     colora(box, 255, 255, 255);
   if (!ARCHIVIO_IS_OPEN) {
-    vdl::FixedText<100> riga;
-    riga = std::string("Codice Paziente: ") + piano.codice.c_str();
+    // Plain text, at most 99 characters (a code may hold any character).
+    vdl::GCharPtr valido(g_utf8_make_valid(piano.codice.c_str(), -1));
+    const std::string riga = vdl::taglia_caratteri(std::string("Codice Paziente: ") + valido.get(), 99);
     if (GtkWidget* l = vdl::widget_prescrizione("label_codice_paziente"))
       if (GTK_IS_LABEL(l)) gtk_label_set_text(GTK_LABEL(l), riga.c_str());
   }

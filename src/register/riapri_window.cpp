@@ -50,10 +50,12 @@ void scegli_paziente(const std::string& campo0, const std::string& asp, const st
   std::string codice;
   if (index >= 0) {
     const vdl::Record& r = pazienti[static_cast<size_t>(index)];
-    std::vector<vdl::RegistryRow> righe = vdl::pazienti_righe(pazienti);
+    // The list's own choice runs for the patient's row (the rows remember
+    // their records); the copy below covers a list that does not show it.
     GtkWidget* view = presc("treeview3");
-    for (size_t pos = 0; pos < righe.size() && view; ++pos) {
-      if (righe[pos].index != index) continue;
+    const long righe = view ? static_cast<long>(vdl_list_rows(view)) : 0;
+    for (long pos = 0; pos < righe; ++pos) {
+      if (vdl_list_row_record(view, pos) != index) continue;
       GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(pos), -1);
       gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
       gtk_tree_path_free(path);

@@ -60,6 +60,24 @@ GtkWidget* create_pixmap(GtkWidget* /*widget*/, const gchar* filename) {
   return gtk_image_new_from_file(path.c_str());
 }
 
+namespace {
+
+// A button's theme paints a gradient image over its background colour, which
+// would hide the colour given to it: the first colour given to a button takes
+// that image away, for every state, from that button alone.
+void mostra_sfondo_pulsante(GtkWidget* button) {
+  static const char kChiave[] = "vdl-sfondo-pulsante";
+  if (g_object_get_data(G_OBJECT(button), kChiave)) return;
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "* { background-image: none; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+  g_object_set_data(G_OBJECT(button), kChiave, GINT_TO_POINTER(1));
+}
+
+}  // namespace
+
 void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot) {
   if (!widget || !slot) return;
   GdkRGBA c;
@@ -82,6 +100,7 @@ void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot) {
     if (std::strcmp(s.name, slot) != 0) continue;
     // The override API merges with the widget's earlier overrides, state by
     // state, which is exactly what a colour change of one slot needs.
+    if (s.background && GTK_IS_BUTTON(widget)) mostra_sfondo_pulsante(widget);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     if (s.background)
       gtk_widget_override_background_color(widget, s.state, &c);

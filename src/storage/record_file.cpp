@@ -238,6 +238,38 @@ ReadCheck read_all_records_checked(const char* path, const RecordLayout& layout,
   return undecodable ? ReadCheck::kUndecodable : ReadCheck::kComplete;
 }
 
+ReadCheck read_whole_by_fields(const char* path, const RecordLayout& layout, std::string& out) {
+  out.clear();
+  if (!path || !layout_ok(layout)) return ReadCheck::kPartial;
+  if (!read_raw(path, out)) {
+    const bool missing = errno == ENOENT;
+    out.clear();
+    return missing ? ReadCheck::kComplete : ReadCheck::kPartial;
+  }
+  if (!crypto_is_sensitive_name(path)) return ReadCheck::kComplete;
+  std::vector<size_t> widths = layout.field_widths;
+  if (widths.empty()) widths.push_back(layout.record_size);
+  const std::string raw = out;
+  bool undecodable = false;
+  auto decode = [&](size_t pos, size_t n) {
+    auto* data = reinterpret_cast<unsigned char*>(out.data() + pos);
+    crypto_decode(data, n, static_cast<long>(pos));
+    if (!undecodable && std::all_of(data, data + n, [](unsigned char c) { return c == 0; }) &&
+        !crypto_zeros_under_known_key(reinterpret_cast<const unsigned char*>(raw.data() + pos), n,
+                                      static_cast<long>(pos)))
+      undecodable = true;
+  };
+  CryptoReadBatch batch;
+  size_t pos = 0;
+  for (; pos + layout.record_size <= out.size();)
+    for (size_t w : widths) {
+      decode(pos, w);
+      pos += w;
+    }
+  if (pos < out.size()) decode(pos, out.size() - pos);
+  return undecodable ? ReadCheck::kUndecodable : ReadCheck::kComplete;
+}
+
 bool read_field_of_all(const char* path, size_t record_size, size_t offset, size_t width,
                        std::vector<std::string>& out) {
   out.clear();

@@ -53,6 +53,15 @@ enum class ReadCheck {
 // rewritten from what was read, or the records not reached, or the fields the
 // layer could not decode, would be replaced for good.
 ReadCheck read_all_records_checked(const char* path, const RecordLayout& layout, std::vector<Record>& out);
+// The whole content of a record file, decoded as its record reads decode it:
+// each field of every whole record on its own (the layer decodes each read
+// by itself, so records scrambled with different keys, or plain among
+// scrambled ones, all come back), then the bytes after the last whole record
+// in one piece. Nothing is changed, not even a field's last byte. kPartial
+// when the file exists but cannot be read; kUndecodable when a field (or the
+// tail) comes back as zeros that are not zeros as stored under any key the
+// layer knows; a missing file is complete and empty.
+ReadCheck read_whole_by_fields(const char* path, const RecordLayout& layout, std::string& out);
 // The text of one field of every whole record, in order (the field's last
 // byte forced to NUL), reading only that field of each record. A short read
 // ends the list. False only when the file exists but cannot be opened.

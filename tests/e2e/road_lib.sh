@@ -74,9 +74,9 @@ road_quit() {
   [ "$status" = 1 ] || fail "Quit ended with status $status, expected 1"
 }
 
-# windows TITLE: the visible windows of the program with that title.
-# (xdotool matches names ignoring case: a tooltip, named "verdalis" after the
-# program, would pass for the main window; the exact title decides.)
+# windows TITLE: the visible windows of the program with exactly that title
+# (xdotool matches names regardless of case, and the toolkit's tooltips and
+# popups are called "verdalis").
 windows() {
   local w
   for w in $(xdotool search --all --pid "$pid" --onlyvisible --name "^$1\$" 2>/dev/null); do
@@ -125,14 +125,15 @@ type_text() {
   sleep 0.1
 }
 
-# click W X Y: a click at X,Y inside W; negative X or Y count from the right
+# click W X Y: a click at X,Y inside W (raised first); negative X or Y count from the right
 # or bottom edge (for widgets that keep their distance from that edge).
 click() {
   local w=$1 x=$2 y=$3 WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(WIDTH|HEIGHT)=')"
   [ "$x" -lt 0 ] && x=$((WIDTH + x))
   [ "$y" -lt 0 ] && y=$((HEIGHT + y))
-  xdotool mousemove --window "$w" "$x" "$y" click 1
+  # Raised first: without a window manager another window may cover it.
+  xdotool windowraise "$w" mousemove --window "$w" "$x" "$y" click 1
   sleep 0.3
 }
 
@@ -141,4 +142,100 @@ shot() {
   shot_n=$((shot_n + 1))
   sleep 0.2
   import -window "$1" "$shots/$(printf '%02d' "$shot_n")_$2.png" 2>/dev/null || fail "screenshot $2"
+}
+
+# close_box W: closes W as a window manager does (the message box has no key
+# of its own).
+close_box() {
+  "$wm_delete" "$1" || fail "could not ask window $1 to close"
+  for _ in $(seq 1 30); do
+    windows Messaggio | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  fail "window $1 did not close"
+}
+
+# protezione on|off USER PASSWORD: "Impostazioni di sicurezza", the choice,
+# "Conferma", then the access window (first access when no account exists:
+# user, password, repetition); waits for the message box that reports the
+# switch and closes it.
+protezione() {
+  local verso=$1 utente=$2 password=$3 main prot acc mex
+  main=$(window Verdalis) || fail "no main window"
+  focus "$main"
+  keys alt+i
+  sleep 0.3
+  keys Return
+  prot=$(window "Protezione dati") || fail "no Protezione dati window"
+  focus "$prot"
+  if [ "$verso" = on ]; then keys Tab Down; else keys Tab Up; fi
+  shot "$prot" "protezione_$verso"
+  click "$prot" 246 -45
+  acc=$(window Password) || fail "no access window for the switch"
+  focus "$acc"
+  if [ -s "$root/dati/verdalis_access.cfg" ]; then
+    type_text "$password"  # login mode: the focus is on the password
+  else
+    type_text "$utente"
+    keys Return
+    type_text "$password"
+    keys Tab
+    type_text "$password"
+  fi
+  shot "$acc" "accesso_$verso"
+  click "$acc" 246 -43
+  mex=$(window Messaggio) || fail "no message after switching protection $verso"
+  shot "$mex" "protezione_${verso}_fatto"
+  gone Password || fail "the access window stayed open after the switch"
+  close_box "$mex"
+}
+
+# pdf_has FILE TEXT...: each TEXT occurs in the document's text (its lines
+# joined, runs of blanks made one).
+pdf_text() { pdftotext -layout "$1" - 2>/dev/null | tr -s ' '; }
+pdf_has() {
+  local f=$1 t
+  shift
+  local testo
+  testo=$(pdf_text "$f")
+  for t in "$@"; do
+    grep -qF -- "$t" <<<"$testo" || fail "$(basename "$f"): no \"$t\" in: $testo"
+  done
+}
+pdf_lacks() {
+  local f=$1 t
+  shift
+  local testo
+  testo=$(pdf_text "$f")
+  for t in "$@"; do
+    grep -qF -- "$t" <<<"$testo" && fail "$(basename "$f"): \"$t\" should not be there"
+  done
+  return 0
+}
+# pdf_fonts_pinned FILE: every font of the document is an embedded Liberation
+# face (what the pinned fonts give for "Arial").
+pdf_fonts_pinned() {
+  local righe
+  righe=$(pdffonts "$1" | tail -n +3)
+  [ -n "$righe" ] || fail "$(basename "$1"): no fonts"
+  while read -r nome _ _ emb _; do
+    case "$nome" in *+LiberationSans*) ;; *) fail "$(basename "$1"): font $nome" ;; esac
+  done <<<"$righe"
+  pdffonts "$1" | tail -n +3 | awk '{ if ($(NF-4) != "yes") exit 1 }' || fail "$(basename "$1"): a font not embedded"
+}
+# pdf_word_at FILE WORD: "xMin yMin" of the first word WORD of the page.
+pdf_word_at() {
+  pdftotext -bbox "$1" - 2>/dev/null |
+    sed -n "s/.*xMin=\"\([0-9.]*\)\" yMin=\"\([0-9.]*\)\".*>$2<\/word>.*/\1 \2/p" | head -n 1
+}
+
+# opened N: the Nth document handed to the opener (its kept copy).
+opened() { ls "$root/documenti/$1"-* 2>/dev/null | head -n 1; }
+# wait_opened N: waits until N documents were handed over.
+wait_opened() {
+  for _ in $(seq 1 100); do
+    [ "$(wc -l <"$root/opened.txt" 2>/dev/null || echo 0)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "document $1 was not handed to the opener"
 }

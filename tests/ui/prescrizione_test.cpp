@@ -565,6 +565,32 @@ TEST_F(PrescrizioneTest, PilotPageDoseLines) {
   }
 }
 
+// The whole text of an entry fits the room the entry gives it.
+bool shows_whole(GtkWidget* entry) {
+  GdkRectangle area{};
+  gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+  PangoRectangle ink{}, logical{};
+  pango_layout_get_pixel_extents(gtk_entry_get_layout(GTK_ENTRY(entry)), &ink, &logical);
+  return logical.width > 0 && logical.width <= area.width;
+}
+
+// A patient's code is often the sixteen letters and digits of the fiscal
+// code (many capitals M here, among the widest): the doctor reads it whole where the
+// patient is shown.
+TEST_F(PrescrizioneTest, APatientCodeOfSixteenCharactersShowsWhole) {
+  env->write(
+      "pazienti.bin",
+      text_records({"ANNA ROSSI", "Via 1", "Palermo", "PA", "9000", "0901", "MNTMRC80M41H501W", "46", "F", "ASP"}, 10));
+  env->write("default.bin", doctor_record());
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  ASSERT_EQ(text_of(W(win, "entry_cod")), "MNTMRC80M41H501W");
+  EXPECT_TRUE(shows_whole(W(win, "entry_cod")));
+  page(2);
+  ASSERT_EQ(text_of(W(win, "pp_cod")), "MNTMRC80M41H501W");
+  EXPECT_TRUE(shows_whole(W(win, "pp_cod")));
+}
+
 TEST_F(PrescrizioneTest, PageChangeKeepsTheChosenSubstanceAndItsRow) {
   env->write("sostanze.bin", text_records({"ALFA", "0", "BETA", "0", "GAMMA", "0"}, 2));
   GtkWidget* win = open();
@@ -585,14 +611,18 @@ TEST_F(PrescrizioneTest, PageChangeKeepsTheChosenSubstanceAndItsRow) {
 TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   GtkWidget* win = open();
   ASSERT_NE(win, nullptr);
+  // What a previous prescription may leave: sachets, inhaled, eligibility off.
+  set_active("check_cartine", true);
+  set_active("check_inalatoria", true);
+  for (const char* b :
+       {"checkbutton_disturbi", "checkbutton_terapia_psc", "checkbutton_gravidanza", "checkbutton_cons_informato",
+        "checkbutton_anamnesi_cardio", "checkbutton_tempo_sufficiente_altri_farmaci"})
+    set_active(b, false);
+  ASSERT_EQ(Sel_Cartine, 1);
+  ASSERT_EQ(Via_Inalatoria, 1);
+  ASSERT_EQ(No_Disturb + No_Terap + No_Gravid + Cons_Inf + Anm_Cardio + Trat_Altri_Farm, 0);
   on_exit_prescrizione_clicked(nullptr, nullptr);
   pump();
-  // What a previous prescription may leave: sachets, inhaled, eligibility off.
-  Sel_Olio = 0;
-  Sel_Cartine = 1;
-  Via_Orale = 0;
-  Via_Inalatoria = 1;
-  No_Disturb = No_Terap = No_Gravid = Cons_Inf = Anm_Cardio = Trat_Altri_Farm = 0;
   Rid_Dolore_Cronico = 0;
   Rid_Dolore_Neuropatico = 1;
   Prima_prescrizione = 1;
@@ -612,7 +642,6 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   PP2_612 = 1;
   PP2_NON_MDF = 1;
   PP2_TIMBRO = 0;
-  Global_ff = "Cartine";
   win = open();
   ASSERT_NE(win, nullptr);
   const int ones[] = {Sel_Olio,   Via_Orale,          No_Disturb,         No_Terap,  No_Gravid,    Cons_Inf,
@@ -653,7 +682,11 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
                        PP2_PEGGIORATA,
                        PP2_OLD_EF_IND};
   for (int v : zeros) EXPECT_EQ(v, 0);
-  // The register's reopening sets the form copy before opening: it stays.
+  // The window shows what the flags say.
+  EXPECT_TRUE(active("check_olio"));
+  EXPECT_TRUE(active("check_orale"));
+  EXPECT_TRUE(active("checkbutton_disturbi"));
+  // The form copy is left alone: the register's reopening sets it before opening.
   EXPECT_STREQ(Global_ff.c_str(), "Cartine");
 }
 

@@ -14,9 +14,12 @@
 #include "register/registro_file.h"
 #include "registries/pazienti_file.h"
 #include "shell/openers.h"
+#include "shell/support.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
+#include "support/pdf_tools.h"
+#include "support/records.h"
 #include "support/ui_env.h"
 
 using namespace vdl_test;
@@ -196,6 +199,27 @@ TEST_F(RiapriTest, EachFormComesBackAndSavesAgainUnchanged) {
   }
 }
 
+// The page "Prescrizione" loads the raw-material list and selects its first
+// row; a reopened entry whose substance is another one still prints its own.
+TEST_F(RiapriTest, TheReopenedSubstanceOutlivesThePageOfTheList) {
+  env->write("sostanze.bin", text_records({"ALFA", "0", "Bedrocan", "0", "Olio di oliva", "1"}, 2));
+  pazienti({kMario});
+  riapri(record_di({{"MARIO ROSSI Cod. 7", "ASP Palermo", "Via Roma 1", "Bedrocan", "1.00", "Olio di oliva ml 10,5",
+                     "Estratto oleoso", "Sifap", "5 gocce 2 volte al giorno", "orale", kOggi, "Uno", "01/02/2026"}}));
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W(Prescrizione, "notebook4")), 1);
+  pump();
+  ASSERT_EQ(vdl_list_rows(W(Prescrizione, "treeview4")), 3u) << "the list was loaded";
+  EXPECT_EQ(ricetta.sostanze, std::optional<std::string>("Bedrocan"));
+
+  on_stampa_prescrizione_clicked(nullptr, nullptr);
+  pump();
+  const std::vector<std::string> aperti = opened_paths();
+  ASSERT_EQ(aperti.size(), 1u);
+  const std::string testo = pdf_all_text(env->path(aperti[0]));
+  EXPECT_NE(testo.find("Bedrocan g 1.00 in Olio di oliva ml 10,5"), std::string::npos) << testo;
+  EXPECT_EQ(testo.find("ALFA"), std::string::npos) << testo;
+}
+
 TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
   const std::vector<vdl::Record> file = {
       paziente("ANNA BIANCHI", "12", "ASP Catania", "Via Etna 2"),
@@ -209,11 +233,12 @@ TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
     const char* nome;
     const char* codice;
     const char* asp;
+    long riga;  // record under the patient list's cursor, -1: not checked
   } cases[] = {
-      {"ANNA BIANCHI Cod. 12", "ANNA BIANCHI", "12", "ASP Catania"},
-      {"Mario Rossi Cod. 8", "MARIO ROSSI", "8", "ASP Trapani"},
-      {"LUCIA NERI Cod. 9", "LUCIA NERI SPOSATA", "9", "ASP Enna"},
-      {"PIERO VERDI Cod. 44", "PIERO VERDI", "44", "ASP della voce"},
+      {"ANNA BIANCHI Cod. 12", "ANNA BIANCHI", "12", "ASP Catania", 0},
+      {"Mario Rossi Cod. 8", "MARIO ROSSI", "8", "ASP Trapani", 3},
+      {"LUCIA NERI Cod. 9", "LUCIA NERI SPOSATA", "9", "ASP Enna", 4},
+      {"PIERO VERDI Cod. 44", "PIERO VERDI", "44", "ASP della voce", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.campo0);
@@ -228,6 +253,9 @@ TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
     EXPECT_EQ(piano.codice.str(), c.codice);
     EXPECT_EQ(text_of(W(Prescrizione, "label_codice_paziente")), std::string("Codice paziente: ") + c.codice);
     EXPECT_EQ(text_of(W(Prescrizione, "entry_cod")), c.codice);
+    if (c.riga >= 0) {
+      EXPECT_EQ(vdl_list_selected_record(W(Prescrizione, "treeview3")), c.riga);
+    }
     gtk_widget_destroy(Prescrizione);
     if (archivio) gtk_widget_destroy(archivio);
     pump();

@@ -791,12 +791,25 @@ TEST_F(ShellTest, AtItsRequestedSizeTheMainWindowShowsAllNineIcons) {
 
 namespace {
 
-// Gives a window the keyboard focus, as a click of the user would (the X
-// server tells the program which window is active).
+// Tells a window that it has the keyboard focus, as the X server does when
+// the user clicks it (a focus event of its own: other tests sharing the
+// display cannot take it away).
+void set_focus(GtkWidget* win, bool in) {
+  GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
+  ev->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(win)));
+  ev->focus_change.send_event = TRUE;
+  ev->focus_change.in = in;
+  gtk_main_do_event(ev);
+  gdk_event_free(ev);
+}
+
+// Only `win` is active among the program's windows.
 void make_active(GtkWidget* win) {
-  gtk_window_present_with_time(GTK_WINDOW(win), GDK_CURRENT_TIME);
-  gdk_window_focus(gtk_widget_get_window(win), GDK_CURRENT_TIME);
-  for (int i = 0; i < 50 && !gtk_window_is_active(GTK_WINDOW(win)); ++i) pump();
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (l->data != win && gtk_widget_get_realized(GTK_WIDGET(l->data))) set_focus(GTK_WIDGET(l->data), false);
+  g_list_free(tops);
+  set_focus(win, true);
 }
 
 GtkWidget* newest_box() { return windows_titled("Messaggio").back(); }
@@ -831,6 +844,14 @@ TEST_F(ShellTest, MessagesAndRegistryWindowsStayInFrontOfTheirWindow) {
   ASSERT_TRUE(gtk_window_is_active(GTK_WINDOW(box)));
   messaggio("dal messaggio");
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(newest_box())), GTK_WINDOW(MateriePrime));
+  // No window of the program active (the user is in another program): the
+  // main window.
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (gtk_widget_get_realized(GTK_WIDGET(l->data))) set_focus(GTK_WIDGET(l->data), false);
+  g_list_free(tops);
+  messaggio("da un altro programma");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(newest_box())), GTK_WINDOW(deskbase));
 }
 
 }  // namespace

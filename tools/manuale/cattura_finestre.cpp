@@ -103,21 +103,6 @@ void scrivi(GtkWidget* win, const char* entry, const char* testo) {
   gtk_entry_set_text(GTK_ENTRY(widget(win, entry)), testo);
 }
 
-// A key pressed in `w`, as the keyboard sends it.
-void tasto(GtkWidget* w, guint keyval) {
-  gtk_widget_grab_focus(w);
-  GdkEvent* ev = gdk_event_new(GDK_KEY_PRESS);
-  GdkWindow* gw = gtk_widget_get_window(w);
-  ev->key.window = gw ? GDK_WINDOW(g_object_ref(gw)) : nullptr;
-  ev->key.send_event = TRUE;
-  ev->key.time = GDK_CURRENT_TIME;
-  ev->key.keyval = keyval;
-  gdk_event_set_device(ev, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_widget_event(w, ev);
-  gdk_event_free(ev);
-  attendi(50);
-}
-
 // Shows the second page ("Gestione") of the notebook and puts the cursor on the first row of
 // the list, as a user's click does.
 void gestione(GtkWidget* win, const char* notebook, const char* lista) {
@@ -235,21 +220,6 @@ void componi(GtkWidget* w) {
   premi(widget(w, "cerca_sostanze"), GDK_KEY_Return);
   scrivi(w, "quantita_sostanze", "50");
   premi(widget(w, "quantita_sostanze"), GDK_KEY_Return);
-}
-
-// An oil extract for the first patient: 5 g of the first substance found by
-// "FM2", 50 ml of olive oil, typed as the doctor types them (search, Return,
-// quantity, Return).
-void apri_prescrizione_composta() {
-  apri_prescrizione(1);
-  if (!Prescrizione) return;
-  const char* righe[][2] = {{"FM2", "5"}, {"oliva", "50"}};
-  for (auto& r : righe) {
-    scrivi(Prescrizione, "cerca_sostanze", r[0]);
-    tasto(widget(Prescrizione, "cerca_sostanze"), GDK_KEY_Return);
-    scrivi(Prescrizione, "quantita_sostanze", r[1]);
-    tasto(widget(Prescrizione, "quantita_sostanze"), GDK_KEY_Return);
-  }
 }
 
 void pazienti_di_prova() {
@@ -395,6 +365,18 @@ const Finestra kFinestre[] = {
        icona(2);
      },
      nullptr, "materie_prime.png", "L'archivio delle materie prime con alcuni prodotti di esempio."},
+    {"Cancella un elemento",
+     [] {
+       materie_prime_di_prova();
+       apri_deskbase_principale();
+       icona(2);
+       GtkTreePath* primo = gtk_tree_path_new_first();
+       gtk_tree_view_set_cursor(GTK_TREE_VIEW(widget(MateriePrime, "treeview5")), primo, nullptr, FALSE);
+       gtk_tree_path_free(primo);
+       attendi(30);
+       clic(widget(MateriePrime, "Elimina_sostanze"));
+     },
+     nullptr, "cancella.png", "La conferma prima di eliminare un elemento di un archivio."},
     {"Convertitore",
      [] {
        apri_deskbase_principale();
@@ -456,7 +438,7 @@ const Finestra kProvaAssente[] = {
 };
 
 const Finestra kDocumento[] = {
-    {"Prescrizione", apri_prescrizione_composta, nullptr, "prescrizione.png",
+    {"Prescrizione", [] { apri_prescrizione(1); }, componi, "prescrizione.png",
      "La pagina Prescrizione con un estratto oleoso composto."},
 };
 

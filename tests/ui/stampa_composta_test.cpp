@@ -1,0 +1,311 @@
+// A prescription composed in the prescription window as a doctor does it
+// (patient chosen in the list, raw material and excipient typed in, dose and
+// frequency picked) and printed with the window's own buttons: every text of
+// the documents comes from that composition, in its place.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "composer/prescription_state.h"
+#include "composer/prescrizione_handlers.h"
+#include "printing/document_opener.h"
+#include "printing/stampa_ricetta.h"
+#include "registries/medici_file.h"
+#include "shell/openers.h"
+#include "shell/startup_fonts.h"
+#include "shell/windows.h"
+#include "storage/crypto_file.h"
+#include "support/pdf_tools.h"
+#include "support/records.h"
+#include "support/ui_env.h"
+#include "ui/registry_windows_support.h"
+
+using namespace vdl_test;
+
+namespace {
+
+constexpr double kMm = 72 / 25.4;
+
+class StampaCompostaTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    vdl::font_config_startup();
+    vdl::crypto_reset();
+    vdl::prescription_state_reset();
+    vdl::medici_reset_state();
+    for (const char* n : {"prescrizione.png", "piano-terapeutico.png"})
+      write_file(env->root() + "/png/" + n, read_file(std::string(VERDALIS_BINARY_DIR "/png/") + n));
+    env->write("default.bin", record_of({"Anna", "Verdi", "Via Roma 1", "Palermo", "PA", "90100", "091555", "E77",
+                                         "anna@posta.it", "Centro Sud", "ASP Palermo", "Neurologia"}));
+    env->write("pazienti.bin", record_of({"BIANCHI LUCA", "Via Mare 5", "Catania", "CT", "95100", "095222", "BNC02",
+                                          "45", "M", "ASP Catania"}) +
+                                   record_of({"ROSSI MARIO", "Via Lago 2", "Enna", "EN", "94100", "0935111", "RSS01",
+                                              "61", "M", "ASP Enna"}));
+    env->write("sostanze.bin", text_records({"ALFA", "0", "BETA", "0", "OLIO DI OLIVA", "1"}, 2));
+  }
+
+  void select_row(GtkWidget* view, int row) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row == 0 ? 1 : 0, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
+    pump();
+  }
+  void combo(const char* name, const char* text) {
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(win, name)))), text);
+    pump();
+  }
+  void quantita(const char* text) {
+    GtkWidget* q = W(win, "quantita_sostanze");
+    set_text(q, text);
+    press_key(q, GDK_KEY_Return);
+  }
+
+  // ROSSI MARIO chosen in the patient list; BETA 1 g in 10 ml of OLIO DI
+  // OLIVA, 5 drops twice a day, by mouth.
+  void componi() {
+    prescrizione();
+    pump();
+    win = Prescrizione;
+    ASSERT_NE(win, nullptr);
+    select_row(W(win, "treeview3"), 1);
+    ASSERT_EQ(text_of(W(win, "entry_cod")), "RSS01");
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), 1);
+    pump();
+    combo("combo_posologia", "5");
+    combo("combo_freq", "2");
+    select_row(W(win, "treeview4"), 1);
+    quantita("1");
+    GtkWidget* cerca = W(win, "cerca_sostanze");
+    set_text(cerca, "olio");
+    press_key(cerca, GDK_KEY_Return);
+    quantita("10");
+    ASSERT_EQ(Salva_prescrizione, 1);
+  }
+  void wait_opener() {
+    gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (vdl::document_opener_running() > 0 && g_get_monotonic_time() < end) pump();
+  }
+  static const PdfWord* word(const std::vector<PdfWord>& ws, const std::string& text) {
+    for (const PdfWord& w : ws)
+      if (w.text == text) return &w;
+    return nullptr;
+  }
+  // A word whose baseline starts at (x, y): pdftotext's box top is 9.05 pt
+  // above the baseline for 10 pt Liberation Sans Bold.
+  static bool at(const std::vector<PdfWord>& ws, const std::string& text, double x, double y) {
+    for (const PdfWord& w : ws)
+      if (w.text == text && std::abs(w.x_min - x) < 0.3 && std::abs(w.y_min - (y - 9.05)) < 0.3) return true;
+    return false;
+  }
+
+  GtkWidget* win = nullptr;
+};
+
+TEST_F(StampaCompostaTest, TheGalenicButtonPrintsTheComposition) {
+  componi();
+  size_t before = opened_paths().size();
+  click(W(win, "stampa_prescrizione"));
+  wait_opener();
+  std::vector<std::string> opened = opened_paths();
+  ASSERT_EQ(opened.size(), before + 1);
+  std::string pdf = env->root() + "/work/" + opened.back();
+  std::vector<PdfWord> ws = pdf_words(pdf);
+  ASSERT_FALSE(ws.empty()) << pdf;
+
+  // The body: the raw material with its grams, the excipient and its
+  // millilitres, wrapped from (60, 150) (top-left corner of the layout).
+  const PdfWord* beta = word(ws, "BETA");
+  ASSERT_NE(beta, nullptr);
+  EXPECT_NEAR(beta->x_min, 60, 0.5);
+  EXPECT_NEAR(beta->y_min, 150, 3);
+  EXPECT_NE(pdf_all_text(pdf).find("BETA g 1 in OLIO DI OLIVA ml 10 metodica Sifap"), std::string::npos)
+      << pdf_all_text(pdf);
+
+  // By mouth, an oil: the two marks; its quantity line.
+  EXPECT_TRUE(at(ws, "x", 60, 274));
+  EXPECT_TRUE(at(ws, "x", 60, 409));
+  EXPECT_FALSE(at(ws, "x", 60, 307));  // not inhaled
+  EXPECT_FALSE(at(ws, "x", 60, 378));  // no capsules, no sachets
+  EXPECT_TRUE(at(ws, "1/10", 245, 409));
+  // 1 g in 10 ml is 0.1 g/ml; 28 drops a ml: 3.5714 mg a drop; 5 drops
+  // twice a day is 35.714 mg a day, 17.86 mg a dose of 5 drops.
+  EXPECT_TRUE(at(ws, "mg", 325, 480));
+  const PdfWord* mg = word(ws, "17.86");
+  ASSERT_NE(mg, nullptr);
+  EXPECT_NEAR(mg->y_min, 480 - 9.05, 0.3);
+  EXPECT_NE(word(ws, "gocce"), nullptr);
+  EXPECT_TRUE(at(ws, "2", 240, 510));  // the daily frequency
+
+  // The default doctor, as stored, at the stamp.
+  EXPECT_TRUE(at(ws, "Dott.", 345, 665));
+  EXPECT_TRUE(at(ws, "Via", 345, 675));
+  EXPECT_TRUE(at(ws, "90100", 345, 685));
+  EXPECT_TRUE(at(ws, "COD.E77", 345, 695));
+  // The window's date (the fixed clock's day).
+  EXPECT_TRUE(at(ws, "15/03/26", 100, 664)) << text_of(W(win, "entry_data_sys2"));
+  EXPECT_EQ(pdf_font_names(pdf), std::vector<std::string>{"LiberationSans-Bold"});
+}
+
+TEST_F(StampaCompostaTest, TheSsnPrintCarriesThePatientChosenInTheList) {
+  componi();
+  std::string pdf = env->root() + "/ssn.pdf";
+  testing::internal::CaptureStdout();
+  GtkPrintOperationResult r = stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_EXPORT, pdf.c_str());
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(r, GTK_PRINT_OPERATION_RESULT_APPLY);
+  std::vector<PdfWord> ws = pdf_words(pdf);
+  const PdfWord* codice = word(ws, "RSS01");
+  ASSERT_NE(codice, nullptr) << "the chosen patient's code";
+  EXPECT_EQ(word(ws, "BNC02"), nullptr);
+  EXPECT_NE(out.find("ASP DI RESIDENZA = ASP Enna\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Forma farmaceutica = Estratto oleoso\n"), std::string::npos) << out;
+  // Without position files: text at +(25, 30) mm from the patient code,
+  // the doctor block at +(133, 75) mm.
+  auto rel = [&](const char* t, double dx, double dy) {
+    const PdfWord* w = word(ws, t);
+    ASSERT_NE(w, nullptr) << t;
+    EXPECT_NEAR((w->x_min - codice->x_min) / kMm, dx, 0.3) << t;
+    EXPECT_NEAR((w->y_min - codice->y_min) / kMm, dy, 0.3) << t;
+  };
+  rel("Prepara", 25, 30);
+  // After the block's five blanks (2.78 pt each in 10 pt Liberation Sans).
+  rel("Dott.", 133 + 13.9 / kMm, 75);
+  rel("ASP", 40, 150);
+  // The window's date, the fixed clock's 15/03/26, in its spaced boxes.
+  std::string date;
+  for (const PdfWord& w : ws)
+    if (std::abs((w.y_min - codice->y_min) / kMm - 87) < 0.3 && (w.x_min - codice->x_min) / kMm < 120) date += w.text;
+  EXPECT_EQ(date, "150326");
+  // The composition's texts: substance with grams, excipient, dose.
+  std::string all = pdf_all_text(pdf);
+  for (const char* s : {"Prepara BETA g 1", "in OLIO DI OLIVA ml 10 metodica", "somministra 5 gocce 2 volte al giorno",
+                        "per via orale validita 30 giorni", "Dott. Anna Verdi", "COD.E77 Tl.091555"})
+    EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
+  EXPECT_EQ(pdf_font_names(pdf), std::vector<std::string>{"LiberationSans"});
+}
+
+// Answers the print dialog as a user printing to a file does: the printer
+// "Print to File", a PDF at `uri`, then "Print".
+struct StampaSuFile {
+  std::string uri;
+  bool impostato = false, stampato = false;
+  int attese = 0;  // ticks waited for the file printer
+  GtkWindow* genitore = nullptr;
+};
+
+// The toolkit names its file printer in the user's language.
+const char* nome_stampante_file() { return g_dgettext("gtk30", "Print to File"); }
+
+gboolean stampa_su_file(gpointer data) {
+  auto* d = static_cast<StampaSuFile*>(data);
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l && !d->stampato; l = l->next) {
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(l->data), "GtkPrintUnixDialog") != 0 ||
+        !gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      continue;
+    GObject* dialog = G_OBJECT(l->data);
+    if (!d->impostato) {
+      GtkPrintSettings* settings = gtk_print_settings_new();
+      gtk_print_settings_set_printer(settings, nome_stampante_file());
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, d->uri.c_str());
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      g_object_set(dialog, "print-settings", settings, nullptr);
+      g_object_unref(settings);
+      d->impostato = true;
+    }
+    // The printers come in while the dialog runs; print once the file one is chosen.
+    GObject* printer = nullptr;
+    g_object_get(dialog, "selected-printer", &printer, nullptr);
+    gchar* name = nullptr;
+    if (printer) g_object_get(printer, "name", &name, nullptr);
+    if (g_strcmp0(name, nome_stampante_file()) == 0) {
+      d->genitore = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+      d->stampato = true;
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    } else if (++d->attese > 200) {
+      // Ten seconds without it: give up, the test reports it.
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      g_free(name);
+      if (printer) g_object_unref(printer);
+      g_list_free(tops);
+      return G_SOURCE_REMOVE;
+    }
+    g_free(name);
+    if (printer) g_object_unref(printer);
+  }
+  g_list_free(tops);
+  return d->stampato ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// The SSN button itself, through its print dialog, onto a file.
+TEST_F(StampaCompostaTest, TheSsnButtonPrintsThroughItsDialog) {
+  componi();
+  std::string pdf = env->root() + "/dialogo.pdf";
+  StampaSuFile d;
+  gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+  d.uri = uri;
+  g_free(uri);
+  guint source = g_timeout_add(50, stampa_su_file, &d);
+  testing::internal::CaptureStdout();
+  click(W(win, "stampa_ricetta"));
+  // The file printer writes the job after the operation returns.
+  std::vector<PdfWord> ws;
+  gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (d.stampato && g_get_monotonic_time() < end) {
+    pump();
+    if (g_file_test(pdf.c_str(), G_FILE_TEST_EXISTS) && read_file(pdf).find("%%EOF") != std::string::npos) break;
+    g_usleep(20000);
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  if (!d.stampato && d.attese <= 200) g_source_remove(source);
+  ASSERT_TRUE(d.stampato) << "no print dialog with the file printer";
+  EXPECT_EQ(d.genitore, GTK_WINDOW(win));
+  ws = pdf_words(pdf);
+  ASSERT_FALSE(ws.empty()) << pdf;
+  EXPECT_NE(word(ws, "RSS01"), nullptr);
+  std::string all = pdf_all_text(pdf);
+  for (const char* s : {"Prepara BETA g 1", "somministra 5 gocce 2 volte al giorno", "Dott. Anna Verdi"})
+    EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
+  EXPECT_NE(out.find("ASP DI RESIDENZA = ASP Enna\n"), std::string::npos) << out;
+}
+
+// The plan and the non-SSN prescription of the same composition carry the
+// patient chosen in the list (not the first row the window chose at opening).
+TEST_F(StampaCompostaTest, ThePlanAndTheNonSsnPageCarryThePatientChosen) {
+  componi();
+  size_t before = opened_paths().size();
+  click(W(win, "stampa_piano_t"));
+  wait_opener();
+  click(W(win, "btt_non_ssn"));
+  wait_opener();
+  std::vector<std::string> opened = opened_paths();
+  ASSERT_EQ(opened.size(), before + 2);
+  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened[before]);
+  EXPECT_TRUE(at(ws, "RSS01", 310, 303));
+  EXPECT_TRUE(at(ws, "61", 150, 323));
+  EXPECT_TRUE(at(ws, "M", 100, 344));
+  EXPECT_TRUE(at(ws, "ASP", 150, 366));
+  // "ASP " in 10 pt Liberation Sans Bold: 7.22 + 6.67 + 6.67 + 2.78 pt.
+  EXPECT_TRUE(at(ws, "Enna", 150 + 23.34, 366));
+  EXPECT_EQ(word(ws, "BNC02"), nullptr);
+  EXPECT_TRUE(at(ws, "Centro", 200, 177));
+  EXPECT_TRUE(at(ws, "Dott.", 262, 220));
+
+  EXPECT_EQ(opened[before + 1], "../png/non_ssn.pdf");
+  std::string all = pdf_all_text(env->root() + "/png/non_ssn.pdf");
+  for (const char* t :
+       {"Codice paziente: RSS01", "BETA g 1", "5 gocce 2 volte al giorno per via orale", "Dott. Anna Verdi"})
+    EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
+  EXPECT_EQ(all.find("BNC02"), std::string::npos);
+}
+
+}  // namespace
