@@ -113,6 +113,10 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
   gtk_window_get_default_size(GTK_WINDOW(win), &w, &h);
   EXPECT_EQ(w, 835);
   EXPECT_EQ(h, 633);
+  // The content fits: the window keeps its size.
+  gtk_window_get_size(GTK_WINDOW(win), &w, &h);
+  EXPECT_EQ(w, 835);
+  EXPECT_EQ(h, 633);
   EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(W(win, "ricerca_arc"))), 30);
   EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(W(win, "entry_nome"))), 80);
   EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(W(win, "entry_indi"))), 60);
@@ -128,6 +132,10 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
   pump();
   ASSERT_NE(elimina_reg, nullptr);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(elimina_reg)), "Cancella un elemento");
+  gtk_window_get_size(GTK_WINDOW(elimina_reg), &w, &h);
+  EXPECT_EQ(w, 395);
+  EXPECT_EQ(h, 105);
+  EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(elimina_reg)));
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(elimina_reg, "label_elimina_reg"))),
                "<b>Vuoi eliminare l' elemento selezionato ?</b>");
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(elimina_reg)));
@@ -145,6 +153,11 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(elimina_registro, "label_elimina_registro"))),
                "<b>Vuoi eliminare il contenuto di tutto il registro  ?</b>");
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(elimina_registro)), GTK_WINDOW(win));
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(elimina_registro)));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(elimina_registro)), "Cancella un elemento");
+  gtk_window_get_size(GTK_WINDOW(elimina_registro), &w, &h);
+  EXPECT_EQ(w, 395);
+  EXPECT_EQ(h, 105);
   // Closing the browser takes the dialog with it.
   click(W(win, "uscita_arc"));
   pump();

@@ -70,6 +70,10 @@ TEST_F(ConvertiTest, WindowLayout) {
   gtk_window_get_default_size(GTK_WINDOW(win), &w, &h);
   EXPECT_EQ(w, 428);
   EXPECT_EQ(h, 421);
+  // The content fits: the window keeps its size.
+  gtk_window_get_size(GTK_WINDOW(win), &w, &h);
+  EXPECT_EQ(w, 428);
+  EXPECT_EQ(h, 421);
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_titolo_converti"))),
                "<b>Converte il vecchio tracciato record del registro prescrizioni\nnel nuovo formato</b>");
   EXPECT_EQ(gtk_label_get_justify(GTK_LABEL(W(win, "label_titolo_converti"))), GTK_JUSTIFY_CENTER);

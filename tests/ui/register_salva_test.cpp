@@ -97,6 +97,9 @@ TEST_F(SalvaTest, DialogLayoutAndOneDialogOverThePrescription) {
   gtk_window_get_default_size(GTK_WINDOW(d), &w, &h);
   EXPECT_EQ(w, 366);
   EXPECT_EQ(h, 105);
+  gtk_window_get_size(GTK_WINDOW(d), &w, &h);
+  EXPECT_EQ(w, 366);
+  EXPECT_EQ(h, 105);
   EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(d)));
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(d, "label_conferma_salva_pres"))),
                "<b>Vuoi salvare la prescrizione ?</b>");
