@@ -126,6 +126,16 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
     EXPECT_EQ(gtk_editable_get_editable(GTK_EDITABLE(W(win, e))), editable) << e;
   }
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, "elimina_arc"))), std::string("Elimina tutto"));
+  const char* buttons[][2] = {{"uscita_arc", "Uscita"},
+                              {"reload_arc", "Reload"},
+                              {"cancella_arc", "Cancella"},
+                              {"elimina_arc", "Elimina tutto"}};
+  for (const auto& [name, label] : buttons)
+    EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, name))), std::string(label));
+  // Every picture is found (a missing file leaves the "broken image" icon).
+  for (const char* picture :
+       {"image_uscita_arc", "image_reload_arc", "image_cancella_arc", "image_elimina_arc", "image_logo_arc"})
+    EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, picture))), GTK_IMAGE_PIXBUF) << picture;
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "ricerca_arc"));
 
   click(W(win, "cancella_arc"));
@@ -136,6 +146,7 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
   EXPECT_EQ(w, 395);
   EXPECT_EQ(h, 105);
   EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(elimina_reg)));
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(elimina_reg, "image_elimina_reg"))), GTK_IMAGE_PIXBUF);
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(elimina_reg, "label_elimina_reg"))),
                "<b>Vuoi eliminare l' elemento selezionato ?</b>");
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(elimina_reg)));
@@ -158,6 +169,7 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
   gtk_window_get_size(GTK_WINDOW(elimina_registro), &w, &h);
   EXPECT_EQ(w, 395);
   EXPECT_EQ(h, 105);
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(elimina_registro, "image_elimina_registro"))), GTK_IMAGE_PIXBUF);
   // Closing the browser takes the dialog with it.
   click(W(win, "uscita_arc"));
   pump();

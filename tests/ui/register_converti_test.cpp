@@ -83,6 +83,7 @@ TEST_F(ConvertiTest, WindowLayout) {
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, "conferma_conversione"))), std::string("Conferma"));
   EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, "image_attenzione_converti"))), GTK_IMAGE_PIXBUF);
   EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, "image_conferma_conversione"))), GTK_IMAGE_PIXBUF);
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, "image_annulla_conversione"))), GTK_IMAGE_PIXBUF);
   click(W(win, "annulla_conversione"));
   pump();
   EXPECT_EQ(Converti, nullptr);
