@@ -30,6 +30,8 @@ std::string doc(const std::string& nome, const std::string& cognome) { return re
 // The colour a widget paints at (x, y) of itself (negative: counted from
 // its right or bottom edge), 0-255.
 std::vector<int> painted(GtkWidget* w, int x, int y) {
+  // A resize still queued is done first: a widget is drawn only once laid out.
+  vdl_test::pump();
   GtkAllocation a;
   gtk_widget_get_allocation(w, &a);
   if (a.width < 2 || a.height < 2) return {};
@@ -52,13 +54,7 @@ class MediciTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    vdl::crypto_reset();
-    vdl::io::io_reset();
     vdl::medici_reset_state();
-  }
-  void TearDown() override {
-    vdl::io::io_reset();
-    UiTest::TearDown();
   }
   GtkWidget* open() {
     apri_anagrafica_medici();
