@@ -331,6 +331,27 @@ TEST_F(ComposizioneTest, AReopenedExcipientKeepsItsQuantity) {
   EXPECT_EQ(ricetta.quantita_eccipiente.value_or(""), "2");
 }
 
+// Names and codes are shown as they are written: the preview and the code
+// line are plain text, never markup.
+TEST_F(ComposizioneTest, ThePreviewAndTheCodeLineArePlainText) {
+  write("sostanze.bin", text_records({"A<B & C>", "0", "OLIO DI OLIVA", "1"}, 2));
+  write("pazienti.bin", text_records({"ANNA", "", "", "", "", "", "<i>7</i> & 8", "40", "F", "ASP"}, 10));
+  GtkWidget* nb = W(win, "notebook4");
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(nb), 0);
+  pump();
+  click(W(win, "button8"));
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(nb), 1);
+  pump();
+  GtkWidget* codice = W(win, "label_codice_paziente");
+  EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(codice)));
+  EXPECT_EQ(text_of(codice), "Codice Paziente: <i>7</i> & 8");
+  ASSERT_EQ(rows(), (std::vector<std::string>{"A<B & C>", "OLIO DI OLIVA"}));
+  select_row(0);
+  type("1");
+  EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(W(win, "label_anteprima"))));
+  EXPECT_EQ(preview(), "Prepara A<B & C> g 1");
+}
+
 TEST_F(ComposizioneTest, ARowChoosesTheRawMaterialItShows) {
   search("al");
   EXPECT_EQ(rows(), std::vector<std::string>{"ALFA"});
