@@ -28,7 +28,6 @@ class PrescrizioneTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    vdl::crypto_reset();
     vdl::prescription_state_reset();
   }
 
