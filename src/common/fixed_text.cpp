@@ -29,4 +29,9 @@ size_t utf8_cut_length(const char* text, size_t length, size_t limit) {
   return limit;
 }
 
+std::string utf8_cut(std::string text, size_t limit) {
+  text.resize(utf8_cut_length(text.data(), text.size(), limit));
+  return text;
+}
+
 }  // namespace vdl

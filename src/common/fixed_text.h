@@ -14,6 +14,8 @@ namespace vdl {
 // end inside a UTF-8 character. Bytes that are not valid UTF-8 count as single
 // characters, so arbitrary bytes are cut exactly at the limit.
 size_t utf8_cut_length(const char* text, size_t length, size_t limit);
+// `text` cut to its first utf8_cut_length bytes.
+std::string utf8_cut(std::string text, size_t limit);
 
 template <size_t N>
 class FixedText {

@@ -32,8 +32,7 @@ void apri_win_consenso(const char* nome, const char* citta, const char* indirizz
   text_to(w, "consenso_residente", citta);
   text_to(w, "consenso_indirizzo", indirizzo);
   text_to(w, "consenso_tel", telefono);
-  std::string dr = (Nome_start ? *Nome_start : "") + "  " + (Cognome_start ? *Cognome_start : "");
-  dr.resize(vdl::utf8_cut_length(dr.data(), dr.size(), 119));
+  std::string dr = vdl::utf8_cut(Nome_start.value_or("") + "  " + Cognome_start.value_or(""), 119);
   text_to(w, "consenso_dr", vdl::plain_text(dr).c_str());
   text_to(w, "data_consenso", oggi.get());
   gtk_widget_grab_focus(lookup_widget(w, "consenso_nato"));

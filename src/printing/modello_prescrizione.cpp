@@ -15,11 +15,6 @@ namespace {
 
 std::string t(const std::optional<std::string>& s) { return s ? *s : std::string(); }
 
-std::string cut(std::string s, size_t limit) {
-  s.resize(utf8_cut_length(s.data(), s.size(), limit));
-  return s;
-}
-
 // Quotes become blanks and points commas, as the unit forms print them.
 void normalizza(std::optional<std::string>& s) {
   if (!s) return;
@@ -47,7 +42,7 @@ std::string corpo(const std::string& forma) {
 
 PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra, const MedicoStampa& medico) {
   PaginaPrescrizione p;
-  p.corpo = cut(corpo(Global_ff.str()), 899);
+  p.corpo = utf8_cut(corpo(Global_ff.str()), 899);
   auto& r = p.righe;
   auto segno = [&r](bool on, double x, double y) {
     if (on) r.push_back({x, y, "x"});
@@ -88,9 +83,9 @@ PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra
 
   if (!medico.nome.empty()) {
     r.push_back({345, 665, riga_dottore(medico, 59)});
-    r.push_back({345, 675, cut(medico.indirizzo, 59)});
-    r.push_back({345, 685, cut(medico.cap + " " + medico.citta + " (" + medico.provincia + ")", 59)});
-    r.push_back({345, 695, cut("COD." + medico.enpam + " Tl." + medico.telefono, 59)});
+    r.push_back({345, 675, utf8_cut(medico.indirizzo, 59)});
+    r.push_back({345, 685, utf8_cut(medico.cap + " " + medico.citta + " (" + medico.provincia + ")", 59)});
+    r.push_back({345, 695, utf8_cut("COD." + medico.enpam + " Tl." + medico.telefono, 59)});
   }
   r.push_back({100, 664, finestra.data});
   r.push_back({75, 765, finestra.scadenza});

@@ -43,11 +43,6 @@ std::string escape(const std::string& text) {
   return escaped.get();
 }
 
-std::string taglia(std::string s, size_t limite) {
-  s.resize(vdl::utf8_cut_length(s.data(), s.size(), limite));
-  return s;
-}
-
 std::string o_vuoto(const std::optional<std::string>& s) { return s ? *s : std::string(); }
 
 }  // namespace
@@ -81,11 +76,11 @@ namespace vdl {
 
 PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const std::string& sostanze) {
   PaginaNonSsn p;
-  p.nome = taglia(riga_dottore(m, 159), 159);
+  p.nome = vdl::utf8_cut(riga_dottore(m, 159), 159);
   p.specializzazione = m.specializzazione;
-  p.indirizzo = taglia(m.indirizzo + " - " + m.cap + " " + m.citta + " (" + m.provincia + ")", 219);
-  p.codice = taglia("Cod. ENPAM " + m.enpam + "  |  Tel. " + m.telefono, 179);
-  p.data = taglia("Data: " + data, 99);
+  p.indirizzo = vdl::utf8_cut(m.indirizzo + " - " + m.cap + " " + m.citta + " (" + m.provincia + ")", 219);
+  p.codice = vdl::utf8_cut("Cod. ENPAM " + m.enpam + "  |  Tel. " + m.telefono, 179);
+  p.data = vdl::utf8_cut("Data: " + data, 99);
   p.codice_paziente = o_vuoto(Codice_paziente);
 
   const bool plurale = valore_intero(o_vuoto(ricetta.posologia)) > 1;
@@ -108,11 +103,11 @@ PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const
     prescrizione = sostanze;
     unita = "dose";
   }
-  p.prescrizione = taglia(prescrizione, 699);
+  p.prescrizione = vdl::utf8_cut(prescrizione, 699);
   const char* volte = valore_intero(o_vuoto(ricetta.frequenza)) > 1 ? "volte" : "volta";
-  p.posologia = taglia(o_vuoto(ricetta.posologia) + " " + unita + " " + o_vuoto(ricetta.frequenza) + " " + volte +
-                           " al giorno per via " + o_vuoto(ricetta.via),
-                       299);
+  p.posologia = vdl::utf8_cut(o_vuoto(ricetta.posologia) + " " + unita + " " + o_vuoto(ricetta.frequenza) + " " +
+                                  volte + " al giorno per via " + o_vuoto(ricetta.via),
+                              299);
   return p;
 }
 

@@ -23,9 +23,7 @@ void disegna_testi(cairo_t* cr, const std::vector<TestoPagina>& testi) {
 }
 
 std::string riga_dottore(const MedicoStampa& m, size_t limite) {
-  std::string riga = "Dott. " + m.nome + " " + m.cognome;
-  riga.resize(utf8_cut_length(riga.data(), riga.size(), limite));
-  return riga;
+  return utf8_cut("Dott. " + m.nome + " " + m.cognome, limite);
 }
 
 namespace {
@@ -134,14 +132,10 @@ std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p) {
   if (!p.osservazioni.empty()) out.push_back({65, 560, p.osservazioni});
   if (p.timbro && !p.medico.nome.empty()) {
     const MedicoStampa& m = p.medico;
-    auto cut59 = [](std::string s) {
-      s.resize(utf8_cut_length(s.data(), s.size(), 59));
-      return s;
-    };
     out.push_back({60, 655, riga_dottore(m, 59)});
-    out.push_back({60, 665, cut59(m.indirizzo)});
-    out.push_back({60, 675, cut59(m.cap + " " + m.citta + " (" + m.provincia + ")")});
-    out.push_back({60, 685, cut59("COD." + m.enpam + " Tl." + m.telefono)});
+    out.push_back({60, 665, utf8_cut(m.indirizzo, 59)});
+    out.push_back({60, 675, utf8_cut(m.cap + " " + m.citta + " (" + m.provincia + ")", 59)});
+    out.push_back({60, 685, utf8_cut("COD." + m.enpam + " Tl." + m.telefono, 59)});
   }
   out.push_back({332, 693, p.luogo});
   out.push_back({465, 693, p.data_prescrizione});

@@ -13,11 +13,6 @@ namespace {
 
 std::string t(const std::optional<std::string>& s) { return s ? *s : std::string(); }
 
-std::string cut(std::string s, size_t limit) {
-  s.resize(vdl::utf8_cut_length(s.data(), s.size(), limit));
-  return s;
-}
-
 std::string due(int v) {
   char b[8];
   std::snprintf(b, sizeof b, "%02d", v % 100);
@@ -32,7 +27,7 @@ void sostanze_con_quantita_ricetta_ssn() {
   if (n >= 1) {
     for (int i = 0; i < n; ++i) {
       if (i > 0) testo += "\ne ";
-      testo += cut(Ricetta_sostanze_nome[i].str() + " g " + Ricetta_sostanze_quantita[i].str(), 139);
+      testo += vdl::utf8_cut(Ricetta_sostanze_nome[i].str() + " g " + Ricetta_sostanze_quantita[i].str(), 139);
     }
   } else {
     testo = t(ricetta.sostanze) + " g " + t(ricetta.quantita);
@@ -102,7 +97,7 @@ std::string prescrizione_ssn() {
     out = "Prepara " + s + "\nin " + Global_ecp.str() + " ml " + Global_qt_ecp.str() + " metodica " +
           t(ricetta.metodo) + "\nsomministra " + pos + " " + (piu ? "gocce" : "goccia") + " " + freq + " " + volte +
           " al giorno\nper via " + via + " validita 30 giorni\n" + motivo;
-  return cut(out, 799);
+  return vdl::utf8_cut(out, 799);
 }
 
 PuntoMm posizione(BloccoStampa b, const char* etichetta) {
@@ -126,12 +121,12 @@ PaginaSsn pagina_ssn(const std::string& data_entry) {
   p.codice_paziente = t(Codice_paziente);
   std::printf("ASP DI RESIDENZA = %s\n", t(Residenza_asp).c_str());
   std::fflush(stdout);
-  p.asp = cut(t(Residenza_asp), 199);
+  p.asp = vdl::utf8_cut(t(Residenza_asp), 199);
   p.prescrizione = prescrizione_ssn();
-  p.medico = cut("     Dott. " + t(Nome_start) + " " + t(Cognome_start) + "\n     " + t(Indi_start) + "\n     " +
-                     t(Codr_start) + "   " + t(City_start) + " (" + t(Prov_start) + ")\n     COD." + t(Enpam_start) +
-                     " Tl." + t(Tel_start),
-                 349);
+  p.medico = vdl::utf8_cut("     Dott. " + t(Nome_start) + " " + t(Cognome_start) + "\n     " + t(Indi_start) +
+                               "\n     " + t(Codr_start) + "   " + t(City_start) + " (" + t(Prov_start) +
+                               ")\n     COD." + t(Enpam_start) + " Tl." + t(Tel_start),
+                           349);
   return p;
 }
 

@@ -110,6 +110,7 @@ RegistroForma registro_forma(const char* path) {
       }
       vdl_crypto_fclose(fp);
     }
+    f.non_letta = !letto;
     if (letto && !f.incerta) {
       const char* nul = static_cast<const char*>(std::memchr(field, '\0', sizeof(field)));
       f.vecchio = nul && !all_zero(nul, static_cast<size_t>(field + sizeof(field) - nul));
@@ -168,6 +169,11 @@ LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out)
   out.clear();
   l.forma = registro_forma(path);
   if (!l.forma.esiste || l.forma.count == 0) return l;
+  if (l.forma.non_letta) {
+    // Read in a form that is only guessed, the records could be misframed.
+    l.check = ReadCheck::kPartial;
+    return l;
+  }
   l.check = read_in_form(path, l.forma, out);
   return l;
 }
@@ -175,7 +181,7 @@ LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out)
 bool registro_contenuto_decodificato(const char* path, std::string& out) {
   const RegistroForma forma = registro_forma(path);
   const RecordLayout& layout = forma.vecchio ? registro_layout_vecchio() : registro_layout();
-  if (read_whole_by_fields(path, layout, out) == ReadCheck::kComplete) return true;
+  if (!forma.non_letta && read_whole_by_fields(path, layout, out) == ReadCheck::kComplete) return true;
   out.clear();
   return false;
 }
@@ -236,7 +242,7 @@ EsitoRegistro ordina_struct_13(const char* path) {
   std::vector<Record> records;
   LetturaRegistro l = leggi_tutto_registro(path, records);
   if (l.forma.count < registro_ordine().min_records) return EsitoRegistro::kNulla;
-  if (!riscrivibile(l.check)) return EsitoRegistro::kNonLeggibile;
+  if (l.forma.non_letta || !riscrivibile(l.check)) return EsitoRegistro::kNonLeggibile;
   std::vector<Record> ordinati = registry_ordered(records, registro_ordine());
   if (!l.forma.vecchio && l.forma.intero && ordinati == records) return EsitoRegistro::kNulla;
   return riscrivi(path, l.forma, ordinati);
@@ -244,6 +250,7 @@ EsitoRegistro ordina_struct_13(const char* path) {
 
 EsitoRegistro converti_registro_esteso(const char* path) {
   RegistroForma forma = registro_forma(path);
+  if (forma.non_letta) return EsitoRegistro::kNonLeggibile;
   if (!forma.esiste || forma.count == 0 || !forma.vecchio) return EsitoRegistro::kNulla;
   std::vector<Record> records;
   if (!riscrivibile(read_in_form(path, forma, records))) return EsitoRegistro::kNonLeggibile;
@@ -257,6 +264,7 @@ EsitoRegistro registro_salva(const char* path, const Record& record) {
   };
   const RegistroForma forma = registro_forma(path);
   if (!forma.esiste || forma.size == 0) return accoda(EsitoRegistro::kFatto);
+  if (forma.non_letta) return EsitoRegistro::kNonLeggibile;
   // Whole 1020-byte records take an append without reading anything back
   // into them; when the first record could not be decoded the size must
   // exclude the old form too.
@@ -292,7 +300,7 @@ EsitoRegistro registro_elimina(const char* path, long index, const Record& mostr
   std::vector<Record> records;
   LetturaRegistro l = leggi_tutto_registro(path, records);
   if (index < 0 || index >= l.forma.count) return EsitoRegistro::kNulla;
-  if (!riscrivibile(l.check)) return EsitoRegistro::kNonLeggibile;
+  if (l.forma.non_letta || !riscrivibile(l.check)) return EsitoRegistro::kNonLeggibile;
   if (records[static_cast<size_t>(index)] != mostrato) return EsitoRegistro::kNulla;
   if ((l.forma.vecchio || !l.forma.intero) && !registro_copia(path)) return EsitoRegistro::kErroreScrittura;
   std::string tmp = sibling(path, "registro.tmp");
@@ -315,6 +323,7 @@ std::vector<std::string> registro_aggiorna_formato(const char* path) {
   RegistroForma forma = registro_forma(path);
   if (!forma.esiste) return {kMsgRegistroNonTrovato};
   if (forma.count == 0) return {kMsgRegistroVuoto};
+  if (forma.non_letta) return {kMsgRegistroNonLeggibile};
   if (!forma.vecchio) return {kMsgRegistroGiaAggiornato};
   FILE* fp = vdl_crypto_fopen(path, "rb");
   if (!fp) return {kMsgRegistroNonValido};

@@ -55,6 +55,10 @@ struct RegistroForma {
   // The first record could not be decoded with the active password, so the
   // form is only the size's guess.
   bool incerta = false;
+  // The first record could not be read at all (the file could not be opened
+  // or read): the form is only the size's guess, and nothing may be written
+  // on it, since 13 260 bytes are 13 current records as well as 17 old ones.
+  bool non_letta = false;
   size_t record_size() const { return vecchio ? kRegistroRecordVecchio : kRegistroRecord; }
 };
 // The form rule. From 480 bytes on, the first record decides: read in the
@@ -83,7 +87,8 @@ struct LetturaRegistro {
   RegistroForma forma;
   ReadCheck check = ReadCheck::kComplete;
 };
-// Every record of the register in the 1020-byte form.
+// Every record of the register in the 1020-byte form (none, kPartial, when
+// the form could not be told).
 LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out);
 // The stored content of the register (or of its copy), decoded in its form
 // field by field as the register's own reads decode it, every byte kept

@@ -39,11 +39,6 @@ std::optional<std::string>* const kCache[kCampiMedico] = {
     &Tel_start,  &Enpam_start,   &Email_start, &Centro_start, &Azienda_start, &Special_start,
 };
 
-std::string cut(std::string text, size_t max_bytes) {
-  text.resize(utf8_cut_length(text.data(), text.size(), max_bytes));
-  return text;
-}
-
 // The fields of "default.bin" that are there in full (a short file gives
 // fewer than twelve); false when the file cannot be read.
 bool leggi_default(std::vector<std::string>& campi) {
@@ -100,7 +95,7 @@ SortRule regola_medici() {
 std::string medico_campo(const Record& record, size_t campo) { return campo_di(record, campo, kCampiMedico); }
 
 std::string medico_nome_cognome(const Record& record, size_t max_bytes) {
-  return cut(medico_campo(record, kMedicoNome) + " " + medico_campo(record, kMedicoCognome), max_bytes);
+  return utf8_cut(medico_campo(record, kMedicoNome) + " " + medico_campo(record, kMedicoCognome), max_bytes);
 }
 
 Record medico_record(const std::array<std::string, kCampiMedico>& campi) {
@@ -123,7 +118,7 @@ std::string testo_valido(const std::string& text) {
 
 bool buffer_modificato(const std::string& buffer) { return buffer != kBufferIntatto; }
 
-std::string testo_campo(const char* text) { return cut(text ? text : "", kFieldWidth - 1); }
+std::string testo_campo(const char* text) { return utf8_cut(text ? text : "", kFieldWidth - 1); }
 
 void applica_buffer(Record& record, const std::string* buffers, size_t n) {
   for (size_t i = 0; i < n && (i + 1) * kFieldWidth <= record.size(); ++i)
@@ -207,7 +202,7 @@ Esito medico_rendi_predefinito(long index, const Record& atteso, std::string* et
 std::string medico_etichetta_predefinito() {
   std::vector<std::string> campi;
   if (!leggi_default(campi) || campi.size() < 2) return kEtichettaNessunMedico;
-  return cut(campi[0] + " " + campi[1], kMaxEtichettaMedico);
+  return utf8_cut(campi[0] + " " + campi[1], kMaxEtichettaMedico);
 }
 
 VociMedici medici_voci() {

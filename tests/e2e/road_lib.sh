@@ -125,14 +125,15 @@ type_text() {
   sleep 0.1
 }
 
-# click W X Y: a click at X,Y inside W; negative X or Y count from the right
+# click W X Y: a click at X,Y inside W (raised first); negative X or Y count from the right
 # or bottom edge (for widgets that keep their distance from that edge).
 click() {
   local w=$1 x=$2 y=$3 WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(WIDTH|HEIGHT)=')"
   [ "$x" -lt 0 ] && x=$((WIDTH + x))
   [ "$y" -lt 0 ] && y=$((HEIGHT + y))
-  xdotool mousemove --window "$w" "$x" "$y" click 1
+  # Raised first: without a window manager another window may cover it.
+  xdotool windowraise "$w" mousemove --window "$w" "$x" "$y" click 1
   sleep 0.3
 }
 

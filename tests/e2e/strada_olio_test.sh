@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One oil-extract prescription along the whole road, as a doctor makes it, on
+# An oil-extract prescription along the whole road, as a doctor makes it, on
 # a fresh data folder with protection switched on first:
 #   registries: two doctors (the second made default), three patients (one
 #   with an accented name, two sharing a surname), two substances and an
@@ -8,8 +8,11 @@
 #   the non-SSN page and the SSN form through the print dialog's "Print to
 #   File", each read back (texts, fonts) with nothing of the other patients or
 #   of the other doctor and substance;
-#   saved, found again in the register by a search, reopened, printed again:
-#   the same texts, the SSN form's texts at the same places;
+#   saved; then sachets for LUIGI ROSSI in a new window, with nothing of the
+#   oil extract on their pages, saved too;
+#   the oil extract found again in the register by a search, reopened, printed again:
+#   the same texts, the SSN form's texts at the same places; the plan on the
+#   other model chosen through the menu;
 #   protection off: every file plain, with the records typed; on again: no
 #   name or code typed is left plain in the sensitive files, and no
 #   temporary file beside them.
@@ -224,6 +227,54 @@ gone "Salva prescrizione" || fail "the confirmation stayed open"
 bottone $B_USCITA
 gone Prescrizione || fail "the prescription window did not close"
 
+# --- A second prescription, sachets for LUIGI ROSSI, in a new window ---------
+# Nothing of the oil extract may come back: not its patient, substance,
+# excipient or posology.
+focus "$main"
+keys ctrl+n
+pr=$(window Prescrizione) || fail "Ctrl+N opened no second prescription window"
+focus "$pr"
+click "$pr" 885 285
+type_text luigi
+keys Return
+keys ctrl+Next
+sleep 0.5
+click "$pr" 298 345  # "Cartine"
+click "$pr" 140 90
+type_text Bedrocan
+keys Return
+sleep 0.2
+type_text "0,5"  # grams in each sachet
+keys Return
+sleep 0.3
+type_text 20  # sachets
+keys Return
+sleep 0.3
+click "$pr" 620 453
+keys ctrl+a
+type_text 2
+sleep 0.3
+shot "$pr" cartine_composte
+bottone $B_PRESCR
+wait_opened 4
+galenica_c=$(opened 4)
+bottone $B_NONSSN
+wait_opened 5
+nonssn_c=$(opened 5)
+pdf_has "$galenica_c" "Cannabis Bedrocan (THC 22%) g 0,5 n° 20 cartine" "Dott. Paolo Marchetti" "15/03/26"
+pdf_lacks "$galenica_c" FM2 "Olio di oliva" "10 gocce" Sifap
+pdf_has "$nonssn_c" "Codice paziente: RSSLGU65C12C351Z" "Cannabis Bedrocan (THC 22%) g 0,5" "N. 20 Cartine / Bustine" \
+  "1 cartina 2 volte al giorno per via orale"
+pdf_lacks "$nonssn_c" RSSMRA70B41C351Y FM2 "Olio di oliva" gocce
+focus "$pr"
+bottone $B_SALVA
+conf=$(window "Salva prescrizione") || fail "Salva asked for no confirmation"
+click "$conf" 288 82
+gone "Salva prescrizione" || fail "the confirmation stayed open"
+[ "$(stat -c %s "$dati/registro.bin")" = 2040 ] || fail "registro.bin: $(stat -c %s "$dati/registro.bin") bytes"
+bottone $B_USCITA
+gone Prescrizione || fail "the sachets window did not close"
+
 # --- The register: search, reopen, print again --------------------------------
 focus "$main"
 keys alt+m
@@ -232,7 +283,7 @@ keys Down Return
 reg=$(window "Registro prescrizioni") || fail "no register window"
 focus "$reg"
 click "$reg" 158 48  # the search entry
-type_text rossi
+type_text maria
 keys Return
 shot "$reg" registro_ricerca
 xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1  # its first row
@@ -244,8 +295,8 @@ keys ctrl+Next
 sleep 0.5
 shot "$pr" riaperta_prescrizione
 bottone $B_PRESCR
-wait_opened 4
-galenica2=$(opened 4)
+wait_opened 6
+galenica2=$(opened 6)
 stampa_ssn dopo
 ssn2="$root/ssn_dopo.pdf"
 # The register writes the total with two decimals.
@@ -259,6 +310,30 @@ for w in RSSMRA70B41C351Y Prepara somministra Marchetti Catania; do
   a=$(pdf_word_at "$ssn1" $w) b=$(pdf_word_at "$ssn2" $w)
   [ -n "$a" ] && [ "$a" = "$b" ] || fail "SSN form: \"$w\" at $a before the save, at $b after the reopen"
 done
+# The other plan model, chosen through Impostazioni > Seleziona Modello Piano
+# Terapeutico while the window is open: the plan of the same prescription on
+# the other form, whose region line sits 27 points lower.
+focus "$main"
+keys alt+i
+sleep 0.3
+keys Down Down Return
+modello=$(window Selezione) || fail "no plan-model window"
+focus "$modello"
+keys Down
+shot "$modello" modello_piano
+click "$modello" -71 -30  # "Uscita"
+gone Selezione || fail "the plan-model window did not close"
+focus "$pr"
+bottone $B_PT
+wait_opened 7
+piano2=$(opened 7)
+pdf_has "$piano2" RSSMRA70B41C351Y "ASP Catania" "Dott. Paolo Marchetti" "AUSL di Bologna"
+pdf_lacks "$piano2" RSSLGU65C12C351Z Ferraris
+y1=$(pdf_word_at "$piano" Abruzzo) y2=$(pdf_word_at "$piano2" Abruzzo)
+[ -n "$y1" ] && [ -n "$y2" ] || fail "no region on the plans ($y1 / $y2)"
+awk -v a="${y1#* }" -v b="${y2#* }" 'BEGIN { d = b - a; exit !(d > 26.5 && d < 27.5) }' ||
+  fail "region line at $y1 on the standard plan, $y2 on the other model"
+pdf_fonts_pinned "$piano2"
 bottone $B_USCITA
 gone Prescrizione || fail "the reopened prescription did not close"
 click "$reg" 80 -32  # "Uscita"
@@ -278,8 +353,9 @@ protezione off dottore abcd1234
 [ "$(in_chiaro "$dati/default.bin")" = "Corso Esempio Marchetti " ] || fail "default.bin: $(in_chiaro "$dati/default.bin")"
 [ "$(in_chiaro "$dati/pazienti.bin")" = "ASP Catania BASSI BSSNCL80A01G273X LUIGI ROSSI MARIA ROSSI RSSLGU65C12C351Z RSSMRA70B41C351Y Via Roma 10 " ] ||
   fail "pazienti.bin: $(in_chiaro "$dati/pazienti.bin")"
-[ "$(in_chiaro "$dati/registro.bin")" = "ASP Catania MARIA ROSSI RSSMRA70B41C351Y Via Roma 10 " ] || fail "registro.bin: $(in_chiaro "$dati/registro.bin")"
+[ "$(in_chiaro "$dati/registro.bin")" = "ASP Catania LUIGI ROSSI MARIA ROSSI RSSLGU65C12C351Z RSSMRA70B41C351Y Via Roma 10 " ] || fail "registro.bin: $(in_chiaro "$dati/registro.bin")"
 [ "$(cat "$dati/protezione_dati.cfg")" = "$(printf 'VERDALIS_PROTEZIONE_V1\n0')" ] || fail "protezione_dati.cfg: $(cat "$dati/protezione_dati.cfg")"
+[ "$(tr -d '\0' <"$dati/mod_pt.bin")" = pt_morvento.png ] || fail "mod_pt.bin: $(tr -d '\0' <"$dati/mod_pt.bin")"
 cp "$dati/registro.bin" "$root/registro_in_chiaro.bin"
 
 protezione on dottore abcd1234
@@ -288,7 +364,7 @@ for f in $sensibili; do
   [ -e "$dati/$f" ] || continue
   [ -z "$(in_chiaro "$dati/$f")" ] || fail "$f shows $(in_chiaro "$dati/$f")after protection went on again"
 done
-[ "$(stat -c %s "$dati/registro.bin")" = 1020 ] || fail "registro.bin changed size through the switches"
+[ "$(stat -c %s "$dati/registro.bin")" = 2040 ] || fail "registro.bin changed size through the switches"
 cmp -s "$dati/registro.bin" "$root/registro_in_chiaro.bin" && fail "registro.bin was left plain"
 # Nothing beside the data files but the files the program keeps.
 for f in "$dati"/* "$dati"/.[!.]*; do

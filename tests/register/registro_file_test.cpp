@@ -420,6 +420,69 @@ TEST_F(RegistroTest, FailureAtAnyStepLosesNothing) {
   }
 }
 
+// The other rewrites (a deletion, a sort, emptying) and the register of 17
+// old records, whose 13 260 bytes are also 13 current records by size alone,
+// under a failure at every system call: the register holds all the records
+// as they were or the intended result, never a misread of them.
+TEST_F(RegistroTest, EveryRewriteUnderAFailureKeepsOrReplacesTheWholeRegister) {
+  struct Scenario {
+    const char* name;
+    std::string before;
+    std::function<vdl::EsitoRegistro()> run;
+    std::string after;  // plain
+  };
+  const std::string a = corrente("A"), b = corrente("B"), c = corrente("C");
+  std::string diciassette, diciassette_allargati;
+  for (int i = 0; i < 17; ++i) {
+    const std::string r = vecchio("P" + std::to_string(10 + i));
+    diciassette += r;
+    diciassette_allargati += vdl::registro_allarga(r);
+  }
+  const std::string p10 = vdl::registro_allarga(vecchio("P10"));
+  const std::string old = vecchio("A") + vecchio("B") + vecchio("C");
+  const Scenario scenarios[] = {
+      {"delete", a + b + c, [&] { return vdl::registro_elimina("registro.bin", 1, b); }, a + c},
+      {"delete from old", old,
+       [&] { return vdl::registro_elimina("registro.bin", 0, vdl::registro_allarga(vecchio("A"))); },
+       vdl::registro_allarga(vecchio("B")) + vdl::registro_allarga(vecchio("C"))},
+      {"sort", c + a + b, [] { return vdl::ordina_struct_13("registro.bin"); }, a + b + c},
+      {"empty", a + b, [] { return vdl::registro_svuota("registro.bin"); }, ""},
+      {"save into 17 old", diciassette, [&] { return vdl::registro_salva("registro.bin", corrente("Z")); },
+       diciassette_allargati + corrente("Z")},
+      {"upgrade 17 old", diciassette, [] { return vdl::converti_registro_esteso("registro.bin"); },
+       diciassette_allargati},
+      {"delete from 17 old", diciassette, [&] { return vdl::registro_elimina("registro.bin", 0, p10); },
+       diciassette_allargati.substr(1020)},
+      {"sort 17 old", diciassette, [] { return vdl::ordina_struct_13("registro.bin"); }, diciassette_allargati},
+  };
+  for (const Scenario& s : scenarios) {
+    bool clean = false;
+    for (long n = 1; n < 40 && !clean; ++n) {
+      std::remove(dir.path("registro.bak").c_str());
+      dir.write("registro.bin", s.before);
+      vdl::io::io_fail_nth(n, n % 2 ? ENOSPC : EIO);
+      const vdl::EsitoRegistro e = s.run();
+      clean = !vdl::io::io_fault_fired();
+      vdl::io::io_reset();
+      const std::string where = std::string(s.name) + ", failing operation " + std::to_string(n);
+      const std::string now = registro();
+      if (clean) EXPECT_EQ(e, vdl::EsitoRegistro::kFatto) << where;
+      if (e == vdl::EsitoRegistro::kFatto) {
+        EXPECT_TRUE(now == s.after) << where;
+      } else {
+        EXPECT_TRUE(e == vdl::EsitoRegistro::kErroreScrittura || e == vdl::EsitoRegistro::kNonLeggibile)
+            << where << ": outcome " << static_cast<int>(e);
+        EXPECT_TRUE(now == s.before) << where;
+      }
+      if (now != s.before && s.before.size() % 780 == 0 && s.before.size() % 1020 != 0)
+        EXPECT_TRUE(copia() == s.before) << where;
+      if (now != s.before && s.before == diciassette) EXPECT_TRUE(copia() == s.before) << where;
+      EXPECT_FALSE(dir.exists("registro.tmp")) << where;
+    }
+    EXPECT_TRUE(clean) << s.name;
+  }
+}
+
 TEST_F(RegistroTest, PosologySentenceByForm) {
   using O = std::optional<std::string>;
   struct Case {

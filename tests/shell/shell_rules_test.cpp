@@ -85,6 +85,13 @@ TEST(Utf8Cut, NeverSplitsACharacter) {
   EXPECT_EQ(vdl::utf8_cut_length("abc", 3, 59), 3u);
 }
 
+TEST(Utf8Cut, TheCutStringEndsBeforeTheCharacterAcrossTheLimit) {
+  EXPECT_EQ(vdl::utf8_cut("Dott. Niccol\xc3\xb2", 13), "Dott. Niccol");
+  EXPECT_EQ(vdl::utf8_cut("Dott. Niccol\xc3\xb2", 14), "Dott. Niccol\xc3\xb2");
+  EXPECT_EQ(vdl::utf8_cut("abc", 59), "abc");
+  EXPECT_EQ(vdl::utf8_cut("abc", 0), "");
+}
+
 TEST(FixedText, AssignAndAppendCutAtBoundaries) {
   vdl::FixedText<10> t;
   t = "123456789abc";

@@ -4,10 +4,15 @@
 #include <glib/gstdio.h>
 
 #include "common/clock.h"
+#include "storage/crypto_file.h"
+#include "storage/io_seam.h"
 
 namespace vdl_test {
 
 void UiTest::SetUp() {
+  // Files start unscrambled under the built-in key, with no injected fault.
+  vdl::crypto_reset();
+  vdl::io::io_reset();
   env = std::make_unique<TempWorkdir>();
   GDateTime* when = g_date_time_new_local(kYear, kMonth, kDay, kHour, kMinute, kSecond);
   vdl::clock_set_fixed(when);
@@ -26,6 +31,8 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
+  // No fault injected by the test reaches the windows' closing.
+  vdl::io::io_reset();
   // Close whatever the test left open before its working tree goes.
   GList* tops = gtk_window_list_toplevels();
   for (GList* l = tops; l; l = l->next) g_object_ref(l->data);

@@ -19,6 +19,9 @@ constexpr int kYear = 2026, kMonth = 3, kDay = 15, kHour = 10, kMinute = 20, kSe
 // vdl::clock_step_monotonic_us.
 constexpr long long kMonotonicStart = 5000000000LL;
 
+// Each test starts with the record files unscrambled under the built-in key
+// and no injected file fault (storage/io_seam.h); a fault the test injects is
+// cleared before its windows close.
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override;

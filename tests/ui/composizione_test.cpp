@@ -187,6 +187,97 @@ TEST_F(ComposizioneTest, DecarboxylatedCapsulesForThirtyDays) {
   EXPECT_EQ(Global_qt_cps, 180);
 }
 
+// Sachets and openable capsules, each through both steps and then a combo
+// change; totals are posology x grams x frequency x units.
+TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
+  struct Case {
+    const char* button;
+    const char* posologia;
+    const char* frequenza;
+    const char* grammi;
+    const char* unita;
+    const char* step1;
+    const char* label1;
+    const char* step2;  // followed by the indication
+    const char* posologia_testo;
+    const char* totale2;
+    const char* combo;  // changed to "3"
+    const char* anteprima_combo;
+    const char* totale3;
+  };
+  const Case cases[] = {
+      {"check_apribili", "1", "2", "0,2", "30", "Prepara BETA capsula apribili da g 0,2",
+       "Inserisci il numero di capsule",
+       "Prepara BETA capsula apribili da g 0,2 numero 30\n somministra 1 capsula 2 volte al giorno per via orale\n "
+       "validità 30 giorni ",
+       "Somministra 1 capsule apribili 2 al di per via orale", "12.00", "combo_freq",
+       "Prepara BETA capsule apribili da g 0,2 numero 30\n somministra 1 capsula 3 volte al giorno per via orale\n "
+       "Validità 30 giorni ",
+       "18.00"},
+      {"check_cartine", "1", "2", "0,5", "20", "Prepara BETA cartina da g 0,5", "Inserisci il numero di cartine",
+       "Prepara BETA cartina da g 0,5 numero 20\n somministra 1 cartina 2 volte al giorno per via orale\n "
+       "validità 30 giorni ",
+       "Somministra 1 cartine 2 al di per via orale", "20.00", "combo_posologia",
+       "Prepara BETA cartine da g 0,5 numero 20\n somministra 3 cartine 2 volte al giorno per via orale\n "
+       "Validità 30 giorni ",
+       "60.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    click(W(win, "pulisci_ricetta"));
+    set_active(c.button, true);
+    set_combo("combo_posologia", c.posologia);
+    set_combo("combo_freq", c.frequenza);
+    select_row(1);
+    type(c.grammi);
+    EXPECT_EQ(preview(), c.step1);
+    EXPECT_EQ(text_of(W(win, "label_quantita")), c.label1);
+    EXPECT_EQ(Salva_prescrizione, 0);
+    type(c.unita);
+    EXPECT_EQ(preview(), std::string(c.step2) + kMotivoCronico);
+    const bool apribili = std::string(c.button) == "check_apribili";
+    EXPECT_STREQ((apribili ? Posologia_Apribili : Posologia_Cartine).c_str(), c.posologia_testo);
+    EXPECT_STREQ(Global_qt_crt.c_str(), c.unita);
+    if (apribili) EXPECT_STREQ(Global_qt_apribili.c_str(), c.unita);
+    EXPECT_EQ(text_of(W(win, "capsule_qt")), c.unita);
+    EXPECT_EQ(totale(), c.totale2);
+    EXPECT_EQ(Salva_prescrizione, 1);
+    EXPECT_EQ(ricetta.sostanze.value_or(""), "BETA");
+    EXPECT_EQ(ricetta.quantita.value_or(""), c.grammi);
+    set_combo(c.combo, "3");
+    EXPECT_EQ(preview(), std::string(c.anteprima_combo) + kMotivoCronico);
+    EXPECT_EQ(totale(), c.totale3);
+  }
+}
+
+// Decarboxylated capsules closed by the excipient, then the frequency: the
+// capsules for thirty days follow (2 x 1 x 30 = 60) and the preview with them.
+TEST_F(ComposizioneTest, DecarboxylatedCapsulesInTheExcipientFollowTheFrequency) {
+  set_active("check_capsule", true);
+  set_combo("combo_posologia", "2");
+  set_combo("combo_freq", "3");
+  select_row(1);
+  type("0,1");
+  search("olio");
+  ASSERT_EQ(Eccipiente, 1);
+  type("5");
+  EXPECT_EQ(preview(),
+            std::string(" Prepara BETA g 0,1 n. 180 capsule decarbossilate\n in OLIO DI OLIVA 5 somministra 2 "
+                        "capsule 3 volte al di per via orale  Validità 30 giorni\n ") +
+                kMotivoCronico);
+  EXPECT_EQ(totale(), "18.00");
+  EXPECT_EQ(Salva_prescrizione, 1);
+  EXPECT_STREQ(Global_ecp.c_str(), "OLIO DI OLIVA");
+  set_combo("combo_freq", "1");
+  EXPECT_EQ(text_of(W(win, "capsule_qt")), "60.00");
+  EXPECT_EQ(Global_qt_cps, 60);
+  EXPECT_EQ(preview(),
+            std::string(" Prepara BETA g 0,1 n. 60 capsule decarbossilate\n in OLIO DI OLIVA 5 somministra 2 "
+                        "capsule 1 volta al di per via orale Validità 30 giorni\n") +
+                kMotivoCronico);
+  EXPECT_EQ(totale(), "6.00");
+}
+
 TEST_F(ComposizioneTest, ARowChoosesTheRawMaterialItShows) {
   search("al");
   EXPECT_EQ(rows(), std::vector<std::string>{"ALFA"});

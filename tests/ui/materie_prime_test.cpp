@@ -31,7 +31,6 @@ class MateriePrimeTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    vdl::crypto_reset();
     vdl::materie_prime_reset_state();
   }
 

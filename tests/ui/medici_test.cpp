@@ -54,13 +54,7 @@ class MediciTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    vdl::crypto_reset();
-    vdl::io::io_reset();
     vdl::medici_reset_state();
-  }
-  void TearDown() override {
-    vdl::io::io_reset();
-    UiTest::TearDown();
   }
   GtkWidget* open() {
     apri_anagrafica_medici();

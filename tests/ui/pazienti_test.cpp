@@ -32,13 +32,7 @@ class PazientiTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    vdl::crypto_reset();
-    vdl::io::io_reset();
     vdl::prescription_state_reset();
-  }
-  void TearDown() override {
-    vdl::io::io_reset();
-    UiTest::TearDown();
   }
 
   GtkWidget* open() {

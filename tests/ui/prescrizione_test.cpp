@@ -28,7 +28,6 @@ class PrescrizioneTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    vdl::crypto_reset();
     vdl::prescription_state_reset();
   }
 
@@ -564,6 +563,32 @@ TEST_F(PrescrizioneTest, PilotPageDoseLines) {
     EXPECT_EQ(text_of(W(win, "pp_somm_num")), c.frequenza);
     EXPECT_EQ(text_of(W(win, "pp_modalita")), c.modalita);
   }
+}
+
+// The whole text of an entry fits the room the entry gives it.
+bool shows_whole(GtkWidget* entry) {
+  GdkRectangle area{};
+  gtk_entry_get_text_area(GTK_ENTRY(entry), &area);
+  PangoRectangle ink{}, logical{};
+  pango_layout_get_pixel_extents(gtk_entry_get_layout(GTK_ENTRY(entry)), &ink, &logical);
+  return logical.width > 0 && logical.width <= area.width;
+}
+
+// A patient's code is often the sixteen letters and digits of the fiscal
+// code (many capitals M here, among the widest): the doctor reads it whole where the
+// patient is shown.
+TEST_F(PrescrizioneTest, APatientCodeOfSixteenCharactersShowsWhole) {
+  env->write(
+      "pazienti.bin",
+      text_records({"ANNA ROSSI", "Via 1", "Palermo", "PA", "9000", "0901", "MNTMRC80M41H501W", "46", "F", "ASP"}, 10));
+  env->write("default.bin", doctor_record());
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  ASSERT_EQ(text_of(W(win, "entry_cod")), "MNTMRC80M41H501W");
+  EXPECT_TRUE(shows_whole(W(win, "entry_cod")));
+  page(2);
+  ASSERT_EQ(text_of(W(win, "pp_cod")), "MNTMRC80M41H501W");
+  EXPECT_TRUE(shows_whole(W(win, "pp_cod")));
 }
 
 TEST_F(PrescrizioneTest, PageChangeKeepsTheChosenSubstanceAndItsRow) {

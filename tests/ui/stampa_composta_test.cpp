@@ -39,7 +39,8 @@ class StampaCompostaTest : public UiTest {
     vdl::crypto_reset();
     vdl::prescription_state_reset();
     vdl::medici_reset_state();
-    write_file(env->root() + "/png/prescrizione.png", read_file(VERDALIS_BINARY_DIR "/png/prescrizione.png"));
+    for (const char* n : {"prescrizione.png", "piano-terapeutico.png"})
+      write_file(env->root() + "/png/" + n, read_file(std::string(VERDALIS_BINARY_DIR "/png/") + n));
     env->write("default.bin", record_of({"Anna", "Verdi", "Via Roma 1", "Palermo", "PA", "90100", "091555", "E77",
                                          "anna@posta.it", "Centro Sud", "ASP Palermo", "Neurologia"}));
     env->write("pazienti.bin", record_of({"BIANCHI LUCA", "Via Mare 5", "Catania", "CT", "95100", "095222", "BNC02",
@@ -190,6 +191,121 @@ TEST_F(StampaCompostaTest, TheSsnPrintCarriesThePatientChosenInTheList) {
                         "per via orale validita 30 giorni", "Dott. Anna Verdi", "COD.E77 Tl.091555"})
     EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
   EXPECT_EQ(pdf_font_names(pdf), std::vector<std::string>{"LiberationSans"});
+}
+
+// Answers the print dialog as a user printing to a file does: the printer
+// "Print to File", a PDF at `uri`, then "Print".
+struct StampaSuFile {
+  std::string uri;
+  bool impostato = false, stampato = false;
+  int attese = 0;  // ticks waited for the file printer
+  GtkWindow* genitore = nullptr;
+};
+
+// The toolkit names its file printer in the user's language.
+const char* nome_stampante_file() { return g_dgettext("gtk30", "Print to File"); }
+
+gboolean stampa_su_file(gpointer data) {
+  auto* d = static_cast<StampaSuFile*>(data);
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l && !d->stampato; l = l->next) {
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(l->data), "GtkPrintUnixDialog") != 0 ||
+        !gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      continue;
+    GObject* dialog = G_OBJECT(l->data);
+    if (!d->impostato) {
+      GtkPrintSettings* settings = gtk_print_settings_new();
+      gtk_print_settings_set_printer(settings, nome_stampante_file());
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, d->uri.c_str());
+      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      g_object_set(dialog, "print-settings", settings, nullptr);
+      g_object_unref(settings);
+      d->impostato = true;
+    }
+    // The printers come in while the dialog runs; print once the file one is chosen.
+    GObject* printer = nullptr;
+    g_object_get(dialog, "selected-printer", &printer, nullptr);
+    gchar* name = nullptr;
+    if (printer) g_object_get(printer, "name", &name, nullptr);
+    if (g_strcmp0(name, nome_stampante_file()) == 0) {
+      d->genitore = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+      d->stampato = true;
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    } else if (++d->attese > 200) {
+      // Ten seconds without it: give up, the test reports it.
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      g_free(name);
+      if (printer) g_object_unref(printer);
+      g_list_free(tops);
+      return G_SOURCE_REMOVE;
+    }
+    g_free(name);
+    if (printer) g_object_unref(printer);
+  }
+  g_list_free(tops);
+  return d->stampato ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+// The SSN button itself, through its print dialog, onto a file.
+TEST_F(StampaCompostaTest, TheSsnButtonPrintsThroughItsDialog) {
+  componi();
+  std::string pdf = env->root() + "/dialogo.pdf";
+  StampaSuFile d;
+  gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+  d.uri = uri;
+  g_free(uri);
+  guint source = g_timeout_add(50, stampa_su_file, &d);
+  testing::internal::CaptureStdout();
+  click(W(win, "stampa_ricetta"));
+  // The file printer writes the job after the operation returns.
+  std::vector<PdfWord> ws;
+  gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (d.stampato && g_get_monotonic_time() < end) {
+    pump();
+    if (g_file_test(pdf.c_str(), G_FILE_TEST_EXISTS) && read_file(pdf).find("%%EOF") != std::string::npos) break;
+    g_usleep(20000);
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  if (!d.stampato && d.attese <= 200) g_source_remove(source);
+  ASSERT_TRUE(d.stampato) << "no print dialog with the file printer";
+  EXPECT_EQ(d.genitore, GTK_WINDOW(win));
+  ws = pdf_words(pdf);
+  ASSERT_FALSE(ws.empty()) << pdf;
+  EXPECT_NE(word(ws, "RSS01"), nullptr);
+  std::string all = pdf_all_text(pdf);
+  for (const char* s : {"Prepara BETA g 1", "somministra 5 gocce 2 volte al giorno", "Dott. Anna Verdi"})
+    EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
+  EXPECT_NE(out.find("ASP DI RESIDENZA = ASP Enna\n"), std::string::npos) << out;
+}
+
+// The plan and the non-SSN prescription of the same composition carry the
+// patient chosen in the list (not the first row the window chose at opening).
+TEST_F(StampaCompostaTest, ThePlanAndTheNonSsnPageCarryThePatientChosen) {
+  componi();
+  size_t before = opened_paths().size();
+  click(W(win, "stampa_piano_t"));
+  wait_opener();
+  click(W(win, "btt_non_ssn"));
+  wait_opener();
+  std::vector<std::string> opened = opened_paths();
+  ASSERT_EQ(opened.size(), before + 2);
+  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened[before]);
+  EXPECT_TRUE(at(ws, "RSS01", 310, 303));
+  EXPECT_TRUE(at(ws, "61", 150, 323));
+  EXPECT_TRUE(at(ws, "M", 100, 344));
+  EXPECT_TRUE(at(ws, "ASP", 150, 366));
+  // "ASP " in 10 pt Liberation Sans Bold: 7.22 + 6.67 + 6.67 + 2.78 pt.
+  EXPECT_TRUE(at(ws, "Enna", 150 + 23.34, 366));
+  EXPECT_EQ(word(ws, "BNC02"), nullptr);
+  EXPECT_TRUE(at(ws, "Centro", 200, 177));
+  EXPECT_TRUE(at(ws, "Dott.", 262, 220));
+
+  EXPECT_EQ(opened[before + 1], "../png/non_ssn.pdf");
+  std::string all = pdf_all_text(env->root() + "/png/non_ssn.pdf");
+  for (const char* t :
+       {"Codice paziente: RSS01", "BETA g 1", "5 gocce 2 volte al giorno per via orale", "Dott. Anna Verdi"})
+    EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
+  EXPECT_EQ(all.find("BNC02"), std::string::npos);
 }
 
 }  // namespace
