@@ -19,6 +19,7 @@
 #include "support/records.h"
 #include "support/ui_env.h"
 #include "support/ui_lists.h"
+#include "ui/registry_windows_support.h"
 
 using namespace vdl_test;
 
@@ -128,7 +129,9 @@ TEST_F(ComposizioneTest, TheExcipientClosesTheOilExtractAndKeepsItsQuantity) {
   EXPECT_EQ(Eccipiente, 1);
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), qty);
   EXPECT_FALSE(gtk_widget_get_sensitive(W(win, "check_cartine")));
+  EXPECT_EQ(background(W(win, "event_quantita")), (std::vector<int>{54, 181, 164}));
   type("30");
+  EXPECT_EQ(background(W(win, "event_quantita")), (std::vector<int>{239, 240, 241}));
   EXPECT_EQ(preview(), std::string(" Prepara BETA g 1,5 in OLIO DI OLIVA ml 30\nmetodica Sifap somministra 1  goccia 1 "
                                    "volta al di per via orale\n Validita 30 giorni ") +
                            kMotivoCronico);
@@ -200,6 +203,7 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
     const char* unita;
     const char* step1;
     const char* label1;
+    std::vector<int> colour1;
     const char* step2;  // followed by the indication
     const char* posologia_testo;
     const char* totale2;
@@ -208,18 +212,35 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
     const char* totale3;
   };
   const Case cases[] = {
-      {"check_apribili", "1", "2", "0,2", "30", "Prepara BETA capsula apribili da g 0,2",
+      {"check_apribili",
+       "1",
+       "2",
+       "0,2",
+       "30",
+       "Prepara BETA capsula apribili da g 0,2",
        "Inserisci il numero di capsule",
+       {13, 242, 36},
        "Prepara BETA capsula apribili da g 0,2 numero 30\n somministra 1 capsula 2 volte al giorno per via orale\n "
        "validità 30 giorni ",
-       "Somministra 1 capsule apribili 2 al di per via orale", "12.00", "combo_freq",
+       "Somministra 1 capsule apribili 2 al di per via orale",
+       "12.00",
+       "combo_freq",
        "Prepara BETA capsule apribili da g 0,2 numero 30\n somministra 1 capsula 3 volte al giorno per via orale\n "
        "Validità 30 giorni ",
        "18.00"},
-      {"check_cartine", "1", "2", "0,5", "20", "Prepara BETA cartina da g 0,5", "Inserisci il numero di cartine",
+      {"check_cartine",
+       "1",
+       "2",
+       "0,5",
+       "20",
+       "Prepara BETA cartina da g 0,5",
+       "Inserisci il numero di cartine",
+       {111, 219, 239},
        "Prepara BETA cartina da g 0,5 numero 20\n somministra 1 cartina 2 volte al giorno per via orale\n "
        "validità 30 giorni ",
-       "Somministra 1 cartine 2 al di per via orale", "20.00", "combo_posologia",
+       "Somministra 1 cartine 2 al di per via orale",
+       "20.00",
+       "combo_posologia",
        "Prepara BETA cartine da g 0,5 numero 20\n somministra 3 cartine 2 volte al giorno per via orale\n "
        "Validità 30 giorni ",
        "60.00"},
@@ -234,8 +255,10 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
     type(c.grammi);
     EXPECT_EQ(preview(), c.step1);
     EXPECT_EQ(text_of(W(win, "label_quantita")), c.label1);
+    EXPECT_EQ(background(W(win, "event_quantita")), c.colour1);
     EXPECT_EQ(Salva_prescrizione, 0);
     type(c.unita);
+    EXPECT_EQ(background(W(win, "event_quantita")), (std::vector<int>{239, 240, 241}));
     EXPECT_EQ(preview(), std::string(c.step2) + kMotivoCronico);
     const bool apribili = std::string(c.button) == "check_apribili";
     EXPECT_STREQ((apribili ? Posologia_Apribili : Posologia_Cartine).c_str(), c.posologia_testo);
