@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "composer/arithmetic.h"
@@ -618,6 +619,36 @@ TEST_F(ComposizioneTest, ReadyFlag) {
     const int before = Salva_prescrizione;
     s.act(*this);
     EXPECT_EQ(Salva_prescrizione, s.expect < 0 ? before : s.expect) << s.what;
+  }
+}
+
+// The same actions from a ready composition: none of them takes the ready
+// state away.
+TEST_F(ComposizioneTest, AReadyCompositionStaysReadyThroughEverythingElse) {
+  select_row(1);
+  type("1,5");
+  ASSERT_EQ(Salva_prescrizione, 1);
+  const std::pair<const char*, std::function<void(ComposizioneTest&)>> steps[] = {
+      {"refused quantity", [](ComposizioneTest& t) { t.type("x"); }},
+      {"key in the search", [](ComposizioneTest& t) { press_key(W(t.win, "cerca_sostanze"), GDK_KEY_b); }},
+      {"search", [](ComposizioneTest& t) { t.search("beta"); }},
+      {"selection", [](ComposizioneTest& t) { t.select_row(0); }},
+      {"double click", [](ComposizioneTest& t) { t.activate_row(0); }},
+      {"form", [](ComposizioneTest& t) { t.set_active("check_cartine", true); }},
+      {"route", [](ComposizioneTest& t) { t.set_active("check_inalatoria", true); }},
+      {"combo", [](ComposizioneTest& t) { t.set_combo("combo_posologia", "3"); }},
+      {"method", [](ComposizioneTest& t) { t.set_combo("combo_metodi", "Cannazza"); }},
+      {"capsule count", [](ComposizioneTest& t) { set_text(W(t.win, "capsule_qt"), "40"); }},
+      {"page change",
+       [](ComposizioneTest& t) {
+         gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 3);
+         gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 1);
+         pump();
+       }},
+  };
+  for (const auto& [what, act] : steps) {
+    act(*this);
+    EXPECT_EQ(Salva_prescrizione, 1) << what;
   }
 }
 
