@@ -249,7 +249,7 @@ TEST_F(DocumentiTest, NonSsnPageWithAndWithoutItsLogo) {
   // The logo (and its transparency mask).
   auto images = vdl_test::pdf_image_sizes(*pdf);
   ASSERT_FALSE(images.empty());
-  for (const std::string& i : images) EXPECT_EQ(i, "64x64");
+  for (const std::string& i : images) EXPECT_EQ(i, "52x64");
   std::string all = vdl_test::pdf_all_text(*pdf);
   EXPECT_NE(all.find("1 goccia 3 volte al giorno per via orale"), std::string::npos) << all;
   EXPECT_NE(all.find("Data: 15/03/26"), std::string::npos);

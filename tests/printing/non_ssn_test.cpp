@@ -225,22 +225,21 @@ TEST_F(NonSsnTest, LogoIsPaintedAndItsAbsenceChangesNothingElse) {
   ASSERT_EQ(cairo_surface_status(logo), CAIRO_STATUS_SUCCESS);
   auto with = stampa(p, logo);
   cairo_surface_destroy(logo);
-  {
-    vdl_test::InkImage img(vdl_test::pdf_render(pdf_, dir.path("con_logo"), 72));
-    // The logo lies in 42..102 x 39..99; the name starts at 94.
-    EXPECT_GT(img.count(42, 39, 92, 99), 100);
-    EXPECT_EQ(img.count(42, 30, 92, 38), 0);
-    EXPECT_EQ(img.count(42, 101, 92, 114), 0);
-  }
+  vdl_test::InkImage con(vdl_test::pdf_render(pdf_, dir.path("con_logo"), 72));
+  // The logo is 60 points high from (42, 39); the name starts at 94.
+  EXPECT_GT(con.count(42, 39, 92, 99), 100);
+  EXPECT_EQ(con.count(42, 30, 92, 38), 0);
+  EXPECT_EQ(con.count(42, 101, 92, 114), 0);
 
   cairo_surface_t* missing = cairo_image_surface_create_from_png("../img/nessun_logo.png");
   auto without = stampa(p, missing);
   cairo_surface_destroy(missing);
-  {
-    vdl_test::InkImage img(vdl_test::pdf_render(pdf_, dir.path("senza_logo"), 72));
-    ASSERT_TRUE(img.ok());
-    EXPECT_EQ(img.count(42, 39, 92, 99), 0);
-  }
+  vdl_test::InkImage senza(vdl_test::pdf_render(pdf_, dir.path("senza_logo"), 72));
+  ASSERT_TRUE(senza.ok());
+  EXPECT_EQ(senza.count(42, 39, 92, 99), 0);
+  // The logo keeps clear of the name and of the lines under it: right of
+  // x 92 it adds no ink.
+  EXPECT_EQ(con.count(92, 30, 400, 114), senza.count(92, 30, 400, 114));
   ASSERT_EQ(with.size(), without.size());
   for (size_t i = 0; i < with.size(); ++i) {
     EXPECT_EQ(with[i].text, without[i].text);

@@ -41,7 +41,7 @@ class StampaCompostaTest : public UiTest {
     vdl::crypto_reset();
     vdl::prescription_state_reset();
     vdl::medici_reset_state();
-    for (const char* n : {"prescrizione.png", "piano-terapeutico.png"})
+    for (const char* n : {"prescrizione.png", "piano-terapeutico.png", "progetto-pilota-pg1.png"})
       write_file(env->root() + "/png/" + n, read_file(std::string(VERDALIS_BINARY_DIR "/png/") + n));
     env->write("default.bin", record_of({"Anna", "Verdi", "Via Roma 1", "Palermo", "PA", "90100", "091555", "E77",
                                          "anna@posta.it", "Centro Sud", "ASP Palermo", "Neurologia"}));
@@ -366,6 +366,31 @@ TEST_F(StampaCompostaTest, AProtectedArchivePrintsThePlainTexts) {
   for (const char* t : {"RSS01", "Dott. Anna Verdi", "ASP Enna"})
     EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
   vdl::crypto_reset();
+}
+
+// The pilot programme's first page, once the doctor has looked at it: the
+// daily dose worked out from the composition, the patient chosen.
+TEST_F(StampaCompostaTest, ThePilotPageCarriesTheDoseOfTheComposition) {
+  componi();
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), 2);
+  pump();
+  // 5 drops twice a day: 10 drops; 3.5714 mg a drop: 35.71 mg.
+  ASSERT_EQ(text_of(W(win, "pp_dose_die")), "10.00 gocce = 35.71 mg");
+  size_t before = opened_paths().size();
+  click(W(win, "stampa_prg_pl"));
+  wait_opener();
+  std::vector<std::string> opened = opened_paths();
+  ASSERT_EQ(opened.size(), before + 1);
+  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
+  EXPECT_TRUE(at(ws, "10.00", 130, 434));
+  EXPECT_NE(word(ws, "35.71"), nullptr);
+  EXPECT_TRUE(at(ws, "2", 190, 452));
+  EXPECT_TRUE(at(ws, "RSS01", 150, 326));
+  EXPECT_TRUE(at(ws, "61", 447, 327));
+  EXPECT_TRUE(at(ws, "Anna", 88, 212));
+  EXPECT_TRUE(at(ws, "Verdi", 335, 212));
+  EXPECT_TRUE(at(ws, "x", 83, 487));  // by mouth
+  EXPECT_EQ(word(ws, "BNC02"), nullptr);
 }
 
 }  // namespace
