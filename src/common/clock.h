@@ -15,6 +15,9 @@ int64_t clock_real_time_us();
 // Fixes the clock at the given local time (a reference is taken); nullptr
 // returns to the real clock.
 void clock_set_fixed(GDateTime* when);
+// While set, clock_now_local() returns nullptr, as when the local time cannot
+// be obtained (tests of that failure).
+void clock_set_local_unavailable(bool unavailable);
 
 // Monotonic time in microseconds (g_get_monotonic_time), for measuring how
 // long ago something happened.

@@ -136,6 +136,9 @@ void apri_popup(GtkButton* button, int index) {
     return;
   GtkWidget** slot = kSlots[index];
   chiudi_slot(slot);
+  // Without the local time there is no today to show: no popup is built.
+  std::optional<vdl::Giorno> oggi = vdl::data_di_oggi();
+  if (!oggi) return;
 
   GtkWidget* window = kBuilders[index]();
   if (!window) return;
@@ -150,8 +153,7 @@ void apri_popup(GtkButton* button, int index) {
   GtkWidget* calendar = lookup_widget(window, kCalendari[index]);
   prepara_window_cal_popup(window, calendar, slot);
 
-  std::optional<vdl::Giorno> oggi = vdl::data_di_oggi();
-  if (!oggi || !calendar) {
+  if (!calendar) {
     chiudi_slot(slot);
     return;
   }

@@ -40,6 +40,7 @@ void UiTest::TearDown() {
   g_list_free_full(tops, g_object_unref);
   pump();
   vdl::clock_set_fixed(nullptr);
+  vdl::clock_set_local_unavailable(false);
   vdl::clock_set_monotonic_us(-1);
   env.reset();
 }

@@ -355,6 +355,39 @@ TEST_F(DateWindowTest, TodayButtons) {
   EXPECT_EQ(text("entry_data_sys2"), "01/12/28");
 }
 
+// Without the local time the today buttons write nothing and print nothing,
+// and a popup does not stay open.
+TEST_F(DateWindowTest, NoLocalTimeNoTodayAndNoPopup) {
+  LogCatcher log;
+  for (const char* name : {"entry_data_sys", "entry_data_sys2", "entry_data_prescrizione"}) set_text(entry(name), "x");
+  vdl::clock_set_local_unavailable(true);
+  for (const char* button : {"data_sys", "data_sys2", "button_data_corrente"}) {
+    testing::internal::CaptureStdout();
+    click(W(win, button));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << button;
+  }
+  for (const char* name : {"entry_data_sys", "entry_data_sys2", "pp_data_init", "entry_data_prescrizione"})
+    EXPECT_EQ(text(name), "x") << name;
+
+  // A typed date cannot be checked against this year: refused, two bells.
+  set_text(entry("entry_data_sys2"), "150326");
+  premi("entry_data_sys2", GDK_KEY_Tab);
+  EXPECT_EQ(text("entry_data_sys2"), "150326");
+  EXPECT_EQ(bells(), 2);
+
+  for (int i = 0; i < 4; ++i) {
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), kSlots[i].page);
+    pump();
+    click(W(win, kSlots[i].button));
+    pump();
+    EXPECT_EQ(*kSlots[i].window, nullptr) << i;
+    EXPECT_TRUE(windows_titled(kSlots[i].title).empty()) << i;
+    EXPECT_EQ(gtk_grab_get_current(), nullptr) << i;
+  }
+  EXPECT_EQ(ultimo_click_calendario_chiuso, 0);
+  for (const std::string& m : log.warnings()) ADD_FAILURE() << "logged: " << m;
+}
+
 // ---------------------------------------------------------------------------
 // Calendar popups.
 
