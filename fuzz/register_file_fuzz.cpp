@@ -2,7 +2,8 @@
 // the whole read and the upgrade must agree with each other, never crash,
 // and the upgrade must either leave the stored bytes as they were or write
 // exactly the records read, in the current form, keeping the old bytes in
-// the copy.
+// the copy. The content the protection switch rewrites is the same bytes,
+// decoded as the records are.
 //   input: 1 byte key state, then the file's bytes.
 #include <unistd.h>
 
@@ -89,6 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vdl::Record last;
     check(vdl::leggi_record_registro("registro.bin", static_cast<long>(records.size() - 1), last));
     check(last == records.back());
+  }
+
+  // What the protection switch writes back: every stored byte, decoded as
+  // the records are decoded.
+  std::string decoded;
+  if (vdl::registro_contenuto_decodificato("registro.bin", decoded)) {
+    check(decoded.size() == stored.size());
+    check(l.check == vdl::ReadCheck::kComplete);
+    const vdl::RecordLayout& layout = f.vecchio ? vdl::registro_layout_vecchio() : vdl::registro_layout();
+    for (size_t i = 0; i < records.size(); ++i) {
+      vdl::Record r = decoded.substr(i * f.record_size(), f.record_size());
+      vdl::force_field_terminators(r, layout);
+      check(vdl::registro_allarga(r) == records[i]);
+    }
   }
 
   vdl::EsitoRegistro e = vdl::converti_registro_esteso("registro.bin");

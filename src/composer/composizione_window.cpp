@@ -284,6 +284,10 @@ void combo_dose_cambiata(bool da_frequenza) {
 
 namespace vdl {
 void composizione_nuova() { g_eccipiente_aggiunto = false; }
+void composizione_segna_riaperta() {
+  if (ARCHIVIO_IS_OPEN && !o_vuoto(ricetta.nome_eccipiente).empty() && !o_vuoto(ricetta.quantita_eccipiente).empty())
+    g_eccipiente_aggiunto = true;
+}
 }  // namespace vdl
 
 gboolean on_cerca_sostanze_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
@@ -338,6 +342,7 @@ void on_treeview4_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
 gboolean on_quantita_sostanze_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
   if (!event || !GTK_IS_ENTRY(widget) || !Prescrizione) return FALSE;
   const std::string testo = gtk_entry_get_text(GTK_ENTRY(widget));
+  vdl::composizione_segna_riaperta();
   if (!g_eccipiente_aggiunto) {
     ricetta.quantita_eccipiente = testo;
     Global_qt_ecp = testo;
@@ -526,7 +531,10 @@ void on_pulisci_ricetta_clicked(GtkToolButton*, gpointer) {
   vdl::fuoco_cerca_sostanze();
   text_to(Prescrizione, "capsule_qt", "30");
   reset_composizione_cancella();
+  // A new composition: the excipient's quantity is the next one typed (also
+  // in a window holding a prescription reopened from the register).
   g_eccipiente_aggiunto = false;
+  ricetta.quantita_eccipiente.reset();
   for (const char* c : {"combo_posologia", "combo_freq", "combo_metodi"})
     if (GtkWidget* combo = w(c))
       if (GTK_IS_COMBO_BOX(combo)) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);

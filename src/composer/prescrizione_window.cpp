@@ -472,6 +472,7 @@ gboolean on_entry_pres_search_key_press_event(GtkWidget* widget, GdkEventKey* ev
 }
 
 void on_prescr_reload_clicked(GtkToolButton*, gpointer) {
+  vdl::composizione_segna_riaperta();
   Ricerca_Paziente = 0;
   ricarica_pazienti();
   text_to(Prescrizione, "entry_pres_search", "");
@@ -532,6 +533,7 @@ void on_checkbutton_riduzione_dolore_neuropatico_toggled(GtkToggleButton* b, gpo
 
 void on_notebook4_switch_page(GtkNotebook*, GtkWidget*, guint page_num, gpointer) {
   if (!Prescrizione) return;
+  vdl::composizione_segna_riaperta();
   vdl::aggiorna_campi_ricetta();
   for (const char* box : {"event_pilot1", "event_pilot2", "eventbox_anteprima", "eventbox_ff"})
     colora(box, 255, 255, 255);

@@ -57,6 +57,11 @@ void aggiorna_campi_ricetta();
 
 // A new composition in a new window: the excipient's quantity is open again.
 void composizione_nuova();
+// A prescription reopened from the register comes with its excipient and
+// the excipient's quantity: from then on that quantity is kept as if the
+// excipient had just been added (the keys typed afterwards leave it alone).
+// Called where the reopening mark may be about to be cleared.
+void composizione_segna_riaperta();
 
 // Raw-material records in "sostanze.bin" (size / 120).
 long conta_sostanze();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "registries/materie_prime.h"
+#include "registries/registries_window.h"
 #include "registries/sostanze_file.h"
 #include "shell/openers.h"
 #include "shell/support.h"
@@ -30,13 +31,6 @@ void forget_change_request() {
   g_testo_alla_modifica.clear();
   g_eccipiente_a_mano = false;
 }
-
-// The record "Elimina" was pressed for, kept on its confirmation window.
-struct DaEliminare {
-  long index;
-  vdl::Record record;
-};
-constexpr const char* kDaEliminare = "vdl-da-eliminare";
 
 void set_salva_sensitive(bool on) {
   if (GtkWidget* w = lookup_widget(MateriePrime, "Salva_sostanze")) gtk_widget_set_sensitive(w, on);
@@ -147,18 +141,13 @@ void on_Elimina_sostanze_clicked(GtkToolButton*, gpointer) {
   cancella_sostanze = dialog;
   vdl_clear_on_destroy(dialog, &cancella_sostanze);
   // The record chosen now is the one "Conferma" deletes.
-  auto* chosen = new DaEliminare{Item_Sostanza_Da_Cancellare, {}};
-  if (const vdl::Record* r = vdl_list_record(lookup_widget(MateriePrime, "treeview5"), chosen->index))
-    chosen->record = *r;
-  g_object_set_data_full(G_OBJECT(dialog), kDaEliminare, chosen,
-                         [](gpointer p) { delete static_cast<DaEliminare*>(p); });
+  vdl::Cancellazione chosen{Item_Sostanza_Da_Cancellare, {}};
+  if (const vdl::Record* r = vdl_list_record(lookup_widget(MateriePrime, "treeview5"), chosen.index))
+    chosen.record = *r;
+  vdl::cancellazione_su(dialog, chosen);
   // It belongs to the raw-materials window: in front of it, blocking it,
   // and gone with it.
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  if (MateriePrime) {
-    gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(MateriePrime));
-    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-  }
+  vdl_dialog_of(dialog, MateriePrime);
   gtk_widget_show(dialog);
 }
 
@@ -275,8 +264,8 @@ void on_btt_annulla_sostanze_clicked(GtkButton* button, gpointer) {
 
 void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
   if (vdl::registry_record_count(vdl::sostanze_file()) <= 0) return;
-  GtkWidget* dialog = gtk_widget_get_toplevel(GTK_WIDGET(button));
-  auto* chosen = static_cast<DaEliminare*>(g_object_get_data(G_OBJECT(dialog), kDaEliminare));
+  GtkWidget* dialog = nullptr;
+  const vdl::Cancellazione* chosen = vdl::cancellazione_chiesta(button, &dialog);
   // Only the record chosen at "Elimina", and only while it is still the one
   // at its place in the file.
   vdl::Record now;

@@ -10,6 +10,8 @@
 #include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
+#include "register/register_window.h"
+#include "register/registro_file.h"
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -276,6 +278,78 @@ TEST_F(ComposizioneTest, DecarboxylatedCapsulesInTheExcipientFollowTheFrequency)
                         "capsule 1 volta al di per via orale Validità 30 giorni\n") +
                 kMotivoCronico);
   EXPECT_EQ(totale(), "6.00");
+}
+
+// An oil prescription reopened from the register keeps its millilitres of
+// excipient through a Tab in the empty quantity entry and a visit to the
+// first page, as one composed here does; "Cancella" starts a new one.
+TEST_F(ComposizioneTest, AReopenedExcipientKeepsItsQuantity) {
+  write("sostanze.bin", text_records({"ALFA", "0", "Bedrocan", "0", "Olio di oliva", "1"}, 2));
+  const char* const campi[13] = {"MARIO ROSSI Cod. 7",
+                                 "ASP Palermo",
+                                 "Via Roma 1",
+                                 "Bedrocan",
+                                 "1.00",
+                                 "Olio di oliva ml 10,5",
+                                 "Estratto oleoso",
+                                 "Sifap",
+                                 "5 gocce 2 volte al giorno",
+                                 "orale",
+                                 "15/03/26",
+                                 "Uno",
+                                 "01/02/2026"};
+  std::string voce(1020, '\0');
+  for (size_t i = 0; i < 13; ++i) voce.replace(vdl::kRegistroOffset[i], std::string(campi[i]).size(), campi[i]);
+  write("registro.bin", voce);
+  on_archivio_prescrizioni1_activate(nullptr, nullptr);
+  pump();
+  ASSERT_NE(archivio, nullptr);
+  GtkTreeView* tv = GTK_TREE_VIEW(W(archivio, "treeview6"));
+  GtkTreePath* path = gtk_tree_path_new_from_indices(0, -1);
+  gtk_tree_view_set_cursor(tv, path, nullptr, FALSE);
+  pump();
+  gtk_tree_view_row_activated(tv, path, gtk_tree_view_get_column(tv, 1));
+  gtk_tree_path_free(path);
+  pump();
+  ASSERT_EQ(Prescrizione, win);
+  ASSERT_EQ(ricetta.quantita_eccipiente.value_or(""), "10,5");
+
+  GtkWidget* nb = W(win, "notebook4");
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(nb), 0);
+  pump();
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(nb), 1);
+  pump();
+  type("", GDK_KEY_Tab);
+  EXPECT_EQ(ricetta.quantita_eccipiente.value_or(""), "10,5");
+  EXPECT_STREQ(Global_qt_ecp.c_str(), "10,5");
+  // 1 g in 10,5 ml, 5 drops twice a day: 1/10.5/28*1000*10 = 34.01 mg.
+  EXPECT_NEAR(calcola_mg_goccia(), 34.01, 0.01);
+
+  click(W(win, "pulisci_ricetta"));
+  select_row(1);
+  type("2", GDK_KEY_2);
+  EXPECT_EQ(ricetta.quantita_eccipiente.value_or(""), "2");
+}
+
+// Names and codes are shown as they are written: the preview and the code
+// line are plain text, never markup.
+TEST_F(ComposizioneTest, ThePreviewAndTheCodeLineArePlainText) {
+  write("sostanze.bin", text_records({"A<B & C>", "0", "OLIO DI OLIVA", "1"}, 2));
+  write("pazienti.bin", text_records({"ANNA", "", "", "", "", "", "<i>7</i> & 8", "40", "F", "ASP"}, 10));
+  GtkWidget* nb = W(win, "notebook4");
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(nb), 0);
+  pump();
+  click(W(win, "button8"));
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(nb), 1);
+  pump();
+  GtkWidget* codice = W(win, "label_codice_paziente");
+  EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(codice)));
+  EXPECT_EQ(text_of(codice), "Codice Paziente: <i>7</i> & 8");
+  ASSERT_EQ(rows(), (std::vector<std::string>{"A<B & C>", "OLIO DI OLIVA"}));
+  select_row(0);
+  type("1");
+  EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(W(win, "label_anteprima"))));
+  EXPECT_EQ(preview(), "Prepara A<B & C> g 1");
 }
 
 TEST_F(ComposizioneTest, ARowChoosesTheRawMaterialItShows) {

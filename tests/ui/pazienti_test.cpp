@@ -219,6 +219,19 @@ TEST_F(PazientiTest, InsertingListsTheSortedFile) {
   EXPECT_EQ(rows_of(lista_pazienti), (std::vector<std::string>{"ALFA", "ZETA"}));
 }
 
+// Every page switch, either way, writes the record count; a tail shorter
+// than a record is no record.
+TEST_F(PazientiTest, EveryPageSwitchWritesTheRecordCount) {
+  env->write("pazienti.bin", pat("ALFA") + pat("BETA") + std::string(100, 'x'));
+  GtkWidget* win = open();
+  testing::internal::CaptureStdout();
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook3")), 1);
+  pump();
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook3")), 0);
+  pump();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Elementi file = 2\nElementi file = 2\n");
+}
+
 TEST_F(PazientiTest, SearchingRossListsBothMatchesAndTheSecondRowShowsTheFourthRecord) {
   env->write("pazienti.bin", pat("ANNA BIANCHI", "AB") + pat("DEROSSI ANNA", "DA") + pat("MARCO VERDI", "MV") +
                                  pat("ROSSI MARIO", "RM"));

@@ -565,6 +565,31 @@ TEST_F(PrescrizioneTest, PilotPageDoseLines) {
   }
 }
 
+// Every tool button of the four toolbars shows its picture, all of one size.
+TEST_F(PrescrizioneTest, ToolbarPicturesAreLoadedAndOfOneSize) {
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  int buttons = 0;
+  for (const char* bar : {"toolbar_piano_t", "toolbar_prescrizione", "toolbar_pp1", "toolbar_pp2"}) {
+    GtkToolbar* toolbar = GTK_TOOLBAR(W(win, bar));
+    for (int i = 0; i < gtk_toolbar_get_n_items(toolbar); ++i) {
+      GtkToolItem* item = gtk_toolbar_get_nth_item(toolbar, i);
+      if (!GTK_IS_TOOL_BUTTON(item)) continue;
+      const char* caption = gtk_tool_button_get_label(GTK_TOOL_BUTTON(item));
+      SCOPED_TRACE(std::string(bar) + " " + (caption ? caption : "?"));
+      GtkWidget* image = gtk_tool_button_get_icon_widget(GTK_TOOL_BUTTON(item));
+      ASSERT_TRUE(image && GTK_IS_IMAGE(image));
+      ASSERT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_PIXBUF);
+      GdkPixbuf* pixbuf = gtk_image_get_pixbuf(GTK_IMAGE(image));
+      EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 32);
+      EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 32);
+      ++buttons;
+    }
+  }
+  // Uscita, Reload, Consenso; eight on "Prescrizione"; two on each pilot page.
+  EXPECT_EQ(buttons, 15);
+}
+
 // The whole text of an entry fits the room the entry gives it.
 bool shows_whole(GtkWidget* entry) {
   GdkRectangle area{};

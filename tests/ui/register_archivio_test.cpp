@@ -113,6 +113,10 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
   gtk_window_get_default_size(GTK_WINDOW(win), &w, &h);
   EXPECT_EQ(w, 835);
   EXPECT_EQ(h, 633);
+  // The content fits: the window keeps its size.
+  gtk_window_get_size(GTK_WINDOW(win), &w, &h);
+  EXPECT_EQ(w, 835);
+  EXPECT_EQ(h, 633);
   EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(W(win, "ricerca_arc"))), 30);
   EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(W(win, "entry_nome"))), 80);
   EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(W(win, "entry_indi"))), 60);
@@ -122,12 +126,27 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
     EXPECT_EQ(gtk_editable_get_editable(GTK_EDITABLE(W(win, e))), editable) << e;
   }
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, "elimina_arc"))), std::string("Elimina tutto"));
+  const char* buttons[][2] = {{"uscita_arc", "Uscita"},
+                              {"reload_arc", "Reload"},
+                              {"cancella_arc", "Cancella"},
+                              {"elimina_arc", "Elimina tutto"}};
+  for (const auto& [name, label] : buttons)
+    EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, name))), std::string(label));
+  // Every picture is found (a missing file leaves the "broken image" icon).
+  for (const char* picture :
+       {"image_uscita_arc", "image_reload_arc", "image_cancella_arc", "image_elimina_arc", "image_logo_arc"})
+    EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, picture))), GTK_IMAGE_PIXBUF) << picture;
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "ricerca_arc"));
 
   click(W(win, "cancella_arc"));
   pump();
   ASSERT_NE(elimina_reg, nullptr);
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(elimina_reg)), "Cancella un elemento");
+  gtk_window_get_size(GTK_WINDOW(elimina_reg), &w, &h);
+  EXPECT_EQ(w, 395);
+  EXPECT_EQ(h, 105);
+  EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(elimina_reg)));
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(elimina_reg, "image_elimina_reg"))), GTK_IMAGE_PIXBUF);
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(elimina_reg, "label_elimina_reg"))),
                "<b>Vuoi eliminare l' elemento selezionato ?</b>");
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(elimina_reg)));
@@ -145,6 +164,12 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(elimina_registro, "label_elimina_registro"))),
                "<b>Vuoi eliminare il contenuto di tutto il registro  ?</b>");
   EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(elimina_registro)), GTK_WINDOW(win));
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(elimina_registro)));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(elimina_registro)), "Cancella un elemento");
+  gtk_window_get_size(GTK_WINDOW(elimina_registro), &w, &h);
+  EXPECT_EQ(w, 395);
+  EXPECT_EQ(h, 105);
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(elimina_registro, "image_elimina_registro"))), GTK_IMAGE_PIXBUF);
   // Closing the browser takes the dialog with it.
   click(W(win, "uscita_arc"));
   pump();

@@ -70,6 +70,10 @@ TEST_F(ConvertiTest, WindowLayout) {
   gtk_window_get_default_size(GTK_WINDOW(win), &w, &h);
   EXPECT_EQ(w, 428);
   EXPECT_EQ(h, 421);
+  // The content fits: the window keeps its size.
+  gtk_window_get_size(GTK_WINDOW(win), &w, &h);
+  EXPECT_EQ(w, 428);
+  EXPECT_EQ(h, 421);
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_titolo_converti"))),
                "<b>Converte il vecchio tracciato record del registro prescrizioni\nnel nuovo formato</b>");
   EXPECT_EQ(gtk_label_get_justify(GTK_LABEL(W(win, "label_titolo_converti"))), GTK_JUSTIFY_CENTER);
@@ -79,6 +83,7 @@ TEST_F(ConvertiTest, WindowLayout) {
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, "conferma_conversione"))), std::string("Conferma"));
   EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, "image_attenzione_converti"))), GTK_IMAGE_PIXBUF);
   EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, "image_conferma_conversione"))), GTK_IMAGE_PIXBUF);
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, "image_annulla_conversione"))), GTK_IMAGE_PIXBUF);
   click(W(win, "annulla_conversione"));
   pump();
   EXPECT_EQ(Converti, nullptr);

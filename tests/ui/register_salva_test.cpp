@@ -97,7 +97,13 @@ TEST_F(SalvaTest, DialogLayoutAndOneDialogOverThePrescription) {
   gtk_window_get_default_size(GTK_WINDOW(d), &w, &h);
   EXPECT_EQ(w, 366);
   EXPECT_EQ(h, 105);
+  gtk_window_get_size(GTK_WINDOW(d), &w, &h);
+  EXPECT_EQ(w, 366);
+  EXPECT_EQ(h, 105);
   EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(d)));
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(d, "image_conferma_salva_pres"))), GTK_IMAGE_PIXBUF);
+  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(d, "annulla_salva"))), std::string("Annulla"));
+  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(d, "conferma_salva"))), std::string("Conferma"));
   EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(d, "label_conferma_salva_pres"))),
                "<b>Vuoi salvare la prescrizione ?</b>");
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(d)));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "shell/startup_fonts.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
+#include "storage/record_file.h"
 #include "support/pdf_tools.h"
 #include "support/records.h"
 #include "support/ui_env.h"
@@ -306,6 +308,64 @@ TEST_F(StampaCompostaTest, ThePlanAndTheNonSsnPageCarryThePatientChosen) {
        {"Codice paziente: RSS01", "BETA g 1", "5 gocce 2 volte al giorno per via orale", "Dott. Anna Verdi"})
     EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
   EXPECT_EQ(all.find("BNC02"), std::string::npos);
+}
+
+// An Italian desktop writes decimal commas in printf: the dose line of the
+// galenic page keeps its point, in either locale.
+TEST_F(StampaCompostaTest, TheDoseLineIsTheSameInEveryLocale) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  for (const char* locale : {"C", "it_IT.UTF-8"}) {
+    if (!std::setlocale(LC_NUMERIC, locale)) {
+      ADD_FAILURE() << locale << " is not installed";
+      continue;
+    }
+    componi();
+    size_t before_open = opened_paths().size();
+    click(W(win, "stampa_prescrizione"));
+    wait_opener();
+    std::vector<std::string> opened = opened_paths();
+    ASSERT_EQ(opened.size(), before_open + 1) << locale;
+    std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
+    EXPECT_TRUE(at(ws, "mg", 325, 480)) << locale;
+    EXPECT_NE(word(ws, "17.86"), nullptr) << locale;
+    EXPECT_EQ(word(ws, "17,86"), nullptr) << locale;
+    EXPECT_TRUE(at(ws, "1/10", 245, 409)) << locale;
+    on_exit_prescrizione_clicked(nullptr, nullptr);
+    pump();
+    vdl::prescription_state_reset();
+  }
+  std::setlocale(LC_NUMERIC, before.c_str());
+}
+
+// With protection on the archive is scrambled on disk; the documents still
+// carry the doctor and the patient in plain words.
+TEST_F(StampaCompostaTest, AProtectedArchivePrintsThePlainTexts) {
+  const std::string medico = env->read("default.bin"), pazienti = env->read("pazienti.bin");
+  vdl_crypto_set_password("segreta");
+  vdl_crypto_set_enabled(1);
+  ASSERT_TRUE(vdl::atomic_replace("default.bin", medico));
+  ASSERT_TRUE(vdl::atomic_replace("pazienti.bin", pazienti));
+  ASSERT_EQ(env->read("default.bin").find("Verdi"), std::string::npos);
+  ASSERT_EQ(env->read("pazienti.bin").find("RSS01"), std::string::npos);
+  componi();
+  size_t before = opened_paths().size();
+  click(W(win, "stampa_prescrizione"));
+  wait_opener();
+  std::vector<std::string> opened = opened_paths();
+  ASSERT_EQ(opened.size(), before + 1);
+  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
+  EXPECT_TRUE(at(ws, "Dott.", 345, 665));
+  EXPECT_NE(word(ws, "Verdi"), nullptr);
+  EXPECT_TRUE(at(ws, "COD.E77", 345, 695));
+
+  std::string pdf = env->root() + "/ssn.pdf";
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_EXPORT, pdf.c_str()), GTK_PRINT_OPERATION_RESULT_APPLY);
+  std::string out = testing::internal::GetCapturedStdout();
+  std::string all = pdf_all_text(pdf);
+  for (const char* t : {"RSS01", "Dott. Anna Verdi", "ASP Enna"})
+    EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all;
+  vdl::crypto_reset();
 }
 
 }  // namespace
