@@ -28,19 +28,15 @@
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
+#include "ui_bench_support.h"
 
 namespace {
 
 constexpr int kPatients = 10000;
 constexpr int kDoctors = 1000;
 
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using vdl_bench::pump;
+using vdl_bench::seconds_since;
 
 std::string random_name(std::mt19937& rng, size_t min_len) {
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -64,25 +60,9 @@ std::vector<vdl::Record> patients() {
   return recs;
 }
 
-// A fresh working tree, left again by the destructor.
-struct WorkTree {
-  std::string dir;
-  WorkTree() {
-    gchar* root = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
-    dir = root ? root : ".";
-    g_free(root);
-    g_mkdir((dir + "/work").c_str(), 0700);
-    if (symlink(VERDALIS_BINARY_DIR "/img", (dir + "/img").c_str()) != 0) g_mkdir((dir + "/img").c_str(), 0700);
-    ok = chdir((dir + "/work").c_str()) == 0;
-  }
-  ~WorkTree() {
-    for (const char* f : {"pazienti.bin", "pazienti.tmp", "plain.bin", "anagrafica.bin", "default.bin"}) g_unlink(f);
-    if (chdir("/") != 0) std::perror("/");
-    g_unlink((dir + "/img").c_str());
-    g_rmdir((dir + "/work").c_str());
-    g_rmdir(dir.c_str());
-  }
-  bool ok = false;
+// A fresh working tree with the files of the runs.
+struct WorkTree : vdl_bench::WorkTree {
+  WorkTree() : vdl_bench::WorkTree({"pazienti.bin", "pazienti.tmp", "plain.bin", "anagrafica.bin", "default.bin"}) {}
 };
 
 void protection(bool on) {
@@ -295,14 +275,4 @@ BENCHMARK_CAPTURE(BM_PatientSearch, off, false)->UseManualTime()->Unit(benchmark
 BENCHMARK_CAPTURE(BM_PatientSearch, on, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelezioneMedico)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "this benchmark needs a display (run it under xvfb-run)\n");
-    return 1;
-  }
-  add_pixmap_directory("../img");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vdl_bench::run_ui_benchmarks(argc, argv); }

@@ -23,6 +23,7 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
+#include "ui_bench_support.h"
 
 namespace {
 
@@ -37,21 +38,12 @@ void write_plain(const char* path, const std::string& bytes) {
   std::fclose(fp);
 }
 
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using vdl_bench::pump;
+using vdl_bench::seconds_since;
 
 void BM_SalvaInTheWindow(benchmark::State& state) {
-  gchar* root = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
-  std::string dir = root ? root : ".";
-  g_free(root);
-  g_mkdir((dir + "/work").c_str(), 0700);
-  if (symlink(VERDALIS_BINARY_DIR "/img", (dir + "/img").c_str()) != 0) g_mkdir((dir + "/img").c_str(), 0700);
-  if (chdir((dir + "/work").c_str()) != 0) {
+  vdl_bench::WorkTree tree({"sostanze.bin", "plain.bin"});
+  if (!tree.ok) {
     state.SkipWithError("no working directory");
     return;
   }
@@ -90,25 +82,10 @@ void BM_SalvaInTheWindow(benchmark::State& state) {
   }
   if (MateriePrime) gtk_widget_destroy(MateriePrime);
   pump();
-  for (const char* f : {"sostanze.bin", "plain.bin"}) g_unlink(f);
-  if (chdir("/") != 0) std::perror("/");
-  g_unlink((dir + "/img").c_str());
-  g_rmdir((dir + "/work").c_str());
-  g_rmdir(dir.c_str());
 }
 
 }  // namespace
 
 BENCHMARK(BM_SalvaInTheWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "this benchmark needs a display (run it under xvfb-run)\n");
-    return 1;
-  }
-  add_pixmap_directory("../img");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vdl_bench::run_ui_benchmarks(argc, argv); }

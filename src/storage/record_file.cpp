@@ -242,7 +242,8 @@ ReadCheck read_whole_by_fields(const char* path, const RecordLayout& layout, std
   out.clear();
   if (!path || !layout_ok(layout)) return ReadCheck::kPartial;
   if (!read_raw(path, out)) {
-    const bool missing = errno == ENOENT;
+    struct stat st;
+    const bool missing = ::stat(path, &st) != 0 && errno == ENOENT;
     out.clear();
     return missing ? ReadCheck::kComplete : ReadCheck::kPartial;
   }
@@ -261,11 +262,12 @@ ReadCheck read_whole_by_fields(const char* path, const RecordLayout& layout, std
   };
   CryptoReadBatch batch;
   size_t pos = 0;
-  for (; pos + layout.record_size <= out.size();)
+  while (pos + layout.record_size <= out.size()) {
     for (size_t w : widths) {
       decode(pos, w);
       pos += w;
     }
+  }
   if (pos < out.size()) decode(pos, out.size() - pos);
   return undecodable ? ReadCheck::kUndecodable : ReadCheck::kComplete;
 }

@@ -9,7 +9,8 @@
 #   File", each read back (texts, fonts) with nothing of the other patients or
 #   of the other doctor and substance;
 #   saved; then sachets for LUIGI ROSSI in a new window, with nothing of the
-#   oil extract on their pages, saved too;
+#   oil extract on their pages, saved too; decarboxylated capsules for the
+#   patient with the accented name, found by a search (not saved);
 #   the oil extract found again in the register by a search, reopened, printed again:
 #   the same texts, the SSN form's texts at the same places; the plan on the
 #   other model chosen through the menu;
@@ -275,6 +276,38 @@ gone "Salva prescrizione" || fail "the confirmation stayed open"
 bottone $B_USCITA
 gone Prescrizione || fail "the sachets window did not close"
 
+# --- Decarboxylated capsules for the patient with the accented name ---------
+# The full patient list leaves out names that are not plain ASCII; a search
+# finds them.
+focus "$main"
+keys ctrl+n
+pr=$(window Prescrizione) || fail "Ctrl+N opened no third prescription window"
+focus "$pr"
+click "$pr" 885 285
+type_text bassi
+keys Return
+sleep 0.3
+shot "$pr" paziente_accentato
+keys ctrl+Next
+sleep 0.5
+click "$pr" 502 345  # "Capsule decarbossilate"
+click "$pr" 140 90
+type_text FM2
+keys Return
+sleep 0.2
+type_text "0,1"  # grams in each capsule
+keys Return
+sleep 0.3
+shot "$pr" capsule_composte
+bottone $B_NONSSN
+wait_opened 6
+nonssn_d=$(opened 6)
+pdf_has "$nonssn_d" "Codice paziente: BSSNCL80A01G273X" "Cannabis FM2 (THC 6% - CBD 8%) g 0,1" \
+  "N. 30 Capsule decarbossilate" "1 capsula 1 volta al giorno per via orale" "Dott. Paolo Marchetti"
+pdf_lacks "$nonssn_d" RSSLGU65C12C351Z RSSMRA70B41C351Y Bedrocan Cartine "Olio di oliva"
+bottone $B_USCITA
+gone Prescrizione || fail "the capsules window did not close"
+
 # --- The register: search, reopen, print again --------------------------------
 focus "$main"
 keys alt+m
@@ -295,8 +328,8 @@ keys ctrl+Next
 sleep 0.5
 shot "$pr" riaperta_prescrizione
 bottone $B_PRESCR
-wait_opened 6
-galenica2=$(opened 6)
+wait_opened 7
+galenica2=$(opened 7)
 stampa_ssn dopo
 ssn2="$root/ssn_dopo.pdf"
 # The register writes the total with two decimals.
@@ -325,8 +358,8 @@ click "$modello" -71 -30  # "Uscita"
 gone Selezione || fail "the plan-model window did not close"
 focus "$pr"
 bottone $B_PT
-wait_opened 7
-piano2=$(opened 7)
+wait_opened 8
+piano2=$(opened 8)
 pdf_has "$piano2" RSSMRA70B41C351Y "ASP Catania" "Dott. Paolo Marchetti" "AUSL di Bologna"
 pdf_lacks "$piano2" RSSLGU65C12C351Z Ferraris
 y1=$(pdf_word_at "$piano" Abruzzo) y2=$(pdf_word_at "$piano2" Abruzzo)

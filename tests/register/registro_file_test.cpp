@@ -466,7 +466,9 @@ TEST_F(RegistroTest, EveryRewriteUnderAFailureKeepsOrReplacesTheWholeRegister) {
       vdl::io::io_reset();
       const std::string where = std::string(s.name) + ", failing operation " + std::to_string(n);
       const std::string now = registro();
-      if (clean) EXPECT_EQ(e, vdl::EsitoRegistro::kFatto) << where;
+      if (clean) {
+        EXPECT_EQ(e, vdl::EsitoRegistro::kFatto) << where;
+      }
       if (e == vdl::EsitoRegistro::kFatto) {
         EXPECT_TRUE(now == s.after) << where;
       } else {
@@ -474,9 +476,11 @@ TEST_F(RegistroTest, EveryRewriteUnderAFailureKeepsOrReplacesTheWholeRegister) {
             << where << ": outcome " << static_cast<int>(e);
         EXPECT_TRUE(now == s.before) << where;
       }
-      if (now != s.before && s.before.size() % 780 == 0 && s.before.size() % 1020 != 0)
+      // A rewrite that changed the form kept the old bytes first.
+      const bool vecchio_prima = s.before == old || s.before == diciassette;
+      if (now != s.before && vecchio_prima) {
         EXPECT_TRUE(copia() == s.before) << where;
-      if (now != s.before && s.before == diciassette) EXPECT_TRUE(copia() == s.before) << where;
+      }
       EXPECT_FALSE(dir.exists("registro.tmp")) << where;
     }
     EXPECT_TRUE(clean) << s.name;

@@ -36,7 +36,9 @@ void UiTest::TearDown() {
   // Close whatever the test left open before its working tree goes.
   GList* tops = gtk_window_list_toplevels();
   for (GList* l = tops; l; l = l->next) g_object_ref(l->data);
-  for (GList* l = tops; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+  // The toolkit's own tooltip window stays: the toolkit keeps using it.
+  for (GList* l = tops; l; l = l->next)
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(l->data), "GtkTooltipWindow") != 0) gtk_widget_destroy(GTK_WIDGET(l->data));
   g_list_free_full(tops, g_object_unref);
   pump();
   vdl::clock_set_fixed(nullptr);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "composer/arithmetic.h"
@@ -19,6 +20,7 @@
 #include "support/records.h"
 #include "support/ui_env.h"
 #include "support/ui_lists.h"
+#include "ui/registry_windows_support.h"
 
 using namespace vdl_test;
 
@@ -128,7 +130,9 @@ TEST_F(ComposizioneTest, TheExcipientClosesTheOilExtractAndKeepsItsQuantity) {
   EXPECT_EQ(Eccipiente, 1);
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), qty);
   EXPECT_FALSE(gtk_widget_get_sensitive(W(win, "check_cartine")));
+  EXPECT_EQ(background(W(win, "event_quantita")), (std::vector<int>{54, 181, 164}));
   type("30");
+  EXPECT_EQ(background(W(win, "event_quantita")), (std::vector<int>{239, 240, 241}));
   EXPECT_EQ(preview(), std::string(" Prepara BETA g 1,5 in OLIO DI OLIVA ml 30\nmetodica Sifap somministra 1  goccia 1 "
                                    "volta al di per via orale\n Validita 30 giorni ") +
                            kMotivoCronico);
@@ -200,6 +204,7 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
     const char* unita;
     const char* step1;
     const char* label1;
+    std::vector<int> colour1;
     const char* step2;  // followed by the indication
     const char* posologia_testo;
     const char* totale2;
@@ -208,18 +213,35 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
     const char* totale3;
   };
   const Case cases[] = {
-      {"check_apribili", "1", "2", "0,2", "30", "Prepara BETA capsula apribili da g 0,2",
+      {"check_apribili",
+       "1",
+       "2",
+       "0,2",
+       "30",
+       "Prepara BETA capsula apribili da g 0,2",
        "Inserisci il numero di capsule",
+       {13, 242, 36},
        "Prepara BETA capsula apribili da g 0,2 numero 30\n somministra 1 capsula 2 volte al giorno per via orale\n "
        "validità 30 giorni ",
-       "Somministra 1 capsule apribili 2 al di per via orale", "12.00", "combo_freq",
+       "Somministra 1 capsule apribili 2 al di per via orale",
+       "12.00",
+       "combo_freq",
        "Prepara BETA capsule apribili da g 0,2 numero 30\n somministra 1 capsula 3 volte al giorno per via orale\n "
        "Validità 30 giorni ",
        "18.00"},
-      {"check_cartine", "1", "2", "0,5", "20", "Prepara BETA cartina da g 0,5", "Inserisci il numero di cartine",
+      {"check_cartine",
+       "1",
+       "2",
+       "0,5",
+       "20",
+       "Prepara BETA cartina da g 0,5",
+       "Inserisci il numero di cartine",
+       {111, 219, 239},
        "Prepara BETA cartina da g 0,5 numero 20\n somministra 1 cartina 2 volte al giorno per via orale\n "
        "validità 30 giorni ",
-       "Somministra 1 cartine 2 al di per via orale", "20.00", "combo_posologia",
+       "Somministra 1 cartine 2 al di per via orale",
+       "20.00",
+       "combo_posologia",
        "Prepara BETA cartine da g 0,5 numero 20\n somministra 3 cartine 2 volte al giorno per via orale\n "
        "Validità 30 giorni ",
        "60.00"},
@@ -234,8 +256,10 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
     type(c.grammi);
     EXPECT_EQ(preview(), c.step1);
     EXPECT_EQ(text_of(W(win, "label_quantita")), c.label1);
+    EXPECT_EQ(background(W(win, "event_quantita")), c.colour1);
     EXPECT_EQ(Salva_prescrizione, 0);
     type(c.unita);
+    EXPECT_EQ(background(W(win, "event_quantita")), (std::vector<int>{239, 240, 241}));
     EXPECT_EQ(preview(), std::string(c.step2) + kMotivoCronico);
     const bool apribili = std::string(c.button) == "check_apribili";
     EXPECT_STREQ((apribili ? Posologia_Apribili : Posologia_Cartine).c_str(), c.posologia_testo);
@@ -595,6 +619,36 @@ TEST_F(ComposizioneTest, ReadyFlag) {
     const int before = Salva_prescrizione;
     s.act(*this);
     EXPECT_EQ(Salva_prescrizione, s.expect < 0 ? before : s.expect) << s.what;
+  }
+}
+
+// The same actions from a ready composition: none of them takes the ready
+// state away.
+TEST_F(ComposizioneTest, AReadyCompositionStaysReadyThroughEverythingElse) {
+  select_row(1);
+  type("1,5");
+  ASSERT_EQ(Salva_prescrizione, 1);
+  const std::pair<const char*, std::function<void(ComposizioneTest&)>> steps[] = {
+      {"refused quantity", [](ComposizioneTest& t) { t.type("x"); }},
+      {"key in the search", [](ComposizioneTest& t) { press_key(W(t.win, "cerca_sostanze"), GDK_KEY_b); }},
+      {"search", [](ComposizioneTest& t) { t.search("beta"); }},
+      {"selection", [](ComposizioneTest& t) { t.select_row(0); }},
+      {"double click", [](ComposizioneTest& t) { t.activate_row(0); }},
+      {"form", [](ComposizioneTest& t) { t.set_active("check_cartine", true); }},
+      {"route", [](ComposizioneTest& t) { t.set_active("check_inalatoria", true); }},
+      {"combo", [](ComposizioneTest& t) { t.set_combo("combo_posologia", "3"); }},
+      {"method", [](ComposizioneTest& t) { t.set_combo("combo_metodi", "Cannazza"); }},
+      {"capsule count", [](ComposizioneTest& t) { set_text(W(t.win, "capsule_qt"), "40"); }},
+      {"page change",
+       [](ComposizioneTest& t) {
+         gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 3);
+         gtk_notebook_set_current_page(GTK_NOTEBOOK(W(t.win, "notebook4")), 1);
+         pump();
+       }},
+  };
+  for (const auto& [what, act] : steps) {
+    act(*this);
+    EXPECT_EQ(Salva_prescrizione, 1) << what;
   }
 }
 

@@ -703,3 +703,23 @@ TEST_F(DateWindowTest, TheMessageBoxRingsThroughTheOneBell) {
 }
 
 }  // namespace
+
+namespace {
+// The window closed with the pointer over it and opened again: its popups
+// open as before.
+TEST_F(DateWindowTest, PopupsOpenAgainInAReopenedWindow) {
+  for (int round = 0; round < 2; ++round) {
+    GtkWidget* popup = apri_popup(0);
+    ASSERT_NE(popup, nullptr) << round;
+    escape(popup);
+    EXPECT_EQ(window_cal, nullptr);
+    click(W(win, "exit_piano_t"));
+    ASSERT_EQ(Prescrizione, nullptr);
+    win = apri_finestra();
+    ASSERT_NE(win, nullptr);
+    gtk_window_present(GTK_WINDOW(win));
+    pump_until([&] { return gtk_widget_get_mapped(win); });
+  }
+  EXPECT_NE(apri_popup(0), nullptr);
+}
+}  // namespace

@@ -132,6 +132,16 @@ TEST_F(ArchivioTest, WindowAndDialogLayout) {
                               {"elimina_arc", "Elimina tutto"}};
   for (const auto& [name, label] : buttons)
     EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, name))), std::string(label));
+  EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, "label_ricerca_arc"))), "<b>Ricerca</b>");
+  EXPECT_TRUE(gtk_label_get_use_markup(GTK_LABEL(W(win, "label_ricerca_arc"))));
+  const char* const labels[13] = {"Nome paziente",           "ASP Residenza",          "Indirizzo",
+                                  "Tipo di cannabis",        "Totale prescritto",      "Eccipiente",
+                                  "Forma Farmaceutica",      "Metodo di preparazione", "Posologia",
+                                  "Via di somministrazione", "Data prescrizione",      "Durata P.T",
+                                  "Data Inizio Terapia"};
+  for (size_t i = 0; i < 13; ++i)
+    EXPECT_STREQ(gtk_label_get_label(GTK_LABEL(W(win, ("label_" + std::string(kEntries[i])).c_str()))), labels[i])
+        << kEntries[i];
   // Every picture is found (a missing file leaves the "broken image" icon).
   for (const char* picture :
        {"image_uscita_arc", "image_reload_arc", "image_cancella_arc", "image_elimina_arc", "image_logo_arc"})
