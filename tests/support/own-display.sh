@@ -15,6 +15,13 @@ export DISPLAY=":$(head -n1 "$fd_file")"
 rm -f "$fd_file"
 "$@"
 rc=$?
-kill "$xpid" 2>/dev/null
+# The server is asked to stop, then made to: a server that does not go must
+# never hold the test (or the whole run) open.
+kill -TERM "$xpid" 2>/dev/null
+for _ in $(seq 1 100); do
+  kill -0 "$xpid" 2>/dev/null || break
+  sleep 0.02
+done
+kill -KILL "$xpid" 2>/dev/null
 wait "$xpid" 2>/dev/null
 exit $rc
