@@ -207,11 +207,12 @@ consenso=$(opened 6)
 
 # at FILE X Y WORD...: each WORD is drawn with its text starting at X on the
 # baseline Y (the word's box spans the baseline; half a point of slack).
+# (Numbers in the C locale: the documents write them with a point.)
 at() {
   local f=$1 x=$2 y=$3 w
   shift 3
   for w in "$@"; do
-    pdftotext -bbox "$f" - 2>/dev/null | awk -v w="$w" -v x="$x" -v y="$y" '
+    pdftotext -bbox "$f" - 2>/dev/null | LC_ALL=C awk -v w="$w" -v x="$x" -v y="$y" '
       /<word / {
         t = $0; sub(/.*">/, "", t); sub(/<\/word>.*/, "", t)
         gsub(/&amp;/, "\\&", t)
