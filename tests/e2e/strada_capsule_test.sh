@@ -259,6 +259,18 @@ at "$pg1" 395 397 30
 at "$pg1" 130 434 g 3.00
 at "$pg1" 190 452 3
 at "$pg1" 83 487 x
+# The marks ticked on the window's pages: hospital specialist (with the
+# speciality), chronic pain, therapy continued with the symptoms improved,
+# in place of the conventional therapy.
+at "$pg1" 61 254 x
+at "$pg1" 210 272 Neurologia
+at "$pg1" 83 585 x
+at "$pg1" 282 734 x
+at "$pg1" 194 753 x
+at "$pg1" 194 812 x
+# Seven marks in all: specialist, imported variety, oral route, chronic pain,
+# continued, improved, in place of the conventional therapy.
+[ "$(pdftotext "$pg1" - | grep -cx x)" = 7 ] || fail "$(basename "$pg1"): $(pdftotext "$pg1" - | grep -cx x) marks, expected 7"
 pdf_lacks "$pg1" RSSMRA70B41C351Y Catania FM2 gocce 71.43 55
 
 # Page 2: the doctor's stamp, the place and the date of the prescription.
@@ -268,6 +280,7 @@ at "$pg2" 60 675 40100 Bologna "(BO)"
 at "$pg2" 60 685 COD.00000002 Tl.051 0000002
 at "$pg2" 332 693 Bologna
 at "$pg2" 465 693 15/03/26
+[ "$(pdftotext "$pg2" - | grep -cx x)" = 0 ] || fail "$(basename "$pg2"): a box ticked that was left blank"
 pdf_lacks "$pg2" ROSSI RSSMRA70B41C351Y FM2 Bedrocan
 
 # The consent, opened again for him: his name, town, address and telephone,
