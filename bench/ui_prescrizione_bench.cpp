@@ -5,18 +5,11 @@
 // same-run baseline: a bare fill of the same rows into a fixed-height list of
 // the same size, or the same cursor moves with no handler connected. Needs a
 // display (run under xvfb-run).
-#include <benchmark/benchmark.h>
-#include <glib.h>
-#include <glib/gstdio.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "build_config.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "raw_materials_data.h"
@@ -26,17 +19,15 @@
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
+#include "ui_bench_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPazienti = 10000;
 
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vdl_bench::pump;
+using vdl_bench::seconds_since;
 
 void write_plain(const char* path, const std::string& bytes) {
   FILE* fp = std::fopen(path, "wb");
@@ -68,29 +59,18 @@ std::vector<std::string> names_of(const std::string& bytes, size_t record) {
 class Tree {
  public:
   Tree() {
-    gchar* root = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
-    dir_ = root ? root : ".";
-    g_free(root);
-    g_mkdir((dir_ + "/work").c_str(), 0700);
-    if (symlink(VERDALIS_BINARY_DIR "/img", (dir_ + "/img").c_str()) != 0) g_mkdir((dir_ + "/img").c_str(), 0700);
-    ok_ = chdir((dir_ + "/work").c_str()) == 0;
     vdl::crypto_reset();
     vdl::prescription_state_reset();
   }
+  // The window goes before the tree and its files.
   ~Tree() {
     if (Prescrizione) gtk_widget_destroy(Prescrizione);
     pump();
-    for (const char* f : {"sostanze.bin", "pazienti.bin", "default.bin", "regione.bin"}) g_unlink(f);
-    if (chdir("/") != 0) std::perror("/");
-    g_unlink((dir_ + "/img").c_str());
-    g_rmdir((dir_ + "/work").c_str());
-    g_rmdir(dir_.c_str());
   }
-  bool ok() const { return ok_; }
+  bool ok() const { return tree_.ok; }
 
  private:
-  std::string dir_;
-  bool ok_ = false;
+  vdl_bench::WorkTree tree_{"sostanze.bin", "pazienti.bin", "default.bin", "regione.bin"};
 };
 
 // The baseline list: a shown window holding a fixed-height two-column list
@@ -285,14 +265,4 @@ BENCHMARK(BM_ReloadPazienti)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReturnAddsASubstance)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CursorMoves)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "this benchmark needs a display (run it under xvfb-run)\n");
-    return 1;
-  }
-  add_pixmap_directory("../img");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vdl_bench::run_ui_benchmarks(argc, argv); }

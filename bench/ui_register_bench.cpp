@@ -10,18 +10,11 @@
 //   - Delete: deleting the shown entry (Cancella, Conferma), against the
 //     layer's read plus atomic rewrite of the register and the full listing.
 // Needs a display (run under xvfb-run).
-#include <benchmark/benchmark.h>
-#include <glib.h>
-#include <glib/gstdio.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "build_config.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
 #include "shell/openers.h"
@@ -29,15 +22,15 @@
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
+#include "ui_bench_support.h"
 
 namespace {
 
 constexpr int kPatients = 5000;
 constexpr int kPerPatient = 10;
 
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
+using vdl_bench::pump;
+using vdl_bench::seconds_since;
 
 // Runs the main loop until `w` has been drawn once.
 void until_drawn(GtkWidget* w) {
@@ -52,10 +45,6 @@ void until_drawn(GtkWidget* w) {
     if (!gtk_events_pending()) g_usleep(200);
   }
   g_signal_handler_disconnect(w, id);
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::string paziente(int p) {
@@ -98,26 +87,17 @@ const std::string& big() {
 class Workdir {
  public:
   Workdir() {
-    gchar* root = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
-    dir_ = root ? root : ".";
-    g_free(root);
-    g_mkdir((dir_ + "/work").c_str(), 0700);
-    if (symlink(VERDALIS_BINARY_DIR "/img", (dir_ + "/img").c_str()) != 0) g_mkdir((dir_ + "/img").c_str(), 0700);
-    if (chdir((dir_ + "/work").c_str()) != 0) std::perror("work");
+    if (!tree_.ok) std::perror("work");
     vdl::crypto_reset();
   }
+  // The browser goes before the tree and its files.
   ~Workdir() {
     if (archivio) gtk_widget_destroy(archivio);
     pump();
-    for (const char* f : {"registro.bin", "registro.bak", "registro.tmp"}) g_unlink(f);
-    if (chdir("/") != 0) std::perror("/");
-    g_unlink((dir_ + "/img").c_str());
-    g_rmdir((dir_ + "/work").c_str());
-    g_rmdir(dir_.c_str());
   }
 
  private:
-  std::string dir_;
+  vdl_bench::WorkTree tree_{"registro.bin", "registro.bak", "registro.tmp"};
 };
 
 void store(const std::string& bytes) { vdl::atomic_replace("registro.bin", bytes); }
@@ -293,14 +273,4 @@ BENCHMARK(BM_CursorChange)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "this benchmark needs a display (run it under xvfb-run)\n");
-    return 1;
-  }
-  add_pixmap_directory("../img");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return vdl_bench::run_ui_benchmarks(argc, argv); }

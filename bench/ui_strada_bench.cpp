@@ -6,12 +6,6 @@
 // nothing), the prescription saved. "Road" times it whole; "Steps" times each
 // step alone in the same run and reports their sum and the slowest window
 // opening as counters. Needs a display (run under xvfb-run).
-#include <benchmark/benchmark.h>
-#include <glib.h>
-#include <glib/gstdio.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "build_config.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "printing/document_opener.h"
@@ -31,14 +24,13 @@
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
+#include "ui_bench_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
+using vdl_bench::pump;
 
 void write_plain(const std::string& path, const std::string& bytes) {
   g_file_set_contents(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
@@ -226,8 +218,6 @@ std::vector<Step> road() {
   };
 }
 
-double seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
-
 // The road ends with the register one entry longer: anything else means a
 // step did not do its work, and the figures would be of another road.
 bool saved() {
@@ -266,7 +256,7 @@ void Steps(benchmark::State& state) {
       const Step& s = steps[i];
       auto a = Clock::now();
       s.run();
-      double t = seconds(a);
+      double t = vdl_bench::seconds_since(a);
       total += t;
       per_step[i] += t;
       if (s.opens_window) slowest_window = std::max(slowest_window, t);
@@ -288,13 +278,5 @@ void Steps(benchmark::State& state) {
 BENCHMARK(Road)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(Steps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "ui_strada_bench: no display\n");
-    return 1;
-  }
-  add_pixmap_directory("../img");  // relative to each road's working directory
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+// The pictures' "../img" is relative to each road's working directory.
+int main(int argc, char** argv) { return vdl_bench::run_ui_benchmarks(argc, argv); }

@@ -44,8 +44,10 @@ cmake --build build-asan -j"$jobs"
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzzers"
   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-        -DVERDALIS_TESTS=OFF -DVERDALIS_FUZZ=ON >/dev/null
-  cmake --build build-fuzz -j"$jobs"
+        -DVERDALIS_TESTS=OFF -DVERDALIS_MANUAL=OFF -DVERDALIS_FUZZ=ON >/dev/null
+  # Only the fuzzers and the core they link: the windows, pictures and the
+  # manual are built and tested above.
+  cmake --build build-fuzz -j"$jobs" --target fuzzers
   bash fuzz/run.sh build-fuzz "${VERDALIS_FUZZ_SECONDS:-20}"
 fi
 echo "== all tests passed"

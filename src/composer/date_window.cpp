@@ -180,9 +180,8 @@ void giorno_scelto(GtkCalendar* calendar, int index) {
   bool fuori_intervallo = false;
   if (index == 0) {
     // Only the plan's expiry sets the plan's duration.
-    GtkWidget* plan = owner ? lookup_widget(owner, "entry_data_sys") : nullptr;
-    const char* plan_text = plan && GTK_IS_ENTRY(plan) ? gtk_entry_get_text(GTK_ENTRY(plan)) : nullptr;
-    vdl::DurataPiano durata = vdl::durata_piano(plan_text, scelto);
+    const std::string plan_text = text_from(owner, "entry_data_sys");
+    vdl::DurataPiano durata = vdl::durata_piano(plan_text.c_str(), scelto);
     switch (durata.esito) {
       case vdl::DurataPiano::Esito::kMesi:
         Durata_Piano_T = durata.mesi;

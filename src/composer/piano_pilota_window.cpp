@@ -93,11 +93,11 @@ std::optional<std::string> testo_entry(GtkEditable* editable) {
 
 void on_combo_regione_changed(GtkComboBox* combo, gpointer) {
   if (Caricamento_regione || !combo) return;
-  GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
-  if (!entry || !GTK_IS_ENTRY(entry)) return;
+  const char* testo = testo_combo_entry(GTK_WIDGET(combo));
+  if (!testo) return;
   // Every letter typed rewrites the file; a failure keeps the previous
   // region and is not reported.
-  vdl::scrivi_regione(gtk_entry_get_text(GTK_ENTRY(entry)));
+  vdl::scrivi_regione(testo);
 }
 
 // ---------------------------------------------------------------------------

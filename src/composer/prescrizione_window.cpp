@@ -303,9 +303,11 @@ GtkWidget* widget_prescrizione(const char* name) { return Prescrizione ? lookup_
 
 std::optional<std::string> testo_campo(GtkWidget* widget) {
   if (!widget) return std::nullopt;
-  if (GTK_IS_COMBO_BOX(widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)))
-    widget = gtk_bin_get_child(GTK_BIN(widget));
-  if (!widget || !GTK_IS_ENTRY(widget)) return std::nullopt;
+  if (GTK_IS_COMBO_BOX(widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget))) {
+    const char* testo = testo_combo_entry(widget);
+    return testo ? std::optional<std::string>(testo) : std::nullopt;
+  }
+  if (!GTK_IS_ENTRY(widget)) return std::nullopt;
   return std::string(gtk_entry_get_text(GTK_ENTRY(widget)));
 }
 

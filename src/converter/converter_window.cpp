@@ -18,11 +18,6 @@ constexpr const char* kDirezione = "Da_grammo_a_ml";
 
 GtkWidget* finestra(GtkWidget* widget) { return widget ? lookup_widget(widget, "base") : nullptr; }
 
-std::string testo(GtkWidget* widget, const char* name) {
-  GtkWidget* entry = lookup_widget(widget, name);
-  return entry && GTK_IS_ENTRY(entry) ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
-}
-
 void fuoco(GtkWidget* widget, const char* name) {
   if (GtkWidget* w = lookup_widget(widget, name)) gtk_widget_grab_focus(w);
 }
@@ -41,8 +36,8 @@ void imposta_direzione(GtkWidget* widget, int direzione, const char* etichetta_v
   // do the mg in 1 g and the drop figure when they came from it (a value the
   // user typed in "Mg di THC in 1g" stays, with its drop figure).
   if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(win), kDirezione)) != direzione) {
-    std::string convertito = testo(win, "entry3");
-    if (!convertito.empty() && convertito == testo(win, "entry5")) {
+    std::string convertito = text_from(win, "entry3");
+    if (!convertito.empty() && convertito == text_from(win, "entry5")) {
       text_to(win, "entry5", "");
       text_to(win, "entry6", "");
     }
@@ -97,8 +92,8 @@ gboolean on_base_delete_event(GtkWidget*, GdkEvent*, gpointer) { return FALSE; }
 
 void on_button_thc_clicked(GtkToolButton* button, gpointer) {
   GtkWidget* w = GTK_WIDGET(button);
-  std::string densita = testo(w, "entry1");
-  std::string valore = testo(w, "entry2");
+  std::string densita = text_from(w, "entry1");
+  std::string valore = text_from(w, "entry2");
   vdl::RisultatoConvertitore r = vdl::converti_concentrazione(densita.c_str(), valore.c_str(), converter_direzione(w));
   if (r.esito != vdl::EsitoConvertitore::Ok) {
     stampa(vdl::convertitore_messaggio(r.esito));
@@ -108,8 +103,8 @@ void on_button_thc_clicked(GtkToolButton* button, gpointer) {
   text_to(w, "entry3", r.testo.c_str());
   text_to(w, "entry5", r.testo.c_str());
 
-  std::string mg = testo(w, "entry5");
-  std::string gocce = testo(w, "entry4");
+  std::string mg = text_from(w, "entry5");
+  std::string gocce = text_from(w, "entry4");
   vdl::RisultatoConvertitore g = vdl::thc_per_goccia(mg.c_str(), gocce.c_str());
   if (g.esito == vdl::EsitoConvertitore::TestoMancante) {
     // No line on standard output here, as ever; the old drop figure goes.
@@ -126,8 +121,8 @@ void on_button_thc_clicked(GtkToolButton* button, gpointer) {
 
 void on_button_gocce_clicked(GtkToolButton* button, gpointer) {
   GtkWidget* w = GTK_WIDGET(button);
-  std::string gocce = testo(w, "entry4");
-  std::string mg = testo(w, "entry5");
+  std::string gocce = text_from(w, "entry4");
+  std::string mg = text_from(w, "entry5");
   vdl::RisultatoConvertitore g = vdl::thc_per_goccia(mg.c_str(), gocce.c_str());
   if (g.esito == vdl::EsitoConvertitore::TestoMancante) {
     stampa(vdl::convertitore_messaggio(g.esito), false);

@@ -21,10 +21,7 @@
 
 namespace {
 
-std::string dettaglio(const char* name) {
-  GtkWidget* w = archivio ? lookup_widget(archivio, name) : nullptr;
-  return w && GTK_IS_ENTRY(w) ? gtk_entry_get_text(GTK_ENTRY(w)) : std::string();
-}
+std::string dettaglio(const char* name) { return text_from(archivio, name); }
 
 GtkWidget* presc(const char* name) { return vdl::widget_prescrizione(name); }
 

@@ -15,16 +15,8 @@ namespace {
 
 GtkWidget* presc_widget(const char* name) { return Prescrizione ? lookup_widget(Prescrizione, name) : nullptr; }
 
-// Text of an entry, of a combo box's entry or of a label of the
-// prescription window ("" when there is no such widget).
-std::string testo(const char* name) {
-  GtkWidget* w = presc_widget(name);
-  if (!w) return {};
-  if (GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w))) w = gtk_bin_get_child(GTK_BIN(w));
-  if (GTK_IS_ENTRY(w)) return gtk_entry_get_text(GTK_ENTRY(w));
-  if (GTK_IS_LABEL(w)) return gtk_label_get_text(GTK_LABEL(w));
-  return {};
-}
+// Text of an entry of the prescription window ("" when there is none).
+std::string testo(const char* name) { return text_from(Prescrizione, name); }
 
 void set_testo(const char* name, const char* text) {
   GtkWidget* w = presc_widget(name);

@@ -12,6 +12,7 @@
 #include "shell/openers.h"
 #include "shell/windows.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -85,12 +86,10 @@ class ArchivioTest : public UiTest {
     press_key(W(archivio, "ricerca_arc"), GDK_KEY_Return);
     pump();
   }
+  // The texts of the message boxes shown, closing them.
   std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (GtkWidget* box : windows_titled("Messaggio")) {
-      out.push_back(text_of(W(box, "mex_label")));
-      click(W(box, "chiudi_mex"));
-    }
+    std::vector<std::string> out = vdl_test::messages();
+    close_messages();
     pump();
     return out;
   }

@@ -13,6 +13,7 @@
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -52,11 +53,8 @@ class ConvertiTest : public UiTest {
   std::vector<std::string> conferma(GtkWidget* win) {
     click(W(win, "conferma_conversione"));
     pump();
-    std::vector<std::string> out;
-    for (GtkWidget* box : windows_titled("Messaggio")) {
-      out.push_back(text_of(W(box, "mex_label")));
-      click(W(box, "chiudi_mex"));
-    }
+    std::vector<std::string> out = messages();
+    close_messages();
     pump();
     return out;
   }

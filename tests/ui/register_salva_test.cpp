@@ -17,6 +17,7 @@
 #include "storage/io_seam.h"
 #include "storage/record_file.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -72,12 +73,10 @@ class SalvaTest : public UiTest {
     click(W(Prescrizione, "salva_prescrizione"));
     pump();
   }
+  // The texts of the message boxes shown, closing them.
   std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (GtkWidget* box : windows_titled("Messaggio")) {
-      out.push_back(text_of(W(box, "mex_label")));
-      click(W(box, "chiudi_mex"));
-    }
+    std::vector<std::string> out = vdl_test::messages();
+    close_messages();
     pump();
     return out;
   }
