@@ -211,7 +211,7 @@ TEST_F(PagineTest, PilotPageOneEachAlternativeMarksItsOwnBox) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     vdl::PaginaPilota1 p;
     p.*c.flag = true;
-    p.specializzazione = "Spec";
+    p.specializzazione = "Neurologia";
     p.altro = "Emicrania";
     p.tipo = "Tipo";
     auto words = stampa(vdl::testi_pilota_pg1(p));
@@ -219,7 +219,7 @@ TEST_F(PagineTest, PilotPageOneEachAlternativeMarksItsOwnBox) {
     ASSERT_EQ(marks.size(), 1u);
     at(words, "x", c.x, c.y);
     // The texts that go with a mark come only with it.
-    EXPECT_TRUE(equal(words, "Spec").empty());
+    EXPECT_TRUE(equal(words, "Neurologia").empty());
     EXPECT_TRUE(equal(words, "Tipo").empty());
     EXPECT_EQ(equal(words, "Emicrania").size(), c.flag == &vdl::PaginaPilota1::altro_on ? 1u : 0u);
   }
