@@ -26,6 +26,13 @@ std::string riga_dottore(const MedicoStampa& m, size_t limite) {
   return utf8_cut("Dott. " + m.nome + " " + m.cognome, limite);
 }
 
+void timbro_medico(std::vector<TestoPagina>& out, const MedicoStampa& m, double x, double y) {
+  out.push_back({x, y, riga_dottore(m, 59)});
+  out.push_back({x, y + 10, utf8_cut(m.indirizzo, 59)});
+  out.push_back({x, y + 20, utf8_cut(m.cap + " " + m.citta + " (" + m.provincia + ")", 59)});
+  out.push_back({x, y + 30, utf8_cut("COD." + m.enpam + " Tl." + m.telefono, 59)});
+}
+
 namespace {
 
 void segno(std::vector<TestoPagina>& out, bool on, double x, double y) {
@@ -130,13 +137,7 @@ std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p) {
   segno(out, p.peggiorata, 65, 399);
   segno(out, p.old_ef_ind, 305, 399);
   if (!p.osservazioni.empty()) out.push_back({65, 560, p.osservazioni});
-  if (p.timbro && !p.medico.nome.empty()) {
-    const MedicoStampa& m = p.medico;
-    out.push_back({60, 655, riga_dottore(m, 59)});
-    out.push_back({60, 665, utf8_cut(m.indirizzo, 59)});
-    out.push_back({60, 675, utf8_cut(m.cap + " " + m.citta + " (" + m.provincia + ")", 59)});
-    out.push_back({60, 685, utf8_cut("COD." + m.enpam + " Tl." + m.telefono, 59)});
-  }
+  if (p.timbro && !p.medico.nome.empty()) timbro_medico(out, p.medico, 60, 655);
   out.push_back({332, 693, p.luogo});
   out.push_back({465, 693, p.data_prescrizione});
   return out;
