@@ -122,6 +122,38 @@ alignas(16) const unsigned char kTailMask[32] = {0,    0,    0,    0,    0,    0
 inline __m128i tail_mask(size_t counted) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailMask + 16 - counted));
 }
+
+// The bytes `TextClasses::ok` counts, 16 at a time, for the shapes without a
+// table: zero, tab, line feed, carriage return, 0x20..0x7E, and with `high`
+// 0xA0 and above.
+struct PlainLanes {
+  explicit PlainLanes(bool with_high) : high(with_high) {}
+  // All ones in the lanes of `v` that count; `z` is v's zero lanes.
+  __attribute__((always_inline)) __m128i ok(__m128i v, __m128i z) const {
+    __m128i t = _mm_sub_epi8(v, c20);
+    __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(t, c5e), t);  // 0x20..0x7E
+    __m128i u = _mm_sub_epi8(v, c09);
+    ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_min_epu8(u, c01), u));  // 9, 10
+    ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, c0d));
+    ok = _mm_or_si128(ok, z);
+    if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
+    return ok;
+  }
+  const __m128i c20 = _mm_set1_epi8(0x20);
+  const __m128i c5e = _mm_set1_epi8(0x5E);
+  const __m128i ca0 = _mm_set1_epi8(static_cast<char>(0xA0));
+  const __m128i c09 = _mm_set1_epi8(9);
+  const __m128i c01 = _mm_set1_epi8(1);
+  const __m128i c0d = _mm_set1_epi8(13);
+  const bool high;
+};
+
+// The sum of the 16 byte lanes of `acc`.
+__attribute__((always_inline)) inline uint64_t lane_sum(__m128i acc) {
+  __m128i sum = _mm_sad_epu8(acc, _mm_setzero_si128());
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(sum)) +
+         static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+}
 #endif
 
 struct Counts {
@@ -136,26 +168,16 @@ void count_block(const unsigned char* data, const unsigned char* ka, const unsig
   size_t i = 0;
 #if defined(__SSE2__)
   if (classes.shape != Shape::kTable) {
-    const __m128i c20 = _mm_set1_epi8(0x20);
-    const __m128i c5e = _mm_set1_epi8(0x5E);
-    const __m128i ca0 = _mm_set1_epi8(static_cast<char>(0xA0));
-    const __m128i c09 = _mm_set1_epi8(9);
-    const __m128i c01 = _mm_set1_epi8(1);
-    const __m128i c0d = _mm_set1_epi8(13);
+    const PlainLanes plain(classes.shape == Shape::kAsciiAndHigh);
     const __m128i zero = _mm_setzero_si128();
-    const bool high = classes.shape == Shape::kAsciiAndHigh;
     // Per-lane tallies (each match subtracts -1), summed before a lane can
     // pass 255.
     __m128i acc_ok = zero;
     __m128i acc_zero = zero;
     int pending = 0;
     auto drain = [&]() __attribute__((always_inline)) {
-      __m128i so = _mm_sad_epu8(acc_ok, zero);
-      __m128i sz = _mm_sad_epu8(acc_zero, zero);
-      counts.ok += static_cast<uint64_t>(_mm_cvtsi128_si64(so)) +
-                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(so, so)));
-      counts.zero += static_cast<uint64_t>(_mm_cvtsi128_si64(sz)) +
-                     static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sz, sz)));
+      counts.ok += lane_sum(acc_ok);
+      counts.zero += lane_sum(acc_zero);
       acc_ok = zero;
       acc_zero = zero;
       pending = 0;
@@ -164,14 +186,8 @@ void count_block(const unsigned char* data, const unsigned char* ka, const unsig
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
       if (kUseA) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + i)));
       if (kUseB) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + i)));
-      __m128i t = _mm_sub_epi8(v, c20);
-      __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(t, c5e), t);  // 0x20..0x7E
-      __m128i u = _mm_sub_epi8(v, c09);
-      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_min_epu8(u, c01), u));  // 9, 10
-      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, c0d));
       __m128i z = _mm_cmpeq_epi8(v, zero);
-      ok = _mm_or_si128(ok, z);
-      if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
+      __m128i ok = plain.ok(v, z);
       acc_ok = _mm_sub_epi8(acc_ok, ok);
       acc_zero = _mm_sub_epi8(acc_zero, z);
       if (++pending == 255) drain();
@@ -185,14 +201,8 @@ void count_block(const unsigned char* data, const unsigned char* ka, const unsig
       if (kUseA) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + start)));
       if (kUseB) v = _mm_xor_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + start)));
       __m128i fresh = tail_mask(counted);
-      __m128i t = _mm_sub_epi8(v, c20);
-      __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(t, c5e), t);
-      __m128i u = _mm_sub_epi8(v, c09);
-      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_min_epu8(u, c01), u));
-      ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, c0d));
       __m128i z = _mm_cmpeq_epi8(v, zero);
-      ok = _mm_or_si128(ok, z);
-      if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
+      __m128i ok = plain.ok(v, z);
       acc_ok = _mm_sub_epi8(acc_ok, _mm_and_si128(ok, fresh));
       acc_zero = _mm_sub_epi8(acc_zero, _mm_and_si128(z, fresh));
       ++pending;
@@ -277,40 +287,23 @@ FirstPass first_pass(const unsigned char* data, size_t n, uint64_t pos, bool wit
     size_t i = 0;
 #if defined(__SSE2__)
     if (classes.shape != Shape::kTable && len >= 16) {
-      const __m128i c20 = _mm_set1_epi8(0x20);
-      const __m128i c5e = _mm_set1_epi8(0x5E);
-      const __m128i ca0 = _mm_set1_epi8(static_cast<char>(0xA0));
-      const __m128i c09 = _mm_set1_epi8(9);
-      const __m128i c01 = _mm_set1_epi8(1);
-      const __m128i c0d = _mm_set1_epi8(13);
+      const PlainLanes plain(classes.shape == Shape::kAsciiAndHigh);
       const __m128i zero = _mm_setzero_si128();
-      const bool high = classes.shape == Shape::kAsciiAndHigh;
       __m128i acc_ok = zero, acc_z0 = zero, acc_z1 = zero, acc_z2 = zero, acc_z3 = zero;
       int pending = 0;
-      auto lanes = [&](__m128i acc) __attribute__((always_inline)) {
-        __m128i sum = _mm_sad_epu8(acc, zero);
-        return static_cast<uint64_t>(_mm_cvtsi128_si64(sum)) +
-               static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
-      };
       auto drain = [&]() __attribute__((always_inline)) {
-        r.as_read.ok += lanes(acc_ok);
-        r.as_read.zero += lanes(acc_z0);
-        r.zeros[1] += lanes(acc_z1);
-        r.zeros[2] += lanes(acc_z2);
-        r.zeros[3] += lanes(acc_z3);
+        r.as_read.ok += lane_sum(acc_ok);
+        r.as_read.zero += lane_sum(acc_z0);
+        r.zeros[1] += lane_sum(acc_z1);
+        r.zeros[2] += lane_sum(acc_z2);
+        r.zeros[3] += lane_sum(acc_z3);
         acc_ok = acc_z0 = acc_z1 = acc_z2 = acc_z3 = zero;
         pending = 0;
       };
       auto tally = [&](size_t at, __m128i fresh) __attribute__((always_inline)) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
-        __m128i t = _mm_sub_epi8(v, c20);
-        __m128i ok = _mm_cmpeq_epi8(_mm_min_epu8(t, c5e), t);  // 0x20..0x7E
-        __m128i u = _mm_sub_epi8(v, c09);
-        ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_min_epu8(u, c01), u));  // 9, 10
-        ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, c0d));
         __m128i z = _mm_cmpeq_epi8(v, zero);
-        ok = _mm_or_si128(ok, z);
-        if (high) ok = _mm_or_si128(ok, _mm_cmpeq_epi8(_mm_max_epu8(v, ca0), v));
+        __m128i ok = plain.ok(v, z);
         acc_ok = _mm_sub_epi8(acc_ok, _mm_and_si128(ok, fresh));
         acc_z0 = _mm_sub_epi8(acc_z0, _mm_and_si128(z, fresh));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + at));
