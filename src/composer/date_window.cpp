@@ -61,6 +61,21 @@ std::optional<std::string> testo_da_controllare(GtkWidget* widget, const GdkEven
   return std::string(text);
 }
 
+// The date a confirming key accepts in the entry `widget`, normalised and
+// written back into it. A refused date rings once more after the check's
+// own bell and gives nothing.
+std::optional<std::string> data_confermata(GtkWidget* widget, const GdkEventKey* event) {
+  std::optional<std::string> text = testo_da_controllare(widget, event);
+  if (!text) return std::nullopt;
+  std::optional<std::string> accepted = controlla(text->c_str());
+  if (!accepted) {
+    vdl_bell();
+    return std::nullopt;
+  }
+  set_entry(widget, *accepted);
+  return accepted;
+}
+
 bool scrivi_oggi(GtkWidget* any, const char* entry_name) {
   std::optional<vdl::Giorno> oggi = vdl::data_di_oggi();
   if (!oggi) return false;
@@ -220,34 +235,17 @@ gboolean on_entry_data_sys_key_press_event(GtkWidget* widget, GdkEventKey* event
   if (widget && GTK_IS_BUILDABLE(widget) &&
       g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(widget)), "entry_scadenza") == 0)
     return FALSE;
-  std::optional<std::string> text = testo_da_controllare(widget, event);
-  if (!text) return FALSE;
-  std::optional<std::string> accepted = controlla(text->c_str());
-  if (!accepted) {
-    vdl_bell();
-    return FALSE;
-  }
-  set_entry(widget, *accepted);
-  copia_data_piano(widget, accepted->c_str());
+  if (std::optional<std::string> accepted = data_confermata(widget, event)) copia_data_piano(widget, accepted->c_str());
   return FALSE;
 }
 
 gboolean on_entry_data_sys2_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  std::optional<std::string> text = testo_da_controllare(widget, event);
-  if (text && !check_date(text->c_str(), widget)) vdl_bell();
+  data_confermata(widget, event);
   return FALSE;
 }
 
 gboolean on_pp_data_init_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  std::optional<std::string> text = testo_da_controllare(widget, event);
-  if (!text) return FALSE;
-  std::optional<std::string> accepted = controlla(text->c_str());
-  if (!accepted) {
-    vdl_bell();
-    return FALSE;
-  }
-  set_entry(widget, *accepted);
-  DATA_PRIMA_PRESCRIZIONE = *accepted;
+  if (std::optional<std::string> accepted = data_confermata(widget, event)) DATA_PRIMA_PRESCRIZIONE = *accepted;
   return FALSE;
 }
 
