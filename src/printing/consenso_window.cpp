@@ -60,13 +60,8 @@ std::optional<std::string> modello_consenso(GtkWidget* window) {
 }
 
 void on_stampa_consenso_clicked(GtkToolButton* button, gpointer) {
-  if (!prescrizione_pronta()) return;
-  std::optional<std::string> path = modello_consenso(GTK_WIDGET(button));
-  if (!path) {
-    messaggio("Errore creazione file di stampa");
-    return;
-  }
-  vdl::stampa_e_apri_pdf(*path, vdl::kPdfConsenso);
+  stampa_documento([button] { return modello_consenso(GTK_WIDGET(button)); }, "Errore creazione file di stampa",
+                   vdl::kPdfConsenso);
 }
 
 void on_consenso_informato_clicked(GtkButton* button, gpointer) {

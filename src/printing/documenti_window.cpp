@@ -16,6 +16,19 @@ bool prescrizione_pronta() {
   return false;
 }
 
+void stampa_documento(const std::function<std::optional<std::string>()>& crea, const char* errore, const char* nuovo) {
+  if (!prescrizione_pronta()) return;
+  std::optional<std::string> path = crea();
+  if (!path) {
+    messaggio(errore);
+    return;
+  }
+  if (nuovo)
+    vdl::stampa_e_apri_pdf(*path, nuovo);
+  else
+    vdl::document_open_or_report(*path);
+}
+
 namespace {
 const char* o_null(const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; }
 }  // namespace
@@ -69,41 +82,17 @@ std::optional<std::string> modello_prg_pilota_pg2() {
 }
 
 void on_stampa_piano_t_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
-  std::optional<std::string> path = print_piano_terapeutico();
-  if (!path) {
-    messaggio("Errore creazione piano terapeutico");
-    return;
-  }
-  vdl::document_open_or_report(*path);
+  stampa_documento(print_piano_terapeutico, "Errore creazione piano terapeutico");
 }
 
 void on_btt_non_ssn_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
-  std::optional<std::string> path = modello_non_ssn();
-  if (!path) {
-    messaggio("Errore creazione file di stampa");
-    return;
-  }
-  vdl::stampa_e_apri_pdf(*path, vdl::kPdfNonSsn);
+  stampa_documento(modello_non_ssn, "Errore creazione file di stampa", vdl::kPdfNonSsn);
 }
 
 void on_stampa_prg_pl_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
-  std::optional<std::string> path = print_prg_pilota();
-  if (!path) {
-    messaggio("Errore creazione file di stampa");
-    return;
-  }
-  vdl::document_open_or_report(*path);
+  stampa_documento(print_prg_pilota, "Errore creazione file di stampa");
 }
 
 void on_button_pp_pg2_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
-  std::optional<std::string> path = modello_prg_pilota_pg2();
-  if (!path) {
-    messaggio("Errore creazione progetto pilota (pagina 2)");
-    return;
-  }
-  vdl::document_open_or_report(*path);
+  stampa_documento(modello_prg_pilota_pg2, "Errore creazione progetto pilota (pagina 2)");
 }

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,13 @@
 // Salva_prescrizione is set; otherwise a bell, the message box with
 // "Inserisci prima una prescrizione" (it rings again) and false.
 bool prescrizione_pronta();
+
+// What a document button does: past the gate, the document `crea` makes
+// goes to the viewer (with `nuovo`, copied first under that name, as
+// vdl::stampa_e_apri_pdf does); `errore` in the message box when it cannot
+// be made.
+void stampa_documento(const std::function<std::optional<std::string>()>& crea, const char* errore,
+                      const char* nuovo = nullptr);
 
 // The builders of the Part's names, reading the Prescrizione window.
 std::optional<std::string> print_piano_terapeutico();

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "composer/prescription_state.h"
-#include "printing/document_opener.h"
 #include "printing/documenti_window.h"
 #include "printing/modello_prescrizione.h"
 #include "printing/ricetta_ssn.h"
@@ -78,11 +77,5 @@ std::optional<std::string> modello_prescrizione() {
 }
 
 void on_stampa_prescrizione_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
-  std::optional<std::string> path = modello_prescrizione();
-  if (!path) {
-    messaggio("Errore creazione prescrizione");
-    return;
-  }
-  vdl::document_open_or_report(*path);
+  stampa_documento(modello_prescrizione, "Errore creazione prescrizione");
 }
