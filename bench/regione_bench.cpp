@@ -11,24 +11,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_scratch.h"
 #include "composer/regione_file.h"
 #include "storage/crypto_file.h"
 
 namespace {
 
-struct Scratch {
-  Scratch() {
-    char templ[] = "/tmp/verdalis-bench-XXXXXX";
-    if (!mkdtemp(templ)) std::abort();
-    dir = templ;
-    if (chdir(templ) != 0) std::abort();
-  }
-  ~Scratch() {
-    for (const char* n : {"regione.bin", "regione.plain"}) unlink((dir + "/" + n).c_str());
-    if (chdir("/tmp") != 0) std::abort();
-    rmdir(dir.c_str());
-  }
-  std::string dir;
+// The scratch folder of one benchmark and the files it may leave there.
+struct Scratch : vdl_bench::ScratchDir {
+  Scratch() : ScratchDir({"regione.bin", "regione.plain"}) {}
 };
 
 void protection(const benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "register/registro_file.h"
 #include "storage/atomic_file.h"
 #include "storage/crypto_file.h"
@@ -32,22 +33,9 @@ namespace {
 constexpr int kPatients = 5000;
 constexpr int kPerPatient = 10;
 
-class Workdir {
- public:
-  Workdir() {
-    gchar* dir = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
-    root_ = dir ? dir : ".";
-    g_free(dir);
-    if (chdir(root_.c_str()) != 0) std::perror(root_.c_str());
-  }
-  ~Workdir() {
-    for (const char* f : {"registro.bin", "registro.bak", "registro.tmp", "copia.bin"})
-      g_unlink((root_ + "/" + f).c_str());
-    g_rmdir(root_.c_str());
-  }
-
- private:
-  std::string root_;
+// The scratch folder of one benchmark and the files it may leave there.
+struct Workdir : vdl_bench::ScratchDir {
+  Workdir() : ScratchDir({"registro.bin", "registro.bak", "registro.tmp", "copia.bin"}) {}
 };
 
 void put(std::string& r, size_t at, const std::string& text) { r.replace(at, text.size(), text); }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "raw_materials_data.h"
 #include "registries/sostanze_file.h"
 #include "storage/crypto_file.h"
@@ -28,23 +29,9 @@ namespace {
 
 using vdl_bench::kRecords;
 
-class Workdir {
- public:
-  Workdir() {
-    gchar* dir = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
-    root_ = dir ? dir : ".";
-    g_free(dir);
-    if (chdir(root_.c_str()) != 0) std::perror(root_.c_str());
-  }
-  ~Workdir() {
-    g_unlink((root_ + "/sostanze.bin").c_str());
-    g_unlink((root_ + "/plain.bin").c_str());
-    g_unlink((root_ + "/atomic.bin").c_str());
-    g_rmdir(root_.c_str());
-  }
-
- private:
-  std::string root_;
+// The scratch folder of one benchmark and the files it may leave there.
+struct Workdir : vdl_bench::ScratchDir {
+  Workdir() : ScratchDir({"sostanze.bin", "plain.bin", "atomic.bin"}) {}
 };
 
 // 5 000 sorted raw-material records, one in four an excipient.

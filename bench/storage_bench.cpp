@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 
@@ -65,22 +66,8 @@ const std::vector<vdl::Record>& records() {
 }
 
 // A scratch directory that is the working directory during the run.
-struct Scratch {
-  Scratch() {
-    char templ[] = "/tmp/verdalis-bench-XXXXXX";
-    if (!mkdtemp(templ)) std::abort();
-    dir = templ;
-    if (chdir(templ) != 0) std::abort();
-  }
-  ~Scratch() {
-    const char* names[] = {"registro.bin", "registro.plain"};
-    for (const char* n : names) unlink((dir + "/" + n).c_str());
-    rmdir(dir.c_str());
-  }
-  std::string dir;
-};
-Scratch& scratch() {
-  static Scratch s;
+vdl_bench::ScratchDir& scratch() {
+  static vdl_bench::ScratchDir s({"registro.bin", "registro.plain"});
   return s;
 }
 
