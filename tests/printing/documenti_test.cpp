@@ -94,11 +94,6 @@ class DocumentiTest : public ::testing::Test {
     for (const PdfWord& w : words) n += w.text == text;
     return n;
   }
-  static bool at(const std::vector<PdfWord>& words, const std::string& text, double x, double y) {
-    for (const PdfWord& w : words)
-      if (w.text == text && std::abs(w.x_min - x) < 0.3 && std::abs(w.y_min - (y - kAscent10)) < 0.3) return true;
-    return false;
-  }
 
   vdl_test::TempWorkdir env;
   std::string record_, opener_;
@@ -120,13 +115,13 @@ TEST_F(DocumentiTest, PlanIsAnA4PageOverTheChosenModel) {
   EXPECT_EQ(vdl_test::pdf_image_sizes(*standard), std::vector<std::string>{"1583x2172"});
   EXPECT_EQ(vdl_test::pdf_font_names(*standard), std::vector<std::string>{"LiberationSans-Bold"});
   auto words = vdl_test::pdf_words(*standard);
-  EXPECT_TRUE(at(words, "Sicilia", 155, 128));
-  EXPECT_TRUE(at(words, "Dott.", 262, 220));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Sicilia", 155, 128));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Dott.", 262, 220));
   const PdfWord* verdi = find(words, "Verdi");
   ASSERT_NE(verdi, nullptr);
   EXPECT_NEAR(verdi->y_min, 220 - kAscent10, 0.3);
   EXPECT_GT(verdi->x_min, 262 + 30);
-  EXPECT_TRUE(at(words, "PZ01", 310, 303));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "PZ01", 310, 303));
   // The initial flags: six eligibility marks and chronic pain.
   EXPECT_EQ(count(words, "x"), 7);
 
@@ -134,8 +129,8 @@ TEST_F(DocumentiTest, PlanIsAnA4PageOverTheChosenModel) {
   auto morvento = vdl::pdf_piano_terapeutico();
   ASSERT_TRUE(morvento);
   auto words1 = vdl_test::pdf_words(*morvento);
-  EXPECT_TRUE(at(words1, "Sicilia", 155, 155));
-  EXPECT_TRUE(at(words1, "PZ01", 310, 303));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words1, "Sicilia", 155, 155));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words1, "PZ01", 310, 303));
   // The picture painted is the model's: the Morvento emblem sits at (62, 52),
   // where the standard form is blank.
   vdl_test::InkImage a(vdl_test::pdf_render(*standard, env.root() + "/std", 72));
@@ -152,9 +147,9 @@ TEST_F(DocumentiTest, PlanReadsTheModelFileAndTheDefaultDoctor) {
   auto pdf = vdl::pdf_piano_terapeutico();
   ASSERT_TRUE(pdf);
   auto words = vdl_test::pdf_words(*pdf);
-  EXPECT_TRUE(at(words, "Lazio", 155, 155));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Lazio", 155, 155));
   EXPECT_NE(find(words, "Neri"), nullptr);
-  EXPECT_TRUE(at(words, "Centro", 200, 177));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Centro", 200, 177));
 }
 
 TEST_F(DocumentiTest, PlanWithoutItsPictureIsStillMadeAndSaysSo) {
@@ -193,21 +188,21 @@ TEST_F(DocumentiTest, PilotPageOneDefaultsAndRefreshedDoctor) {
   ASSERT_TRUE(pdf);
   auto words = vdl_test::pdf_words(*pdf);
   EXPECT_EQ(count(words, "x"), 7);
-  EXPECT_TRUE(at(words, "30", 395, 397));
-  EXPECT_TRUE(at(words, "Bruno", 88, 212));
-  EXPECT_TRUE(at(words, "Neri", 335, 212));
-  EXPECT_TRUE(at(words, "Oncologia", 210, 272));
-  EXPECT_TRUE(at(words, "Puglia", 88, 159));
-  EXPECT_TRUE(at(words, "PZ9", 150, 326));
-  EXPECT_TRUE(at(words, "01/03/26", 190, 397));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "30", 395, 397));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Bruno", 88, 212));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Neri", 335, 212));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Oncologia", 210, 272));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Puglia", 88, 159));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "PZ9", 150, 326));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "01/03/26", 190, 397));
   EXPECT_EQ(vdl_test::pdf_font_names(*pdf), std::vector<std::string>{"LiberationSans-Bold"});
 
   SPECIAL = 0;
   MMG = 1;
   words = vdl_test::pdf_words(*vdl::pdf_pilota_pg1({}));
   EXPECT_EQ(find(words, "Oncologia"), nullptr);
-  EXPECT_TRUE(at(words, "x", 290, 254));
-  EXPECT_FALSE(at(words, "x", 61, 254));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "x", 290, 254));
+  EXPECT_FALSE(vdl_test::pdf_word_at(words, "x", 61, 254));
 }
 
 TEST_F(DocumentiTest, PilotPageTwoUsesTheCacheAsItIs) {
@@ -217,25 +212,25 @@ TEST_F(DocumentiTest, PilotPageTwoUsesTheCacheAsItIs) {
   auto words = vdl_test::pdf_words(*vdl::pdf_pilota_pg2({"", "Palermo", "15/03/26"}));
   EXPECT_EQ(find(words, "Dott."), nullptr);
   EXPECT_EQ(find(words, "Neri"), nullptr);
-  EXPECT_TRUE(at(words, "Palermo", 332, 693));
-  EXPECT_TRUE(at(words, "15/03/26", 465, 693));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Palermo", 332, 693));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "15/03/26", 465, 693));
 
   doctor("Anna", "Verdi");
   TEXT_ALTRO = "Emicrania";
   TEXT_OSSERVAZIONI = "Buona";
   words = vdl_test::pdf_words(*vdl::pdf_pilota_pg2({}));
-  EXPECT_TRUE(at(words, "Dott.", 60, 655));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Dott.", 60, 655));
   EXPECT_NE(find(words, "Verdi"), nullptr);
-  EXPECT_TRUE(at(words, "Via", 60, 665));
-  EXPECT_TRUE(at(words, "90100", 60, 675));
-  EXPECT_TRUE(at(words, "COD.E77", 60, 685));
-  EXPECT_TRUE(at(words, "x", 68, 192));
-  EXPECT_TRUE(at(words, "Emicrania", 188, 192));
-  EXPECT_TRUE(at(words, "Buona", 65, 560));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Via", 60, 665));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "90100", 60, 675));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "COD.E77", 60, 685));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "x", 68, 192));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Emicrania", 188, 192));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Buona", 65, 560));
   // An emptied "altro" is no answer: no mark.
   TEXT_ALTRO = "";
   words = vdl_test::pdf_words(*vdl::pdf_pilota_pg2({}));
-  EXPECT_FALSE(at(words, "x", 68, 192));
+  EXPECT_FALSE(vdl_test::pdf_word_at(words, "x", 68, 192));
 }
 
 TEST_F(DocumentiTest, NonSsnPageWithAndWithoutItsLogo) {
@@ -303,8 +298,8 @@ TEST_F(DocumentiTest, ConsentPageOverItsForm) {
   auto pdf = vdl::pdf_consenso({"Bianchi", "Enna", "Catania", "ViaEtna", "095111", "347222", "Anna", "15/03/26"});
   ASSERT_TRUE(pdf);
   auto words = vdl_test::pdf_words(*pdf);
-  EXPECT_TRUE(at(words, "Bianchi", 85, 142));
-  EXPECT_TRUE(at(words, "15/03/26", 43, 545));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "Bianchi", 85, 142));
+  EXPECT_TRUE(vdl_test::pdf_word_at(words, "15/03/26", 43, 545));
   EXPECT_EQ(vdl_test::pdf_image_sizes(*pdf), std::vector<std::string>{"1583x2172"});
   EXPECT_EQ(vdl_test::pdf_font_names(*pdf), std::vector<std::string>{"LiberationSans-Bold"});
 }
@@ -321,7 +316,7 @@ TEST_F(DocumentiTest, AFormPictureSmallerThanThePageIsFittedNotFatal) {
   cairo_surface_destroy(small);
   auto pdf = vdl::pdf_pilota_pg2({"02/02/26", "Palermo", "15/03/26"});
   ASSERT_TRUE(pdf);
-  EXPECT_TRUE(at(vdl_test::pdf_words(*pdf), "Palermo", 332, 693));
+  EXPECT_TRUE(vdl_test::pdf_word_at(vdl_test::pdf_words(*pdf), "Palermo", 332, 693));
   // The picture covers the page: its black reaches the far corner.
   vdl_test::InkImage img(vdl_test::pdf_render(*pdf, env.root() + "/piccola", 72));
   EXPECT_TRUE(img.inked(590, 836));

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -125,6 +126,12 @@ std::string pdf_render(const std::string& pdf, const std::string& out_base, int 
   run_output({"pdftoppm", "-png", "-r", std::to_string(dpi), "-singlefile", pdf, out_base}, &status);
   if (status != 0) return "";
   return out_base + ".png";
+}
+
+bool pdf_word_at(const std::vector<PdfWord>& words, const std::string& text, double x, double y) {
+  for (const PdfWord& w : words)
+    if (w.text == text && std::abs(w.x_min - x) < 0.3 && std::abs(w.y_min - (y - 9.05)) < 0.3) return true;
+  return false;
 }
 
 }  // namespace vdl_test

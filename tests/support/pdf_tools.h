@@ -17,6 +17,10 @@ struct PdfWord {
 std::string run_output(const std::vector<std::string>& argv, int* exit_status = nullptr);
 
 std::vector<PdfWord> pdf_words(const std::string& pdf);
+// Whether one of `words` reads `text` with its baseline starting at (x, y),
+// within 0.3 pt: the box top of a word in 10 pt Liberation Sans Bold is
+// 9.05 pt above its baseline.
+bool pdf_word_at(const std::vector<PdfWord>& words, const std::string& text, double x, double y);
 // The words of `pdf` that read exactly `text`.
 std::vector<PdfWord> pdf_find(const std::string& pdf, const std::string& text);
 // All words joined by single blanks, in reading order.

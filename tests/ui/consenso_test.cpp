@@ -160,11 +160,7 @@ TEST_F(ConsensoTest, PagePrintsTheWindowsOwnEntries) {
   wait_opener();
   EXPECT_EQ(opened_paths(), std::vector<std::string>{"../png/consenso.pdf"});
   auto words = pdf_words(consenso_pdf());
-  auto at = [&](const std::string& t, double x, double y) {
-    for (const PdfWord& w : words)
-      if (w.text == t && std::abs(w.x_min - x) < 0.3 && std::abs(w.y_min - (y - 9.05)) < 0.3) return true;
-    return false;
-  };
+  auto at = [&](const std::string& t, double x, double y) { return pdf_word_at(words, t, x, y); };
   EXPECT_TRUE(at("BIANCHI", 85, 142));
   EXPECT_TRUE(at("Siracusa", 265, 142));
   EXPECT_TRUE(at("Catania", 75, 165));

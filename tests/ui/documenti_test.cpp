@@ -77,11 +77,6 @@ class DocumentiWindowTest : public UiTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-  static bool at(const std::vector<PdfWord>& words, const std::string& text, double x, double y) {
-    for (const PdfWord& w : words)
-      if (w.text == text && std::abs(w.x_min - x) < 0.3 && std::abs(w.y_min - (y - 9.05)) < 0.3) return true;
-    return false;
-  }
   static int marks(const std::vector<PdfWord>& words) {
     return static_cast<int>(std::count_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "x"; }));
   }
@@ -96,18 +91,18 @@ TEST_F(DocumentiWindowTest, PlanPrintsTheWindowsRegionAndPatientOverTheChosenMod
   std::string pdf = stampa("stampa_piano_t");
   EXPECT_NE(pdf.find("/png/tmpfile"), std::string::npos) << pdf;
   auto words = pdf_words(pdf);
-  EXPECT_TRUE(at(words, "Lazio", 155, 128));
-  EXPECT_TRUE(at(words, "RSS01", 310, 303));
-  EXPECT_TRUE(at(words, "61", 150, 323));
-  EXPECT_TRUE(at(words, "Centro", 200, 177));
-  EXPECT_TRUE(at(words, "Dott.", 262, 220));
+  EXPECT_TRUE(pdf_word_at(words, "Lazio", 155, 128));
+  EXPECT_TRUE(pdf_word_at(words, "RSS01", 310, 303));
+  EXPECT_TRUE(pdf_word_at(words, "61", 150, 323));
+  EXPECT_TRUE(pdf_word_at(words, "Centro", 200, 177));
+  EXPECT_TRUE(pdf_word_at(words, "Dott.", 262, 220));
   EXPECT_EQ(marks(words), 7);
 
   vdl::scegli_modello_pt(1);
   regione(win, "Val di Noto");  // a region typed by hand
   words = pdf_words(stampa("stampa_piano_t"));
-  EXPECT_TRUE(at(words, "Val", 155, 155));
-  EXPECT_TRUE(at(words, "RSS01", 310, 303));
+  EXPECT_TRUE(pdf_word_at(words, "Val", 155, 155));
+  EXPECT_TRUE(pdf_word_at(words, "RSS01", 310, 303));
 }
 
 TEST_F(DocumentiWindowTest, NonSsnIsOpenedUnderItsOwnName) {
@@ -144,14 +139,14 @@ TEST_F(DocumentiWindowTest, PilotPageOnePrintsTheWindowsEntries) {
   std::string pdf = stampa("stampa_prg_pl");
   EXPECT_NE(pdf.find("/png/tmpfile"), std::string::npos) << pdf;
   auto words = pdf_words(pdf);
-  EXPECT_TRUE(at(words, "Puglia", 88, 159));
-  EXPECT_TRUE(at(words, "01/03/26", 190, 397));
-  EXPECT_TRUE(at(words, "30", 395, 397));
-  EXPECT_TRUE(at(words, "10mg", 130, 434));
-  EXPECT_TRUE(at(words, "2", 190, 452));
-  EXPECT_TRUE(at(words, "30/09/26", 322, 794));
-  EXPECT_TRUE(at(words, "Anna", 88, 212));
-  EXPECT_TRUE(at(words, "RSS01", 150, 326));
+  EXPECT_TRUE(pdf_word_at(words, "Puglia", 88, 159));
+  EXPECT_TRUE(pdf_word_at(words, "01/03/26", 190, 397));
+  EXPECT_TRUE(pdf_word_at(words, "30", 395, 397));
+  EXPECT_TRUE(pdf_word_at(words, "10mg", 130, 434));
+  EXPECT_TRUE(pdf_word_at(words, "2", 190, 452));
+  EXPECT_TRUE(pdf_word_at(words, "30/09/26", 322, 794));
+  EXPECT_TRUE(pdf_word_at(words, "Anna", 88, 212));
+  EXPECT_TRUE(pdf_word_at(words, "RSS01", 150, 326));
   // "altro" is not asked for: its text stays off the page.
   EXPECT_TRUE(pdf_find(pdf, "Emicrania").empty());
 }
@@ -168,12 +163,12 @@ TEST_F(DocumentiWindowTest, PilotPageTwoPrintsTheWindowsEntriesAndTheStamp) {
   set_text(W(win, "entry_data_prescrizione"), "15/03/26");
   std::string pdf = stampa("button_pp_pg2");
   auto words = pdf_words(pdf);
-  EXPECT_TRUE(at(words, "02/02/26", 285, 312));
-  EXPECT_TRUE(at(words, "Monreale", 332, 693));
-  EXPECT_TRUE(at(words, "15/03/26", 465, 693));
-  EXPECT_TRUE(at(words, "Dott.", 60, 655));
-  EXPECT_TRUE(at(words, "90100", 60, 675));
-  EXPECT_TRUE(at(words, "COD.E77", 60, 685));
+  EXPECT_TRUE(pdf_word_at(words, "02/02/26", 285, 312));
+  EXPECT_TRUE(pdf_word_at(words, "Monreale", 332, 693));
+  EXPECT_TRUE(pdf_word_at(words, "15/03/26", 465, 693));
+  EXPECT_TRUE(pdf_word_at(words, "Dott.", 60, 655));
+  EXPECT_TRUE(pdf_word_at(words, "90100", 60, 675));
+  EXPECT_TRUE(pdf_word_at(words, "COD.E77", 60, 685));
 }
 
 TEST_F(DocumentiWindowTest, ConsentButtonOpensTheWindowForThePrescriptionsPatient) {

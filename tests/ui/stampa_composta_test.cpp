@@ -101,13 +101,6 @@ class StampaCompostaTest : public UiTest {
       if (w.text == text) return &w;
     return nullptr;
   }
-  // A word whose baseline starts at (x, y): pdftotext's box top is 9.05 pt
-  // above the baseline for 10 pt Liberation Sans Bold.
-  static bool at(const std::vector<PdfWord>& ws, const std::string& text, double x, double y) {
-    for (const PdfWord& w : ws)
-      if (w.text == text && std::abs(w.x_min - x) < 0.3 && std::abs(w.y_min - (y - 9.05)) < 0.3) return true;
-    return false;
-  }
 
   GtkWidget* win = nullptr;
 };
@@ -133,27 +126,27 @@ TEST_F(StampaCompostaTest, TheGalenicButtonPrintsTheComposition) {
       << pdf_all_text(pdf);
 
   // By mouth, an oil: the two marks; its quantity line.
-  EXPECT_TRUE(at(ws, "x", 60, 274));
-  EXPECT_TRUE(at(ws, "x", 60, 409));
-  EXPECT_FALSE(at(ws, "x", 60, 307));  // not inhaled
-  EXPECT_FALSE(at(ws, "x", 60, 378));  // no capsules, no sachets
-  EXPECT_TRUE(at(ws, "1/10", 245, 409));
+  EXPECT_TRUE(pdf_word_at(ws, "x", 60, 274));
+  EXPECT_TRUE(pdf_word_at(ws, "x", 60, 409));
+  EXPECT_FALSE(pdf_word_at(ws, "x", 60, 307));  // not inhaled
+  EXPECT_FALSE(pdf_word_at(ws, "x", 60, 378));  // no capsules, no sachets
+  EXPECT_TRUE(pdf_word_at(ws, "1/10", 245, 409));
   // 1 g in 10 ml is 0.1 g/ml; 28 drops a ml: 3.5714 mg a drop; 5 drops
   // twice a day is 35.714 mg a day, 17.86 mg a dose of 5 drops.
-  EXPECT_TRUE(at(ws, "mg", 325, 480));
+  EXPECT_TRUE(pdf_word_at(ws, "mg", 325, 480));
   const PdfWord* mg = word(ws, "17.86");
   ASSERT_NE(mg, nullptr);
   EXPECT_NEAR(mg->y_min, 480 - 9.05, 0.3);
   EXPECT_NE(word(ws, "gocce"), nullptr);
-  EXPECT_TRUE(at(ws, "2", 240, 510));  // the daily frequency
+  EXPECT_TRUE(pdf_word_at(ws, "2", 240, 510));  // the daily frequency
 
   // The default doctor, as stored, at the stamp.
-  EXPECT_TRUE(at(ws, "Dott.", 345, 665));
-  EXPECT_TRUE(at(ws, "Via", 345, 675));
-  EXPECT_TRUE(at(ws, "90100", 345, 685));
-  EXPECT_TRUE(at(ws, "COD.E77", 345, 695));
+  EXPECT_TRUE(pdf_word_at(ws, "Dott.", 345, 665));
+  EXPECT_TRUE(pdf_word_at(ws, "Via", 345, 675));
+  EXPECT_TRUE(pdf_word_at(ws, "90100", 345, 685));
+  EXPECT_TRUE(pdf_word_at(ws, "COD.E77", 345, 695));
   // The window's date (the fixed clock's day).
-  EXPECT_TRUE(at(ws, "15/03/26", 100, 664)) << text_of(W(win, "entry_data_sys2"));
+  EXPECT_TRUE(pdf_word_at(ws, "15/03/26", 100, 664)) << text_of(W(win, "entry_data_sys2"));
   EXPECT_EQ(pdf_font_names(pdf), std::vector<std::string>{"LiberationSans-Bold"});
 }
 
@@ -292,15 +285,15 @@ TEST_F(StampaCompostaTest, ThePlanAndTheNonSsnPageCarryThePatientChosen) {
   std::vector<std::string> opened = opened_paths();
   ASSERT_EQ(opened.size(), before + 2);
   std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened[before]);
-  EXPECT_TRUE(at(ws, "RSS01", 310, 303));
-  EXPECT_TRUE(at(ws, "61", 150, 323));
-  EXPECT_TRUE(at(ws, "M", 100, 344));
-  EXPECT_TRUE(at(ws, "ASP", 150, 366));
+  EXPECT_TRUE(pdf_word_at(ws, "RSS01", 310, 303));
+  EXPECT_TRUE(pdf_word_at(ws, "61", 150, 323));
+  EXPECT_TRUE(pdf_word_at(ws, "M", 100, 344));
+  EXPECT_TRUE(pdf_word_at(ws, "ASP", 150, 366));
   // "ASP " in 10 pt Liberation Sans Bold: 7.22 + 6.67 + 6.67 + 2.78 pt.
-  EXPECT_TRUE(at(ws, "Enna", 150 + 23.34, 366));
+  EXPECT_TRUE(pdf_word_at(ws, "Enna", 150 + 23.34, 366));
   EXPECT_EQ(word(ws, "BNC02"), nullptr);
-  EXPECT_TRUE(at(ws, "Centro", 200, 177));
-  EXPECT_TRUE(at(ws, "Dott.", 262, 220));
+  EXPECT_TRUE(pdf_word_at(ws, "Centro", 200, 177));
+  EXPECT_TRUE(pdf_word_at(ws, "Dott.", 262, 220));
 
   EXPECT_EQ(opened[before + 1], "../png/non_ssn.pdf");
   std::string all = pdf_all_text(env->root() + "/png/non_ssn.pdf");
@@ -326,10 +319,10 @@ TEST_F(StampaCompostaTest, TheDoseLineIsTheSameInEveryLocale) {
     std::vector<std::string> opened = opened_paths();
     ASSERT_EQ(opened.size(), before_open + 1) << locale;
     std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
-    EXPECT_TRUE(at(ws, "mg", 325, 480)) << locale;
+    EXPECT_TRUE(pdf_word_at(ws, "mg", 325, 480)) << locale;
     EXPECT_NE(word(ws, "17.86"), nullptr) << locale;
     EXPECT_EQ(word(ws, "17,86"), nullptr) << locale;
-    EXPECT_TRUE(at(ws, "1/10", 245, 409)) << locale;
+    EXPECT_TRUE(pdf_word_at(ws, "1/10", 245, 409)) << locale;
     on_exit_prescrizione_clicked(nullptr, nullptr);
     pump();
     vdl::prescription_state_reset();
@@ -354,9 +347,9 @@ TEST_F(StampaCompostaTest, AProtectedArchivePrintsThePlainTexts) {
   std::vector<std::string> opened = opened_paths();
   ASSERT_EQ(opened.size(), before + 1);
   std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
-  EXPECT_TRUE(at(ws, "Dott.", 345, 665));
+  EXPECT_TRUE(pdf_word_at(ws, "Dott.", 345, 665));
   EXPECT_NE(word(ws, "Verdi"), nullptr);
-  EXPECT_TRUE(at(ws, "COD.E77", 345, 695));
+  EXPECT_TRUE(pdf_word_at(ws, "COD.E77", 345, 695));
 
   std::string pdf = env->root() + "/ssn.pdf";
   testing::internal::CaptureStdout();
@@ -382,14 +375,14 @@ TEST_F(StampaCompostaTest, ThePilotPageCarriesTheDoseOfTheComposition) {
   std::vector<std::string> opened = opened_paths();
   ASSERT_EQ(opened.size(), before + 1);
   std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
-  EXPECT_TRUE(at(ws, "10.00", 130, 434));
+  EXPECT_TRUE(pdf_word_at(ws, "10.00", 130, 434));
   EXPECT_NE(word(ws, "35.71"), nullptr);
-  EXPECT_TRUE(at(ws, "2", 190, 452));
-  EXPECT_TRUE(at(ws, "RSS01", 150, 326));
-  EXPECT_TRUE(at(ws, "61", 447, 327));
-  EXPECT_TRUE(at(ws, "Anna", 88, 212));
-  EXPECT_TRUE(at(ws, "Verdi", 335, 212));
-  EXPECT_TRUE(at(ws, "x", 83, 487));  // by mouth
+  EXPECT_TRUE(pdf_word_at(ws, "2", 190, 452));
+  EXPECT_TRUE(pdf_word_at(ws, "RSS01", 150, 326));
+  EXPECT_TRUE(pdf_word_at(ws, "61", 447, 327));
+  EXPECT_TRUE(pdf_word_at(ws, "Anna", 88, 212));
+  EXPECT_TRUE(pdf_word_at(ws, "Verdi", 335, 212));
+  EXPECT_TRUE(pdf_word_at(ws, "x", 83, 487));  // by mouth
   EXPECT_EQ(word(ws, "BNC02"), nullptr);
 }
 

@@ -253,12 +253,7 @@ TEST_F(StampaRicettaTest, TheGalenicPdfCarriesTheWindowTexts) {
   auto opened = opened_paths();
   ASSERT_EQ(opened.size(), 1u);
   auto ws = pdf_words(env->root() + "/png/" + opened[0].substr(7));
-  auto at = [&](const char* t, double x, double y) {
-    bool found = false;
-    for (const auto& w : ws)
-      if (w.text == t && std::abs(w.x_min - x) < 0.3 && std::abs(w.y_min - (y - 9.05)) < 0.3) found = true;
-    EXPECT_TRUE(found) << t;
-  };
+  auto at = [&](const char* t, double x, double y) { EXPECT_TRUE(pdf_word_at(ws, t, x, y)) << t; };
   at("05/03/26", 100, 664);
   at("04/04/26", 75, 765);
   at("Tre", 60, 575);
