@@ -72,8 +72,12 @@ size_t vdl_list_rows(GtkWidget* view);
 const vdl::Record* vdl_list_record(GtkWidget* view, long index);
 // Every row one line of fixed height: the view takes the row height from the
 // first row instead of measuring every row after a reload; the text column
-// fills the width, a text too long for it ends in an ellipsis.
+// fills the width, a text too long for it ends in an ellipsis, and the
+// pointer resting on such a row shows its whole text as a tooltip.
 void vdl_list_fixed_height(GtkWidget* view);
+// The whole text of row `row` when the text column shows it cut (the view
+// must be laid out); "" when it shows whole or there is no such row.
+std::string vdl_list_cut_text(GtkWidget* view, long row);
 
 // List-view globals shared by every window.
 extern gchar pixmap_file[200];

@@ -787,6 +787,34 @@ TEST_F(ShellTest, AtItsRequestedSizeTheMainWindowShowsAllNineIcons) {
   EXPECT_GT(rect(0).height, one_line) << "the long caption wraps onto more lines";
 }
 
+// At 800 x 600 (a small screen, or the window not maximised) the whole
+// window is in sight: the bottom row with the clock and the padlock ends
+// inside it instead of being cut off below the window's edge.
+TEST_F(ShellTest, AtItsRequestedSizeTheClockRowIsInsideTheWindow) {
+  apri_deskbase_principale();
+  gtk_window_unmaximize(GTK_WINDOW(deskbase));
+  gtk_window_resize(GTK_WINDOW(deskbase), 800, 600);
+  for (int i = 0; i < 400 && gtk_widget_get_allocated_height(deskbase) != 600; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  int minimum = 0;
+  gtk_widget_get_preferred_height(deskbase, &minimum, nullptr);
+  EXPECT_LE(minimum, 600);
+  ASSERT_EQ(gtk_widget_get_allocated_height(deskbase), 600);
+  for (const char* name : {"orologio", "image_protect", "frame2"}) {
+    GtkWidget* w = W(deskbase, name);
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(w, deskbase, 0, 0, &x, &y)) << name;
+    EXPECT_GE(y, 0) << name;
+    EXPECT_LE(y + gtk_widget_get_allocated_height(w), 600) << name;
+  }
+  // The banner is drawn at the height that leaves room for that row.
+  GdkPixbuf* banner = gtk_image_get_pixbuf(GTK_IMAGE(W(deskbase, "Image_desk")));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_height(banner), 120);
+}
+
 }  // namespace
 
 namespace {
