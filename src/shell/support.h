@@ -35,6 +35,12 @@ std::string text_from(GtkWidget* widget, const gchar* entry_name);
 // container holding an entry.
 const char* testo_combo_entry(GtkWidget* widget);
 
+// Moves the window to (x, y) on the screen, or up and left as far as it
+// needs to show whole (title bar included) within the usable area of that
+// screen: the same place on a large screen, the bottom buttons in sight on a
+// small one.
+void vdl_move_within_screen(GtkWidget* window, int x, int y);
+
 // Message box: a new non-modal "Messaggio" window with a beep.
 void messaggio(const gchar* text);
 GtkWidget* create_mex();

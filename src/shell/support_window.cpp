@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -255,6 +256,26 @@ void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
   add_columns(tv, title, 28, false);
   if (arc_list) g_object_unref(arc_list);
   arc_list = new_store(tv);  // the program keeps its own reference too
+}
+
+void vdl_move_within_screen(GtkWidget* window, int x, int y) {
+  if (!window || !GTK_IS_WINDOW(window)) return;
+  // Room kept for the title bar a window manager puts above the window.
+  constexpr int kTitolo = 40;
+  GdkRectangle area{0, 0, 0, 0};
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  GtkRequisition size{0, 0};
+  gtk_widget_get_preferred_size(window, nullptr, &size);
+  int w = 0, h = 0;
+  gtk_window_get_default_size(GTK_WINDOW(window), &w, &h);
+  w = std::max(w, size.width);
+  h = std::max(h, size.height);
+  vdl::Posizione p = area.width > 0 && area.height > 0
+                         ? vdl::posizione_entro(x, y, w, h + kTitolo, area.x, area.y, area.width, area.height)
+                         : vdl::Posizione{x, y};
+  gtk_window_move(GTK_WINDOW(window), p.x, p.y);
 }
 
 void vdl_flush_events() {
