@@ -457,6 +457,20 @@ TEST_F(PrescrizioneTest, FullListSkipsNonAsciiNamesAndEachRowChoosesItsOwnPatien
   EXPECT_STREQ(Asp_Residenza.c_str(), "ASP 1");
 }
 
+// The patients' list of the plan page is narrow: a long name ends in an
+// ellipsis there, and the pointer on its row shows it whole.
+TEST_F(PrescrizioneTest, ALongPatientNameCutInTheListShowsWholeInItsTooltip) {
+  write_patients({"BONCOMPAGNI LUDOVISI DELLA ROVERE MARIA", "BRUNO VERDI"});
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  GtkWidget* view = W(win, "treeview3");
+  for (int i = 0; i < 10; ++i) pump();
+  ASSERT_EQ(rows_of(view), (std::vector<std::string>{"BONCOMPAGNI LUDOVISI DELLA ROVERE MARIA", "BRUNO VERDI"}));
+  EXPECT_TRUE(gtk_widget_get_has_tooltip(view));
+  EXPECT_EQ(vdl_list_cut_text(view, 0), "BONCOMPAGNI LUDOVISI DELLA ROVERE MARIA");
+  EXPECT_EQ(vdl_list_cut_text(view, 1), "");
+}
+
 TEST_F(PrescrizioneTest, SearchRowsKeepTheirRecordsAfterTheSearchFlagIsCleared) {
   write_patients({"ANNA BIANCHI", "DEROSSI ANNA", "MARCO VERDI", "ROSSI MARIO"});
   GtkWidget* win = open();
