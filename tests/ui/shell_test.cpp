@@ -362,6 +362,29 @@ TEST_F(ShellTest, IconViewLaysItemsOutVerticallyWithItsSpacing) {
   EXPECT_EQ(label_release, W(deskbase, "label_release"));
 }
 
+// The nine pictures are drawn at the size the icons show them (64 x 64):
+// none is scaled down from a larger picture, which blurs its lines.
+TEST_F(ShellTest, MenuPicturesAreShownAtTheSizeTheyAreDrawnAt) {
+  apri_deskbase_principale();
+  GtkTreeModel* model = GTK_TREE_MODEL(icon_list);
+  ASSERT_EQ(gtk_tree_model_iter_n_children(model, nullptr), 9);
+  GtkTreeIter it;
+  int i = 0;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it), ++i) {
+    GdkPixbuf* shown = nullptr;
+    gtk_tree_model_get(model, &it, 1, &shown, -1);
+    ASSERT_NE(shown, nullptr) << "icon " << i;
+    EXPECT_EQ(gdk_pixbuf_get_width(shown), 64) << "icon " << i;
+    EXPECT_EQ(gdk_pixbuf_get_height(shown), 64) << "icon " << i;
+    g_object_unref(shown);
+    const std::string file = "../img/menu/" + std::to_string(i) + ".png";
+    int w = 0, h = 0;
+    ASSERT_NE(gdk_pixbuf_get_file_info(file.c_str(), &w, &h), nullptr) << file;
+    EXPECT_EQ(w, 64) << file;
+    EXPECT_EQ(h, 64) << file;
+  }
+}
+
 TEST_F(ShellTest, MainWindowBackgroundColours) {
   apri_deskbase_principale();
   pump();
