@@ -111,6 +111,17 @@ TEST_F(CoordinateTest, AllFourTabsShowSideBySide) {
   }
 }
 
+// Every page heads its blue strip with a picture of one size.
+TEST_F(CoordinateTest, TheFourHeadingPicturesAreOfOneSize) {
+  GtkWidget* w = apri();
+  for (const char* img : {"image_testa1", "image_testa2", "image_testa3", "image_testa4"}) {
+    ASSERT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(w, img))), GTK_IMAGE_PIXBUF) << img;
+    GdkPixbuf* pb = gtk_image_get_pixbuf(GTK_IMAGE(W(w, img)));
+    EXPECT_EQ(gdk_pixbuf_get_width(pb), 64) << img;
+    EXPECT_EQ(gdk_pixbuf_get_height(pb), 64) << img;
+  }
+}
+
 TEST_F(CoordinateTest, WithNoFilesTheEntriesAreEmptyAndStepsStartFromZero) {
   GtkWidget* w = apri();
   for (const char* e : {"colonne", "linee", "colonne_testo", "linee_testo", "Data_c", "Data_l", "asse_x", "asse_y"})
