@@ -132,7 +132,11 @@ void installa_stile_compatto() {
       ".finestra-compatta { font-size: 9pt; }\n"
       ".finestra-compatta entry { min-height: 20px; padding-top: 1px; padding-bottom: 1px; }\n"
       ".finestra-compatta button { min-height: 20px; padding: 1px 4px; }\n"
-      ".finestra-compatta toolbar { padding: 0; }\n",
+      ".finestra-compatta toolbar { padding: 0; }\n"
+      // A read-only field shown on its event box's colour: the colour is the
+      // field's background, not a ring that looks like the keyboard focus.
+      ".finestra-compatta entry.campo-su-colore, .finestra-compatta entry.campo-su-colore:focus {"
+      " background: transparent; border-color: transparent; box-shadow: none; color: #ffffff; font-weight: bold; }\n",
       -1, nullptr);
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
