@@ -129,6 +129,27 @@ std::string text_of(GtkWidget* w) {
   return {};
 }
 
+std::vector<int> painted_at(GtkWidget* w, int x, int y) {
+  // A resize still queued is done first: a widget is drawn only once laid out.
+  pump();
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  if (x < 0) x += a.width;
+  if (y < 0) y += a.height;
+  if (x < 0 || y < 0 || x >= a.width || y >= a.height) return {};
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  gtk_widget_draw(w, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* px = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
+  std::vector<int> rgb = {px[2], px[1], px[0]};
+  cairo_surface_destroy(s);
+  return rgb;
+}
+
 std::vector<GtkWidget*> windows_titled(const char* title) {
   std::vector<GtkWidget*> out;
   GList* tops = gtk_window_list_toplevels();

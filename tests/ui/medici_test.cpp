@@ -27,29 +27,6 @@ const char* const kMg[] = {"v_nome", "v_cognome", "v_indirizzo", "v_citta",  "v_
 
 std::string doc(const std::string& nome, const std::string& cognome) { return record_of(doctor_fields(nome, cognome)); }
 
-// The colour a widget paints at (x, y) of itself (negative: counted from
-// its right or bottom edge), 0-255.
-std::vector<int> painted(GtkWidget* w, int x, int y) {
-  // A resize still queued is done first: a widget is drawn only once laid out.
-  vdl_test::pump();
-  GtkAllocation a;
-  gtk_widget_get_allocation(w, &a);
-  if (a.width < 2 || a.height < 2) return {};
-  if (x < 0) x += a.width;
-  if (y < 0) y += a.height;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  gtk_widget_draw(w, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  const unsigned char* px = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
-  std::vector<int> rgb = {px[2], px[1], px[0]};
-  cairo_surface_destroy(s);
-  return rgb;
-}
-
 class MediciTest : public UiTest {
  protected:
   void SetUp() override {
@@ -161,7 +138,7 @@ TEST_F(MediciTest, OpensWithItsPagesLabelsLimitsToolbarsAndColours) {
                           {"event_salva_medico", 1, 1, {54, 181, 164}},
                           {"event_salva_medico", -2, -2, {54, 181, 164}},
                           {"event_label_medico", 2, 2, {253, 255, 4}}};
-  for (const Pixel& p : pixels) EXPECT_EQ(painted(W(win, p.widget), p.x, p.y), p.rgb) << p.widget << " " << p.x;
+  for (const Pixel& p : pixels) EXPECT_EQ(painted_at(W(win, p.widget), p.x, p.y), p.rgb) << p.widget << " " << p.x;
   GtkTreeView* view = GTK_TREE_VIEW(W(win, "treeview1"));
   EXPECT_EQ(gtk_tree_view_get_model(view), GTK_TREE_MODEL(lista_medici));
   EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(view, 1)), "Medico");

@@ -630,25 +630,6 @@ TEST_F(PrescrizioneTest, APatientCodeOfSixteenCharactersShowsWhole) {
   EXPECT_TRUE(shows_whole(W(win, "pp_cod")));
 }
 
-// The colour widget `w` paints at (x, y) of itself, 0-255.
-std::vector<int> painted_at(GtkWidget* w, int x, int y) {
-  pump();
-  GtkAllocation a;
-  gtk_widget_get_allocation(w, &a);
-  if (x < 0 || y < 0 || x >= a.width || y >= a.height) return {};
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  gtk_widget_draw(w, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  const unsigned char* px = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
-  std::vector<int> rgb = {px[2], px[1], px[0]};
-  cairo_surface_destroy(s);
-  return rgb;
-}
-
 // The plan expiry is a read-only field on a blue strip: the blue is the
 // field's own background and its text is white, so the strip never reads
 // as the ring of the keyboard focus around a white box.
