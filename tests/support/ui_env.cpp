@@ -129,6 +129,14 @@ std::string text_of(GtkWidget* w) {
   return {};
 }
 
+GdkRGBA background_of(GtkWidget* w) {
+  GdkRGBA c{};
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_style_context_get_background_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &c);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return c;
+}
+
 std::vector<int> painted_at(GtkWidget* w, int x, int y) {
   // A resize still queued is done first: a widget is drawn only once laid out.
   pump();

@@ -45,6 +45,9 @@ void set_text(GtkWidget* entry, const char* text);
 std::string text_of(GtkWidget* entry_or_label);
 // Every toplevel window currently shown whose title is `title`.
 std::vector<GtkWidget*> windows_titled(const char* title);
+// The background colour the widget's style gives its normal state (the one
+// `setcolor` changes).
+GdkRGBA background_of(GtkWidget* w);
 // The colour widget `w` paints at (x, y) of itself (negative: counted from
 // its right or bottom edge), 0-255, once its pending layout is done; empty
 // for a point outside it.

@@ -59,16 +59,8 @@ class ConverterTest : public UiTest {
   }
 };
 
-GdkRGBA sfondo(GtkWidget* w) {
-  GdkRGBA c{};
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_style_context_get_background_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &c);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  return c;
-}
-
 void expect_colour(GtkWidget* w, int r, int g, int b) {
-  GdkRGBA c = sfondo(w);
+  GdkRGBA c = background_of(w);
   EXPECT_NEAR(c.red * 255, r, 0.5) << gtk_buildable_get_name(GTK_BUILDABLE(w));
   EXPECT_NEAR(c.green * 255, g, 0.5) << gtk_buildable_get_name(GTK_BUILDABLE(w));
   EXPECT_NEAR(c.blue * 255, b, 0.5) << gtk_buildable_get_name(GTK_BUILDABLE(w));

@@ -21,14 +21,6 @@ std::string campi(const std::string& a, const std::string& b) {
   return out;
 }
 
-GdkRGBA sfondo(GtkWidget* w) {
-  GdkRGBA c{};
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_style_context_get_background_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &c);
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  return c;
-}
-
 class CoordinateTest : public UiTest {
  protected:
   GtkWidget* apri() {
@@ -78,13 +70,13 @@ TEST_F(CoordinateTest, TheWindowAndItsFourPages) {
   for (const char* b : {"def_coord_btt", "def_coord_txt", "def_coord_data", "asp_def"})
     EXPECT_STREQ(gtk_widget_get_tooltip_text(W(w, b)), "Valori di default") << b;
   for (const char* e : {"event_timbro", "event_testo", "eventbox27", "event_ambulanza"}) {
-    GdkRGBA c = sfondo(W(w, e));
+    GdkRGBA c = background_of(W(w, e));
     EXPECT_NEAR(c.red, 0, 1e-3) << e;
     EXPECT_NEAR(c.green, 115 / 255.0, 1e-3) << e;
     EXPECT_NEAR(c.blue, 229 / 255.0, 1e-3) << e;
   }
   for (const char* e : {"eventbox_coordinate", "eventbox6", "eventbox26", "event_testo2", "eventbox28", "eventb_asp"}) {
-    GdkRGBA c = sfondo(W(w, e));
+    GdkRGBA c = background_of(W(w, e));
     EXPECT_NEAR(c.red + c.green + c.blue, 3, 1e-3) << e;
   }
   // The pictures are found (the lamp too).

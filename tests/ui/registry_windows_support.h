@@ -18,10 +18,7 @@ namespace vdl_test {
 
 // Background colour of a widget (the value `setcolor` put there), 0-255.
 inline std::vector<int> background(GtkWidget* w) {
-  GdkRGBA got;
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_style_context_get_background_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &got);
-  G_GNUC_END_IGNORE_DEPRECATIONS
+  const GdkRGBA got = background_of(w);
   return {static_cast<int>(got.red * 255 + 0.5), static_cast<int>(got.green * 255 + 0.5),
           static_cast<int>(got.blue * 255 + 0.5)};
 }
