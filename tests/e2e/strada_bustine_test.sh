@@ -12,7 +12,8 @@
 #   saved;
 #   each entry found again in the register by a search, reopened, its SSN form
 #   and galenic page printed again: the same patient, doctor, substance,
-#   total, excipient, form, posology, route and dates, at the same places.
+#   total, excipient, form, posology, route and dates, at the same places;
+#   the register file itself holds both entries field by field.
 set -u
 bin=$1 img=$2 wm_delete=$3 bindir=$4
 run=strada_bustine
@@ -405,6 +406,27 @@ consenso_di "$consenso_d" Aosta Torino "Via Po 8" "011 0000006" ANNA VERDI
 pdf_lacks "$consenso_d" LUIGI Palermo Messina Etnea
 for f in "$ssn_d" "$galenica_d" "$piano_d" "$nonssn_d" "$pg1_d" "$pg2_d" "$consenso_d"; do pdf_fonts_pinned "$f"; done
 salva capsule 2040
+
+# The register as written (plain: protection is off), in patient order: her
+# capsules first, then his sachets, each field as the window held it.
+registro_ha() {  # RECORD TEXT...: the thirteen fields of that record
+  local r=$1 i=0 off
+  shift
+  for off in 0 60 120 180 480 540 600 660 720 780 840 900 960; do
+    local w=60
+    [ $off = 180 ] && w=300
+    local campo
+    campo=$(dd if="$dati/registro.bin" bs=1 skip=$((r * 1020 + off)) count=$w 2>/dev/null | tr -d '\0')
+    [ "$campo" = "$1" ] || fail "register entry $r, field $i: \"$campo\", expected \"$1\""
+    shift
+    i=$((i + 1))
+  done
+}
+registro_ha 0 "ANNA VERDI Cod. VRDNNA75D45L219K" "ASP Torino" "Via Po 8" "Cannabis FM2 (THC 6% - CBD 8%)" 6.00 \
+  "Olio di oliva - Unita posologiche 60.00" "Capsule decarbossilate" Nessuno "1 capsula 2 volte al giorno" orale \
+  15/03/26 Uno 15/03/26
+registro_ha 1 "LUIGI ROSSI Cod. RSSLGU65C12F158Z" "ASP Messina" "Via Etnea 20" "Cannabis Bedrocan (THC 22%)" 60.00 \
+  "Nessuno - Unita posologiche 20" Cartine Nessuno "2 cartine 3 volte al giorno" orale 15/03/26 Uno 15/03/26
 
 # --- The register: each entry searched, reopened, printed again ----------------
 # riapri QUERY NAME: the register's first entry found by QUERY reopened; its
