@@ -67,9 +67,9 @@ void aggiorna_sostanze_ricetta();
 
 // What closing the prescription window does to the state: Cerca_in_ricetta 0,
 // Salva_prescrizione 1, the composition emptied, its excipient (name and
-// Global_ecp) included (ricetta.forma and .via kept), and the references into the window's entries
-// (TEXT_ALTRO ... TEXT_DATA_PRESCRIZIONE, Regione) unset, since the entries go
-// with the window.
+// Global_ecp) included (ricetta.forma and .via kept), and the references into
+// the window's entries (TEXT_ALTRO ... TEXT_DATA_PRESCRIZIONE, Regione) unset,
+// since the entries go with the window.
 void reset_composizione_alla_chiusura();
 
 // The state part of "Cancella": the counters and flags of the composition to
