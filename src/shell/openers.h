@@ -6,6 +6,9 @@
 
 // composer/
 void prescrizione();
+// Builds the next prescription window while the program is idle, so that
+// opening it is quick; the main window asks for it once shown.
+void prepara_prescrizione();
 // register/
 void apri_registro_prescrizioni();  // icon 1 and its menu entry
 void on_archivio_prescrizioni1_activate(GtkMenuItem* item, gpointer data);

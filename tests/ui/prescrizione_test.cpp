@@ -11,6 +11,7 @@
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "registries/medici_file.h"
+#include "shell/deskbase.h"
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -713,6 +714,68 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   EXPECT_TRUE(active("checkbutton_disturbi"));
   // The form copy is left alone: the register's reopening sets it before opening.
   EXPECT_STREQ(Global_ff.c_str(), "Cartine");
+}
+
+// The hidden prescription windows (built ahead, never shown).
+std::vector<GtkWidget*> hidden_prescription_windows() {
+  std::vector<GtkWidget*> out;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(l->data)), "Prescrizione") == 0 &&
+        !gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      out.push_back(GTK_WIDGET(l->data));
+  g_list_free(tops);
+  return out;
+}
+
+// With the main window shown, the next prescription window is built while the
+// program waits; it opens as a new one would, and never shows before.
+TEST_F(PrescrizioneTest, AWindowBuiltAheadOpensAsANewOne) {
+  write_patients({"ANNA BIANCHI", "BRUNO VERDI", "CARLO NERI"});
+  EXPECT_TRUE(hidden_prescription_windows().empty());
+  apri_deskbase_principale();
+  pump();
+  std::vector<GtkWidget*> ahead = hidden_prescription_windows();
+  ASSERT_EQ(ahead.size(), 1u);
+  EXPECT_FALSE(gtk_widget_get_realized(ahead[0]));
+  EXPECT_EQ(Prescrizione, nullptr);
+  EXPECT_EQ(PRESCRIZIONE_OPEN, 0);
+
+  GtkWidget* win = open();
+  ASSERT_EQ(win, ahead[0]);
+  EXPECT_TRUE(gtk_widget_get_visible(win));
+  // None is built while one is open.
+  EXPECT_TRUE(hidden_prescription_windows().empty());
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(win), &width, &height);
+  EXPECT_EQ(width, 1101);
+  EXPECT_EQ(height, 721);
+  for (const char* e : {"entry_data_sys", "entry_data_sys2", "entry_data_prescrizione", "pp_data_init"})
+    EXPECT_EQ(text_of(W(win, e)), "15/03/26") << e;
+  EXPECT_EQ(text_of(W(win, "entry_scadenza")), "15/4/26");
+  EXPECT_EQ(combo_text(W(win, "combo_metodi")), "Sifap");
+  EXPECT_TRUE(active("check_olio"));
+  EXPECT_EQ(rows_of(W(win, "treeview3")), (std::vector<std::string>{"ANNA BIANCHI", "BRUNO VERDI", "CARLO NERI"}));
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C0");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "entry_pres_search"));
+
+  // Closed, it is forgotten, and the next one is built ahead.
+  on_exit_prescrizione_clicked(nullptr, nullptr);
+  pump();
+  EXPECT_EQ(Prescrizione, nullptr);
+  EXPECT_EQ(PRESCRIZIONE_OPEN, 0);
+  ahead = hidden_prescription_windows();
+  ASSERT_EQ(ahead.size(), 1u);
+  EXPECT_NE(ahead[0], win);
+
+  // A window built ahead and destroyed (every window closed) is not used.
+  gtk_widget_destroy(ahead[0]);
+  pump();
+  EXPECT_TRUE(hidden_prescription_windows().empty());
+  win = open();
+  ASSERT_NE(win, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(win));
+  EXPECT_EQ(rows_of(W(win, "treeview3")).size(), 3u);
 }
 
 // Every way of closing: the windows that act on the prescription window go
