@@ -81,6 +81,12 @@ void focus_ricerca() {
 }
 
 void on_archivio_destroy(GtkWidget*, gpointer) {
+  // The rows go with the browser: kept, they were freed by the next opening,
+  // which waited for them.
+  if (arc_list) {
+    g_object_unref(arc_list);
+    arc_list = nullptr;
+  }
   REGISTRO_OPEN = 0;
   Ricerca_arc = 0;
   Registro_selezionato = -1;

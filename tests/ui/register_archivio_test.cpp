@@ -10,6 +10,7 @@
 #include "register/registro_file.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
+#include "shell/support.h"
 #include "shell/windows.h"
 #include "support/ui_env.h"
 #include "support/ui_lists.h"
@@ -352,6 +353,25 @@ TEST_F(ArchivioTest, SecondOpeningFromMenuAndIconIsRefused) {
   pump();
   EXPECT_EQ(REGISTRO_OPEN, 0);
   EXPECT_NE(apri(), nullptr);
+}
+
+// The rows go with the browser; opened again it lists the register as it
+// is then.
+TEST_F(ArchivioTest, ClosingLetsTheRowsGoAndTheNextOpeningReadsTheFileAgain) {
+  env->write("registro.bin", corrente(kMario) + corrente(kAnna));
+  ASSERT_NE(apri(), nullptr);
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna}));
+  on_uscita_arc_clicked(nullptr, nullptr);
+  pump();
+  EXPECT_EQ(archivio, nullptr);
+  EXPECT_EQ(arc_list, nullptr);
+  env->write("registro.bin", corrente(kMario) + corrente(kAnna) + corrente(kLuca));
+  ASSERT_NE(apri(), nullptr);
+  ASSERT_NE(arc_list, nullptr);
+  EXPECT_EQ(gtk_tree_view_get_model(GTK_TREE_VIEW(view())), GTK_TREE_MODEL(arc_list));
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna, kLuca}));
+  select(2);
+  EXPECT_EQ(details(), fields_of(kLuca));
 }
 
 TEST_F(ArchivioTest, FieldThatIsNotUtf8ShowsWithoutACritical) {
