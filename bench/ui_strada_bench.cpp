@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <set>
@@ -310,15 +311,24 @@ gboolean listen_to_draw(GSignalInvocationHint*, guint, const GValue* values, gpo
   return TRUE;
 }
 
+// The processor time of this process, in seconds: less moved by the other
+// programs of a busy machine than the time on the clock.
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // Calls `open` and runs the main loop until every window it showed has been
 // drawn once; returns the seconds taken (-1: no window, or one never drawn)
-// and the windows shown.
-double open_drawn(const std::function<void()>& open, std::vector<GtkWidget*>* windows) {
+// and the windows shown; `cpu` gets the processor time of the opening.
+double open_drawn(const std::function<void()>& open, std::vector<GtkWidget*>* windows, double* cpu = nullptr) {
   std::set<GtkWidget*> before = shown_toplevels(), drawn;
   g_drawn = &drawn;
   guint signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
   gulong hook = g_signal_add_emission_hook(signal, 0, listen_to_draw, nullptr, nullptr);
   auto start = Clock::now();
+  const double cpu_start = cpu_seconds();
   open();
   std::vector<GtkWidget*> fresh;
   for (GtkWidget* w : shown_toplevels())
@@ -333,6 +343,7 @@ double open_drawn(const std::function<void()>& open, std::vector<GtkWidget*>* wi
     if (!gtk_events_pending() && !all_drawn()) g_usleep(100);
   }
   double t = vdl_bench::seconds_since(start);
+  if (cpu) *cpu = cpu_seconds() - cpu_start;
   g_signal_remove_emission_hook(signal, hook);
   g_drawn = nullptr;
   if (fresh.empty() || !all_drawn()) {
@@ -464,7 +475,7 @@ void Openings(benchmark::State& state) {
   Tree tree;
   if (!tree.ok()) return state.SkipWithError("no working tree");
   std::vector<Opening> list = openings();
-  std::map<std::string, double> sum, worst, first;
+  std::map<std::string, double> sum, worst, first, cpu_sum;
   double bare_sum = 0, bare_worst = 0;
   // Manual time: only the openings count, so the loop's clock is not paused.
   std::string error;
@@ -477,7 +488,8 @@ void Openings(benchmark::State& state) {
       std::vector<GtkWidget*> windows;
       if (o.prepare) o.prepare();
       if (o.pause) pause_of_the_doctor();
-      double t = open_drawn(o.open, &windows);
+      double cpu = 0;
+      double t = open_drawn(o.open, &windows, &cpu);
       if (t < 0) {
         error = std::string(o.name) + " showed no window or was never drawn";
         break;
@@ -486,6 +498,7 @@ void Openings(benchmark::State& state) {
       sum[o.name] += t;
       worst[o.name] = std::max(worst[o.name], t);
       if (!first.count(o.name)) first[o.name] = t;
+      cpu_sum[o.name] += cpu;
       if (o.stays)
         kept.insert(kept.end(), windows.begin(), windows.end());
       else
@@ -521,6 +534,7 @@ void Openings(benchmark::State& state) {
     state.counters[name + "_ms"] = benchmark::Counter(s * 1000 / n);
     state.counters[name + "_max_ms"] = benchmark::Counter(worst[name] * 1000);
     state.counters[name + "_first_ms"] = benchmark::Counter(first[name] * 1000);
+    state.counters[name + "_cpu_ms"] = benchmark::Counter(cpu_sum[name] * 1000 / n);
     slowest = std::max(slowest, worst[name]);
   }
   state.counters["bare_window_ms"] = benchmark::Counter(bare_sum * 1000 / n);
