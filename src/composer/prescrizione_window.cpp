@@ -148,35 +148,15 @@ void installa_stile_compatto() {
   g_object_unref(css);
 }
 
-// The next prescription window, built while the program waits for the user
-// (after the main window shows, and after each prescription window closes):
-// building the description and working out the styles and sizes of its four
-// pages is most of an opening. Hidden and never realized, nothing of it shows
-// until `prescrizione()` takes it; every handler of the description is
-// connected by then, none runs before.
-GtkWidget* g_riserva = nullptr;
-guint g_riserva_attesa = 0;
-
-gboolean costruisci_riserva(gpointer) {
-  g_riserva_attesa = 0;
-  // One window at a time: the next is built once this one closes.
-  if (g_riserva || PRESCRIZIONE_OPEN) return G_SOURCE_REMOVE;
+// The next prescription window, built ahead (after the main window shows,
+// and after each prescription window closes): building the description and
+// working out the styles and sizes of its four pages is most of an opening.
+GtkWidget* crea_prescrizione_compatta() {
   installa_stile_compatto();
-  GtkWidget* w = create_Prescrizione();
-  if (!w) return G_SOURCE_REMOVE;
-  GtkRequisition minima, naturale;
-  gtk_widget_get_preferred_size(w, &minima, &naturale);
-  g_riserva = w;
-  vdl_clear_on_destroy(w, &g_riserva);
-  return G_SOURCE_REMOVE;
+  return create_Prescrizione();
 }
 
-// The window built ahead if there is one, else a new one.
-GtkWidget* nuova_finestra_prescrizione() {
-  GtkWidget* w = g_riserva;
-  g_riserva = nullptr;
-  return w ? w : create_Prescrizione();
-}
+VdlFinestraAnticipata g_prossima{crea_prescrizione_compatta, &PRESCRIZIONE_OPEN};
 
 void on_prescrizione_destroy(GtkWidget* widget, gpointer) {
   if (Prescrizione == widget) {
@@ -421,10 +401,7 @@ void load_sostanze2(GtkWidget* view) {
   vdl_list_fill(view, lista2, rows, std::move(records));
 }
 
-void prepara_prescrizione() {
-  if (g_riserva || g_riserva_attesa) return;
-  g_riserva_attesa = g_idle_add_full(G_PRIORITY_LOW, costruisci_riserva, nullptr, nullptr);
-}
+void prepara_prescrizione() { vdl_prepara_in_anticipo(g_prossima); }
 
 void prescrizione() {
   if (PRESCRIZIONE_OPEN) {
@@ -440,7 +417,7 @@ void prescrizione() {
   DATA_PRIMA_PRESCRIZIONE = oggi;
 
   installa_stile_compatto();
-  Prescrizione = nuova_finestra_prescrizione();
+  Prescrizione = vdl_prendi_anticipata(g_prossima);
   if (!Prescrizione) {
     PRESCRIZIONE_OPEN = 0;
     return;

@@ -67,6 +67,7 @@ void apri_deskbase_principale() {
   gtk_widget_show(deskbase);
   gtk_window_maximize(GTK_WINDOW(deskbase));
   prepara_prescrizione();
+  prepara_registro_prescrizioni();
   setTime(deskbase);
   guint timer = g_timeout_add(1000, clock_tick, deskbase);
   // The clock runs for the life of the window (closing it ends the program;

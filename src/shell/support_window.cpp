@@ -257,6 +257,34 @@ void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
   arc_list = new_store(tv);  // the program keeps its own reference too
 }
 
+namespace {
+
+gboolean costruisci_in_anticipo(gpointer data) {
+  auto* f = static_cast<VdlFinestraAnticipata*>(data);
+  f->attesa = 0;
+  if (f->pronta || (f->aperta && *f->aperta)) return G_SOURCE_REMOVE;
+  GtkWidget* w = f->crea();
+  if (!w) return G_SOURCE_REMOVE;
+  GtkRequisition minima, naturale;
+  gtk_widget_get_preferred_size(w, &minima, &naturale);
+  f->pronta = w;
+  vdl_clear_on_destroy(w, &f->pronta);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void vdl_prepara_in_anticipo(VdlFinestraAnticipata& f) {
+  if (f.pronta || f.attesa || !f.crea) return;
+  f.attesa = g_idle_add_full(G_PRIORITY_LOW, costruisci_in_anticipo, &f, nullptr);
+}
+
+GtkWidget* vdl_prendi_anticipata(VdlFinestraAnticipata& f) {
+  GtkWidget* w = f.pronta;
+  f.pronta = nullptr;
+  return w ? w : (f.crea ? f.crea() : nullptr);
+}
+
 void vdl_flush_events() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }

@@ -374,6 +374,35 @@ TEST_F(ArchivioTest, ClosingLetsTheRowsGoAndTheNextOpeningReadsTheFileAgain) {
   EXPECT_EQ(details(), fields_of(kLuca));
 }
 
+// With the main window shown, the next browser is built while the program
+// waits; it lists the register as it is when opened.
+TEST_F(ArchivioTest, ABrowserBuiltAheadListsTheRegisterOfItsOpening) {
+  env->write("registro.bin", corrente(kMario));
+  apri_deskbase_principale();
+  pump();
+  std::vector<GtkWidget*> ahead = hidden_windows_titled("Registro prescrizioni");
+  ASSERT_EQ(ahead.size(), 1u);
+  EXPECT_EQ(archivio, nullptr);
+  env->write("registro.bin", corrente(kMario) + corrente(kAnna));
+  ASSERT_EQ(apri(), ahead[0]);
+  EXPECT_TRUE(gtk_widget_get_visible(archivio));
+  EXPECT_TRUE(hidden_windows_titled("Registro prescrizioni").empty());
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna}));
+  EXPECT_EQ(details(), fields_of(kMario));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(archivio)), W(archivio, "ricerca_arc"));
+  // Closed, the next one is built ahead; one destroyed unused is not taken.
+  on_uscita_arc_clicked(nullptr, nullptr);
+  pump();
+  ahead = hidden_windows_titled("Registro prescrizioni");
+  ASSERT_EQ(ahead.size(), 1u);
+  gtk_widget_destroy(ahead[0]);
+  pump();
+  GtkWidget* win = apri();
+  ASSERT_NE(win, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(win));
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna}));
+}
+
 TEST_F(ArchivioTest, FieldThatIsNotUtf8ShowsWithoutACritical) {
   std::string r = corrente("Ren\xe9 Dupont Cod. 3");
   env->write("registro.bin", r);
