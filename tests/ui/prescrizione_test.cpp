@@ -782,7 +782,11 @@ TEST_F(PrescrizioneTest, AWindowBuiltAheadOpensAsANewOne) {
   write_patients({"ANNA BIANCHI", "BRUNO VERDI", "CARLO NERI"});
   EXPECT_TRUE(hidden_prescription_windows().empty());
   apri_deskbase_principale();
-  pump();
+  // Built once the main window has been drawn.
+  for (int i = 0; i < 2000 && hidden_windows_titled("Prescrizione").empty(); ++i) {
+    pump();
+    g_usleep(1000);
+  }
   std::vector<GtkWidget*> ahead = hidden_prescription_windows();
   ASSERT_EQ(ahead.size(), 1u);
   EXPECT_EQ(Prescrizione, nullptr);

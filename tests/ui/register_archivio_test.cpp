@@ -379,7 +379,11 @@ TEST_F(ArchivioTest, ClosingLetsTheRowsGoAndTheNextOpeningReadsTheFileAgain) {
 TEST_F(ArchivioTest, ABrowserBuiltAheadListsTheRegisterOfItsOpening) {
   env->write("registro.bin", corrente(kMario));
   apri_deskbase_principale();
-  pump();
+  // Built once the main window has been drawn.
+  for (int i = 0; i < 2000 && hidden_windows_titled("Registro prescrizioni").empty(); ++i) {
+    pump();
+    g_usleep(1000);
+  }
   std::vector<GtkWidget*> ahead = hidden_windows_titled("Registro prescrizioni");
   ASSERT_EQ(ahead.size(), 1u);
   EXPECT_EQ(archivio, nullptr);
