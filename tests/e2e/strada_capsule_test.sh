@@ -6,11 +6,18 @@
 #   an oil extract for MARIA ROSSI with its first pilot-programme page and its
 #   informed consent printed;
 #   then, in a new window, openable capsules for LUIGI ROSSI: the non-SSN
-#   page, both pilot-programme pages and the informed consent (its window
-#   opened again, now for him), each read back (texts, places, fonts): his
-#   code, age, sex, health authority, town, address and telephone, the
-#   doctor, the substance, the number of capsules, the posology and the
-#   dates, and nothing of the oil extract or of her.
+#   page, the galenic page, the therapeutic plan on the model chosen through
+#   the menu, the SSN form through the print dialog's "Print to File", both
+#   pilot-programme pages (the second with its optional fields filled in) and
+#   the informed consent, opened from the prescription window and from the
+#   patients window; each read back (texts, places, fonts): his code, age,
+#   sex, health authority, town, address and telephone, the doctor, the
+#   substance, the number of capsules and their grams, the posology, the
+#   route, the dates and the marks, and nothing of the oil extract or of her;
+#   saved (the register entry checked field by field), found again in the
+#   register by a search, reopened, the SSN form and the galenic page printed
+#   again: the same words at the same places, the grams of a capsule written
+#   as the register gives them back.
 set -u
 bin=$1 img=$2 wm_delete=$3 bindir=$4
 run=strada_capsule
@@ -127,8 +134,7 @@ shot "$pr" olio_composto
 keys ctrl+Next
 sleep 0.5
 click "$pr" 965 450  # "Stampa PRG PL"
-wait_opened 1
-pg1_olio=$(opened 1)
+next_opened pg1_olio
 keys ctrl+Prior ctrl+Prior
 sleep 0.5
 click "$pr" 720 685  # "Consenso"
@@ -139,8 +145,7 @@ type_text Palermo  # "Nato a" has the focus
 click "$cons" 480 192  # "Tl. Emergenza"
 type_text "333 0000009"
 click "$cons" 130 715  # "Stampa"
-wait_opened 2
-consenso_olio=$(opened 2)
+next_opened consenso_olio
 click "$cons" 45 715  # "Uscita"
 gone "Consenso Informato" || fail "the consent window did not close"
 focus "$pr"
@@ -150,6 +155,7 @@ bottone $B_USCITA
 gone Prescrizione || fail "the oil window did not close"
 
 # --- Openable capsules for LUIGI ROSSI, in a new window ----------------------
+B_SALVA=558 B_SSN=637 B_PT=716 B_PRESCR=795
 focus "$main"
 keys ctrl+n
 pr=$(window Prescrizione) || fail "Ctrl+N opened no second prescription window"
@@ -180,20 +186,56 @@ type_text 3
 sleep 0.3
 shot "$pr" capsule_composte
 bottone $B_NONSSN
-wait_opened 3
-nonssn=$(opened 3)
+next_opened nonssn
+bottone $B_PRESCR
+next_opened galenica
+
+# The plan on the other model, chosen through Impostazioni > Seleziona
+# Modello Piano Terapeutico while the window is open.
+focus "$main"
+keys alt+i
+sleep 0.3
+keys Down Down Return
+modello=$(window Selezione) || fail "no plan-model window"
+focus "$modello"
+keys Down
+shot "$modello" modello_piano
+click "$modello" -71 -30  # "Uscita"
+gone Selezione || fail "the plan-model window did not close"
+[ "$(tr -d '\0' <"$dati/mod_pt.bin")" = pt_morvento.png ] || fail "mod_pt.bin: $(tr -d '\0' <"$dati/mod_pt.bin")"
+focus "$pr"
+bottone $B_PT
+next_opened piano
+ssn_to_file "$pr" $B_SSN prima
+ssn1="$root/ssn_prima.pdf"
+
 keys ctrl+Next
 sleep 0.5
 shot "$pr" capsule_pilota_pg1
 click "$pr" 965 450
-wait_opened 4
-pg1=$(opened 4)
+next_opened pg1
 keys ctrl+Next
 sleep 0.5
+# The optional fields of the second page: the earlier therapy and its side
+# effects, another one named, the product, posology and last intake of the
+# earlier cannabis treatment, its length and outcome, the doctor's remarks.
+click "$pr" 25 165  # "... ha provocato effetti indesiderati non tollerabili"
+click "$pr" 600 223  # "Specificare altro"
+type_text "Pregabalin sospeso"
+click "$pr" 370 278  # "Prodotto"
+type_text Bedrolite
+click "$pr" 370 304  # "Posologia"
+type_text "0,1 g die"
+click "$pr" 318 336  # "Data Ultima assunzione di cannabis"
+type_text 01/03/26
+click "$pr" 166 384  # "Tra 6 e 12 mesi"
+click "$pr" 25 407  # "Sintomatologia migliorata"
+click "$pr" 305 483  # "Osservazioni"
+type_text "Dolore ridotto di notte"
+sleep 0.3
 shot "$pr" capsule_pilota_pg2
 click "$pr" 111 620  # "Stampa Prg Pilota"
-wait_opened 5
-pg2=$(opened 5)
+next_opened pg2
 keys ctrl+Prior ctrl+Prior ctrl+Prior
 sleep 0.5
 click "$pr" 720 685
@@ -202,29 +244,38 @@ shot "$cons" consenso_capsule
 focus "$cons"
 type_text Messina
 click "$cons" 130 715
-wait_opened 6
-consenso=$(opened 6)
+next_opened consenso
+click "$cons" 45 715
+gone "Consenso Informato" || fail "the second consent window did not close"
 
-# at FILE X Y WORD...: each WORD is drawn with its text starting at X on the
-# baseline Y (the word's box spans the baseline; half a point of slack).
-# (Numbers in the C locale: the documents write them with a point.)
-at() {
-  local f=$1 x=$2 y=$3 w
-  shift 3
-  for w in "$@"; do
-    pdftotext -bbox "$f" - 2>/dev/null | LC_ALL=C awk -v w="$w" -v x="$x" -v y="$y" '
-      /<word / {
-        t = $0; sub(/.*">/, "", t); sub(/<\/word>.*/, "", t)
-        gsub(/&amp;/, "\\&", t)
-        match($0, /xMin="[0-9.]+"/); x0 = substr($0, RSTART + 6, RLENGTH - 7)
-        match($0, /yMin="[0-9.]+"/); y0 = substr($0, RSTART + 6, RLENGTH - 7)
-        match($0, /yMax="[0-9.]+"/); y1 = substr($0, RSTART + 6, RLENGTH - 7)
-        if (t == w && (x < -999 || (x0 > x - 0.6 && x0 < x + 0.6)) && y0 < y && y1 > y) found = 1
-      }
-      END { exit !found }' || fail "$(basename "$f"): no \"$w\" at ($x, $y): $(pdftotext -bbox "$f" - | grep -F ">$w<")"
-    x=-1000  # the words after the first: on the same baseline
-  done
-}
+# The consent again, from the patients window: the patient found by a search
+# on its management page.
+focus "$main"
+keys alt+m
+sleep 0.3
+keys Down Down Return
+paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
+focus "$paz"
+click "$paz" 160 18  # the page "Gestione"
+click "$paz" 130 85  # the search entry
+type_text luigi
+keys Return
+sleep 0.3
+click "$paz" 130 146  # the first row found
+shot "$paz" pazienti_gestione
+click "$paz" -35 -37  # "Consenso Informato"
+cons=$(window "Consenso Informato") || fail "the patients window opened no consent window"
+shot "$cons" consenso_da_pazienti
+focus "$cons"
+type_text "Reggio Calabria"
+click "$cons" 480 192
+type_text "347 0000011"
+click "$cons" 130 715
+next_opened consenso_paz
+click "$cons" 45 715
+gone "Consenso Informato" || fail "the consent window of the patients window did not close"
+click "$paz" 295 -37  # "Uscita" of the management page
+gone "Anagrafica Pazienti" || fail "the patients registry did not close"
 
 # Her oil extract, for comparison: 5 g in 50 ml, 28 drops a ml, 20 drops a
 # day of 3.571 mg each.
@@ -238,6 +289,51 @@ pdf_has "$nonssn" "Codice paziente: RSSLGU65C12F158Z" "Data: 15/03/26" "Cannabis
   "N. 60 Capsule apribili" "2 capsule 3 volte al giorno per via orale" "Dott. Paolo Marchetti" \
   "Cod. ENPAM 00000002 | Tel. 051 0000002" Neurologia
 pdf_lacks "$nonssn" RSSMRA70B41C351Y FM2 "Olio di oliva" gocce Sifap
+
+# The galenic page: 60 capsules of g 0,5 in its body, the oral route and the
+# capsule form marked, the grams of a capsule, the grams of a dose (2 capsules
+# of 0.5 g: g 1.00), 3 doses a day, the plan of one month, a continuation, the
+# doctor's stamp, today and the plan's end a month on.
+at "$galenica" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0,5 n° 60 capsule apribili
+at "$galenica" 60 274 x
+at "$galenica" 425 379 x
+at "$galenica" 245 409 g 0,5
+at "$galenica" 330 480 g 1.00
+at "$galenica" 240 510 3
+at "$galenica" 60 575 Uno
+at "$galenica" 60 632 x
+marks "$galenica" 3
+at "$galenica" 345 665 Dott. Paolo Marchetti
+at "$galenica" 345 675 Corso Esempio 3
+at "$galenica" 345 685 40100 Bologna "(BO)"
+at "$galenica" 345 695 COD.00000002 Tl.051 0000002
+at "$galenica" 100 664 15/03/26
+at "$galenica" 75 765 15/4/26
+pdf_lacks "$galenica" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap ml
+
+# The plan on the Morvento model (its region line at 155): the doctor's
+# centre, health authority, name, telephone and mail, his code, age, sex and
+# health authority, and the seven clinical marks the first page starts with.
+at "$piano" 155 155 Abruzzo
+at "$piano" 200 177 Centro di cure palliative
+at "$piano" 160 199 AUSL di Bologna
+at "$piano" 262 220 Dott. Paolo Marchetti
+at "$piano" 164 242 051 0000002
+at "$piano" 102 263 p.marchetti@esempio.it
+at "$piano" 310 303 RSSLGU65C12F158Z
+at "$piano" 150 323 60
+at "$piano" 100 344 M
+at "$piano" 150 366 ASP Messina
+for y in 490 505 520 535 550 579 695; do at "$piano" 60 $y x; done
+marks "$piano" 7
+pdf_lacks "$piano" RSSMRA70B41C351Y Catania 55
+
+# The SSN form: his code and health authority, 60 capsules of g 0,5, 2
+# capsules 3 times a day by mouth, the doctor's stamp and today spread out.
+pdf_has "$ssn1" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0,5" \
+  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validita 30 giorni" \
+  "Dott. Paolo Marchetti" "Corso Esempio 3" "40100 Bologna (BO)" "COD.00000002 Tl.051 0000002" "1 5 0 3 2 6"
+pdf_lacks "$ssn1" RSSMRA70B41C351Y Catania FM2 Olio gocce Sifap
 
 # Pilot programme, page 1: region and health authority, the doctor, the
 # patient, the imported variety, the start of the therapy and its 30 days,
@@ -270,17 +366,29 @@ at "$pg1" 194 753 x
 at "$pg1" 194 812 x
 # Seven marks in all: specialist, imported variety, oral route, chronic pain,
 # continued, improved, in place of the conventional therapy.
-[ "$(pdftotext "$pg1" - | grep -cx x)" = 7 ] || fail "$(basename "$pg1"): $(pdftotext "$pg1" - | grep -cx x) marks, expected 7"
+marks "$pg1" 7
 pdf_lacks "$pg1" RSSMRA70B41C351Y Catania FM2 gocce 71.43 55
 
-# Page 2: the doctor's stamp, the place and the date of the prescription.
+# Page 2: the fields filled in the window at their places (the earlier
+# therapy had intolerable side effects, another one named; the earlier
+# cannabis product, its posology, the last intake, 6 to 12 months, symptoms
+# improved; the remarks), the doctor's stamp, the place and the date.
+at "$pg2" 68 132 x
+at "$pg2" 68 192 x
+at "$pg2" 188 192 Pregabalin sospeso
+at "$pg2" 125 252 Bedrolite
+at "$pg2" 125 282 0,1 g die
+at "$pg2" 285 312 01/03/26
+at "$pg2" 274 341 x
+at "$pg2" 65 370 x
+at "$pg2" 65 560 Dolore ridotto di notte
+marks "$pg2" 4
 at "$pg2" 60 655 Dott. Paolo Marchetti
 at "$pg2" 60 665 Corso Esempio 3
 at "$pg2" 60 675 40100 Bologna "(BO)"
 at "$pg2" 60 685 COD.00000002 Tl.051 0000002
 at "$pg2" 332 693 Bologna
 at "$pg2" 465 693 15/03/26
-[ "$(pdftotext "$pg2" - | grep -cx x)" = 0 ] || fail "$(basename "$pg2"): a box ticked that was left blank"
 pdf_lacks "$pg2" ROSSI RSSMRA70B41C351Y FM2 Bedrocan
 
 # The consent, opened again for him: his name, town, address and telephone,
@@ -293,19 +401,89 @@ at "$consenso" 62 187 090 0000005
 at "$consenso" 260 244 Paolo Marchetti
 at "$consenso" 43 545 15/03/26
 pdf_lacks "$consenso" MARIA Palermo 333 Catania Roma 0000004
-for f in "$pg1_olio" "$consenso_olio" "$nonssn" "$pg1" "$pg2" "$consenso"; do
+# From the patients window: the patient found there, with the birthplace and
+# the emergency number typed in that window.
+at "$consenso_paz" 85 142 LUIGI ROSSI
+at "$consenso_paz" 265 142 Reggio Calabria
+at "$consenso_paz" 75 165 Messina
+at "$consenso_paz" 215 165 Via Etnea 20
+at "$consenso_paz" 62 187 090 0000005
+at "$consenso_paz" 290 187 347 0000011
+at "$consenso_paz" 260 244 Paolo Marchetti
+at "$consenso_paz" 43 545 15/03/26
+pdf_lacks "$consenso_paz" MARIA Palermo 333 Catania Roma 0000004
+for f in "$pg1_olio" "$consenso_olio" "$nonssn" "$galenica" "$piano" "$ssn1" "$pg1" "$pg2" "$consenso" "$consenso_paz"; do
   pdf_fonts_pinned "$f"
   cp "$f" "$shots/"  # kept beside the pictures, to be looked at
 done
-[ "$(basename "$consenso")" = 6-consenso.pdf ] && [ "$(basename "$nonssn")" = 3-non_ssn.pdf ] ||
-  fail "documents opened as $(basename "$nonssn") and $(basename "$consenso")"
+[ "$(basename "$consenso_paz")" = 9-consenso.pdf ] && [ "$(basename "$nonssn")" = 3-non_ssn.pdf ] ||
+  fail "documents opened as $(basename "$nonssn") and $(basename "$consenso_paz")"
 
-click "$cons" 45 715
-gone "Consenso Informato" || fail "the second consent window did not close"
+# --- Saved, found again in the register, printed again ------------------------
 focus "$pr"
 keys ctrl+Next
 sleep 0.3
+bottone $B_SALVA
+conf=$(window "Salva prescrizione") || fail "Salva asked for no confirmation"
+shot "$conf" conferma_salva
+click "$conf" 288 82  # "Conferma"
+gone "Salva prescrizione" || fail "the confirmation stayed open"
+[ "$(stat -c %s "$dati/registro.bin")" = 1020 ] || fail "registro.bin: $(stat -c %s "$dati/registro.bin") bytes"
+# The entry as written (the data folder is not protected on this road): the
+# total is 2 capsules × 0.5 g × 3 times × 60 capsules = 180.00.
+campo() { dd if="$dati/registro.bin" bs=1 skip="$1" count="$2" 2>/dev/null | tr -d '\0'; }
+for c in "0 60 LUIGI ROSSI Cod. RSSLGU65C12F158Z" "60 60 ASP Messina" "120 60 Via Etnea 20" \
+  "180 300 Cannabis Bedrocan (THC 22%)" "480 60 180.00" "540 60 Nessuno - Unita posologiche 60" \
+  "600 60 Capsule apribili" "660 60 Nessuno" "720 60 2 Capsule apribili 3 volte al giorno" "780 60 orale" \
+  "840 60 15/03/26" "900 60 Uno" "960 60 15/03/26"; do
+  read -r da quanti atteso <<<"$c"
+  [ "$(campo "$da" "$quanti")" = "$atteso" ] || fail "registro.bin at $da: \"$(campo "$da" "$quanti")\", expected \"$atteso\""
+done
 bottone $B_USCITA
 gone Prescrizione || fail "the capsules window did not close"
+
+focus "$main"
+keys alt+m
+sleep 0.3
+keys Down Return
+reg=$(window "Registro prescrizioni") || fail "no register window"
+focus "$reg"
+click "$reg" 158 48  # the search entry
+type_text luigi
+keys Return
+shot "$reg" registro_ricerca
+xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1  # its first row
+pr=$(window Prescrizione) || fail "the register entry did not reopen"
+focus "$pr"
+click "$pr" 885 285
+keys ctrl+Next
+sleep 0.5
+shot "$pr" riaperta_prescrizione
+# SSN form first: the galenic page turns the points of its quantities into
+# commas, as it prints them.
+ssn_to_file "$pr" $B_SSN dopo
+ssn2="$root/ssn_dopo.pdf"
+bottone $B_PRESCR
+next_opened galenica2
+# The grams of a capsule come back from the total: 180 / (60 capsules × 2 ×
+# 3) = 0.50; everything else as printed before the save, at the same places.
+pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0.50" \
+  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validita 30 giorni" \
+  "Dott. Paolo Marchetti" "1 5 0 3 2 6"
+pdf_lacks "$ssn2" RSSMRA70B41C351Y Catania FM2 Olio
+same_places "$ssn1" "$ssn2" 0,5 0.50
+at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 60 capsule apribili
+at "$galenica2" 245 409 g 0.50
+at "$galenica2" 330 480 g 1.00
+same_places "$galenica" "$galenica2" 0,5 0.50
+pdf_lacks "$galenica2" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap
+for f in "$ssn2" "$galenica2"; do
+  pdf_fonts_pinned "$f"
+  cp "$f" "$shots/"
+done
+bottone $B_USCITA
+gone Prescrizione || fail "the reopened prescription did not close"
+click "$reg" 80 -32  # "Uscita"
+gone "Registro prescrizioni" || fail "the register did not close"
 road_quit
 echo ok
