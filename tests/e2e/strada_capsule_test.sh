@@ -477,10 +477,25 @@ at "$galenica2" 245 409 g 0.50
 at "$galenica2" 330 480 g 1.00
 same_places "$galenica" "$galenica2" 0,5 0.50
 pdf_lacks "$galenica2" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap
-for f in "$ssn2" "$galenica2"; do
+# The second pilot page of the reopened prescription: the window shows its
+# boxes and entries blank again, and so does the page (only the stamp, the
+# place and the date come back).
+keys ctrl+Next ctrl+Next
+sleep 0.5
+shot "$pr" riaperta_pilota_pg2
+click "$pr" 111 620  # "Stampa Prg Pilota"
+next_opened pg2_riaperta
+marks "$pg2_riaperta" 0
+at "$pg2_riaperta" 60 655 Dott. Paolo Marchetti
+at "$pg2_riaperta" 332 693 Bologna
+at "$pg2_riaperta" 465 693 15/03/26
+pdf_lacks "$pg2_riaperta" Pregabalin Bedrolite "0,1 g" 01/03/26 Dolore
+for f in "$ssn2" "$galenica2" "$pg2_riaperta"; do
   pdf_fonts_pinned "$f"
   cp "$f" "$shots/"
 done
+keys ctrl+Prior ctrl+Prior
+sleep 0.3
 bottone $B_USCITA
 gone Prescrizione || fail "the reopened prescription did not close"
 click "$reg" 80 -32  # "Uscita"
