@@ -17,7 +17,8 @@
 #   saved (the register entry checked field by field), found again in the
 #   register by a search, reopened, the SSN form and the galenic page printed
 #   again: the same words at the same places, the grams of a capsule written
-#   as the register gives them back.
+#   as the register gives them back; then openable capsules for her in a new
+#   window, with nothing of his entry on their pages.
 set -u
 bin=$1 img=$2 wm_delete=$3 bindir=$4
 run=strada_capsule
@@ -500,5 +501,44 @@ bottone $B_USCITA
 gone Prescrizione || fail "the reopened prescription did not close"
 click "$reg" 80 -32  # "Uscita"
 gone "Registro prescrizioni" || fail "the register did not close"
+
+# --- The next prescription, in a new window: openable capsules for MARIA
+# ROSSI (0.2 g of FM2, 30 capsules, one a day), with nothing of his entry.
+focus "$main"
+keys ctrl+n
+pr=$(window Prescrizione) || fail "Ctrl+N opened no window after the reopened one"
+focus "$pr"
+click "$pr" 885 285
+type_text maria
+keys Return
+keys ctrl+Next
+sleep 0.5
+click "$pr" 675 345  # "Capsule apribili"
+click "$pr" 140 90
+type_text FM2
+keys Return
+sleep 0.2
+type_text "0,2"
+keys Return
+sleep 0.3
+type_text 30
+keys Return
+sleep 0.3
+shot "$pr" capsule_maria
+bottone $B_NONSSN
+next_opened nonssn_maria
+bottone $B_PRESCR
+next_opened galenica_maria
+pdf_has "$nonssn_maria" "Codice paziente: RSSMRA70B41C351Y" "Cannabis FM2 (THC 6% - CBD 8%) g 0,2" "N. 30 Capsule apribili" \
+  "1 capsula 1 volta al giorno per via orale"
+pdf_lacks "$nonssn_maria" RSSLGU65C12F158Z Bedrocan "N. 60" 0.50 "2 capsule"
+at "$galenica_maria" 60 156 Cannabis FM2 "(THC" 6% - CBD "8%)" g 0,2 n° 30 capsule apribili
+at "$galenica_maria" 245 409 g 0,2
+at "$galenica_maria" 330 480 g 0.20
+at "$galenica_maria" 240 510 1
+pdf_lacks "$galenica_maria" Bedrocan 0.50 60 "g 1.00"
+for f in "$nonssn_maria" "$galenica_maria"; do cp "$f" "$shots/"; done
+bottone $B_USCITA
+gone Prescrizione || fail "her capsules window did not close"
 road_quit
 echo ok
