@@ -342,3 +342,123 @@ ssn_to_file() {
   [ -s "$root/dati/output.pdf" ] || fail "the SSN form was not printed"
   mv "$root/dati/output.pdf" "$root/ssn_$3.pdf"
 }
+
+# capsule_registries: from the main window $main, the registries of the
+# capsules roads: the doctor Paolo Marchetti made default; MARIA ROSSI and
+# LUIGI ROSSI; two substances (FM2, Bedrocan) and an excipient (Olio di oliva).
+capsule_registries() {
+  local med sel paz mp p s f campi
+  focus "$main"
+  keys ctrl+m
+  med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
+  focus "$med"
+  click "$med" 147 95
+  for f in Paolo Marchetti "Corso Esempio 3" Bologna BO 40100 "051 0000002" 00000002 p.marchetti@esempio.it \
+    "Centro di cure palliative" "AUSL di Bologna" Neurologia; do
+    type_text "$f"
+    keys Return
+  done
+  click "$med" 72 -27  # "Salva"
+  sleep 0.3
+  [ "$(stat -c %s "$root/dati/anagrafica.bin")" = 720 ] || fail "anagrafica.bin: $(stat -c %s "$root/dati/anagrafica.bin") bytes"
+  click "$med" 28 -27  # "Uscita"
+  gone "Anagrafica Medici" || fail "the doctors registry did not close"
+
+  focus "$main"
+  keys alt+i
+  sleep 0.3
+  keys Down Down Down Return
+  sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
+  focus "$sel"
+  keys Tab Down
+  click "$sel" -70 -53  # "Uscita"
+  gone "Selezione Medico" || fail "Selezione Medico did not close"
+  [ "$(stat -c %s "$root/dati/default.bin")" = 720 ] || fail "no default doctor written"
+
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  keys Down Down Return
+  paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
+  for p in "Maria Rossi|Via Roma 10|Catania|CT|95100|095 0000004|RSSMRA70B41C351Y|55|F|ASP Catania" \
+      "Luigi Rossi|Via Etnea 20|Messina|ME|98100|090 0000005|RSSLGU65C12F158Z|60|M|ASP Messina"; do
+    focus "$paz"
+    click "$paz" 250 95
+    IFS='|' read -r -a campi <<<"$p"
+    for f in "${campi[@]}"; do
+      type_text "$f"
+      keys Return
+    done
+    click "$paz" 72 -26
+    sleep 0.3
+  done
+  [ "$(stat -c %s "$root/dati/pazienti.bin")" = 1200 ] || fail "pazienti.bin: $(stat -c %s "$root/dati/pazienti.bin") bytes"
+  click "$paz" 28 -26
+  gone "Anagrafica Pazienti" || fail "the patients registry did not close"
+
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  keys Down Down Down Down Return
+  mp=$(window "Archivio sostanze") || fail "no raw-materials window"
+  for s in "0|Cannabis FM2 (THC 6% - CBD 8%)" "0|Cannabis Bedrocan (THC 22%)" "1|Olio di oliva"; do
+    focus "$mp"
+    [ "${s%%|*}" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
+    click "$mp" 598 89
+    keys ctrl+a
+    type_text "${s#*|}"
+    click "$mp" 414 -40  # "Salva"
+    sleep 0.3
+  done
+  click "$mp" 54 -40  # "Uscita"
+  gone "Archivio sostanze" || fail "the raw-materials window did not close"
+}
+
+# The prescription window $pr: its toolbar at the foot of the page
+# "Prescrizione" (Uscita, Reload, Cancella, Salva, Stampa SSN, Stampa P.T.,
+# Stampa Prescr, Stampa non SSN).
+B_USCITA=320 B_SALVA=558 B_SSN=637 B_PT=716 B_PRESCR=795 B_NONSSN=873
+pr_button() { click "$pr" "$1" -40; }
+# pr_row NAME QUANTITY: the first raw material found for NAME, with its
+# quantity (the focus goes from the search to the quantity and back).
+pr_row() {
+  click "$pr" 140 90
+  keys ctrl+a
+  type_text "$1"
+  keys Return
+  sleep 0.2
+  type_text "$2"
+  keys Return
+  sleep 0.3
+}
+# pr_patient QUERY: the first patient found for QUERY on the first page.
+pr_patient() {
+  focus "$pr"
+  click "$pr" 885 285  # "Ricerca"
+  type_text "$1"
+  keys Return
+}
+# pr_capsules SUBSTANCE GRAMS NUMBER POSOLOGY FREQUENCY: on the page
+# "Prescrizione", openable capsules of the first raw material found for
+# SUBSTANCE, GRAMS in each, NUMBER of them, POSOLOGY capsules FREQUENCY times
+# a day.
+pr_capsules() {
+  click "$pr" 675 345  # "Capsule apribili"
+  click "$pr" 140 90
+  type_text "$1"
+  keys Return
+  sleep 0.2
+  type_text "$2"  # grams in each capsule
+  keys Return
+  sleep 0.3
+  type_text "$3"  # capsules
+  keys Return
+  sleep 0.3
+  click "$pr" 370 453  # posology
+  keys ctrl+a
+  type_text "$4"
+  click "$pr" 620 453  # frequency
+  keys ctrl+a
+  type_text "$5"
+  sleep 0.3
+}

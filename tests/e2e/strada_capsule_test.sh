@@ -30,79 +30,11 @@ dati="$root/dati"
 road_start
 main=$(window Verdalis 300) || fail "no main window"
 
-# --- Registries ------------------------------------------------------------
-focus "$main"
-keys ctrl+m
-med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
-focus "$med"
-click "$med" 147 95
-for f in Paolo Marchetti "Corso Esempio 3" Bologna BO 40100 "051 0000002" 00000002 p.marchetti@esempio.it \
-  "Centro di cure palliative" "AUSL di Bologna" Neurologia; do
-  type_text "$f"
-  keys Return
-done
-click "$med" 72 -27  # "Salva"
-sleep 0.3
-[ "$(stat -c %s "$dati/anagrafica.bin")" = 720 ] || fail "anagrafica.bin: $(stat -c %s "$dati/anagrafica.bin") bytes"
-click "$med" 28 -27  # "Uscita"
-gone "Anagrafica Medici" || fail "the doctors registry did not close"
-
-focus "$main"
-keys alt+i
-sleep 0.3
-keys Down Down Down Return
-sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
-focus "$sel"
-keys Tab Down
-click "$sel" -70 -53  # "Uscita"
-gone "Selezione Medico" || fail "Selezione Medico did not close"
-[ "$(stat -c %s "$dati/default.bin")" = 720 ] || fail "no default doctor written"
-
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Down Return
-paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
-paziente() {
-  focus "$paz"
-  click "$paz" 250 95
-  local f
-  for f in "$@"; do
-    type_text "$f"
-    keys Return
-  done
-  click "$paz" 72 -26
-  sleep 0.3
-}
-paziente "Maria Rossi" "Via Roma 10" Catania CT 95100 "095 0000004" RSSMRA70B41C351Y 55 F "ASP Catania"
-paziente "Luigi Rossi" "Via Etnea 20" Messina ME 98100 "090 0000005" RSSLGU65C12F158Z 60 M "ASP Messina"
-[ "$(stat -c %s "$dati/pazienti.bin")" = 1200 ] || fail "pazienti.bin: $(stat -c %s "$dati/pazienti.bin") bytes"
-click "$paz" 28 -26
-gone "Anagrafica Pazienti" || fail "the patients registry did not close"
-
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Down Down Down Return
-mp=$(window "Archivio sostanze") || fail "no raw-materials window"
-sostanza() {
-  focus "$mp"
-  [ "$2" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
-  click "$mp" 598 89
-  keys ctrl+a
-  type_text "$1"
-  click "$mp" 414 -40  # "Salva"
-  sleep 0.3
-}
-sostanza "Cannabis FM2 (THC 6% - CBD 8%)" 0
-sostanza "Cannabis Bedrocan (THC 22%)" 0
-sostanza "Olio di oliva" 1
-click "$mp" 54 -40  # "Uscita"
-gone "Archivio sostanze" || fail "the raw-materials window did not close"
+# --- Registries: one doctor made default, two patients sharing a surname,
+# two substances and an excipient.
+capsule_registries
 
 # --- The oil extract for MARIA ROSSI -----------------------------------------
-B_USCITA=320 B_NONSSN=873
-bottone() { click "$pr" "$1" -40; }
 focus "$main"
 keys ctrl+n
 pr=$(window Prescrizione) || fail "Ctrl+N opened no prescription window"
@@ -112,18 +44,8 @@ type_text maria
 keys Return
 keys ctrl+Next
 sleep 0.5
-riga() {
-  click "$pr" 140 90
-  keys ctrl+a
-  type_text "$1"
-  keys Return
-  sleep 0.2
-  type_text "$2"
-  keys Return
-  sleep 0.3
-}
-riga FM2 5
-riga oliva 50
+pr_row FM2 5
+pr_row oliva 50
 click "$pr" 370 453
 keys ctrl+a
 type_text 10
@@ -152,43 +74,22 @@ gone "Consenso Informato" || fail "the consent window did not close"
 focus "$pr"
 keys ctrl+Next
 sleep 0.3
-bottone $B_USCITA
+pr_button $B_USCITA
 gone Prescrizione || fail "the oil window did not close"
 
 # --- Openable capsules for LUIGI ROSSI, in a new window ----------------------
-B_SALVA=558 B_SSN=637 B_PT=716 B_PRESCR=795
 focus "$main"
 keys ctrl+n
 pr=$(window Prescrizione) || fail "Ctrl+N opened no second prescription window"
-focus "$pr"
-click "$pr" 885 285
-type_text luigi
-keys Return
+pr_patient luigi
 shot "$pr" capsule_paziente
 keys ctrl+Next
 sleep 0.5
-click "$pr" 675 345  # "Capsule apribili"
-click "$pr" 140 90
-type_text Bedrocan
-keys Return
-sleep 0.2
-type_text "0,5"  # grams in each capsule
-keys Return
-sleep 0.3
-type_text 60  # capsules
-keys Return
-sleep 0.3
-click "$pr" 370 453
-keys ctrl+a
-type_text 2
-click "$pr" 620 453
-keys ctrl+a
-type_text 3
-sleep 0.3
+pr_capsules Bedrocan "0,5" 60 2 3
 shot "$pr" capsule_composte
-bottone $B_NONSSN
+pr_button $B_NONSSN
 next_opened nonssn
-bottone $B_PRESCR
+pr_button $B_PRESCR
 next_opened galenica
 
 # The plan on the other model, chosen through Impostazioni > Seleziona
@@ -205,7 +106,7 @@ click "$modello" -71 -30  # "Uscita"
 gone Selezione || fail "the plan-model window did not close"
 [ "$(tr -d '\0' <"$dati/mod_pt.bin")" = pt_morvento.png ] || fail "mod_pt.bin: $(tr -d '\0' <"$dati/mod_pt.bin")"
 focus "$pr"
-bottone $B_PT
+pr_button $B_PT
 next_opened piano
 ssn_to_file "$pr" $B_SSN prima
 ssn1="$root/ssn_prima.pdf"
@@ -424,7 +325,7 @@ done
 focus "$pr"
 keys ctrl+Next
 sleep 0.3
-bottone $B_SALVA
+pr_button $B_SALVA
 conf=$(window "Salva prescrizione") || fail "Salva asked for no confirmation"
 shot "$conf" conferma_salva
 click "$conf" 288 82  # "Conferma"
@@ -440,7 +341,7 @@ for c in "0 60 LUIGI ROSSI Cod. RSSLGU65C12F158Z" "60 60 ASP Messina" "120 60 Vi
   read -r da quanti atteso <<<"$c"
   [ "$(campo "$da" "$quanti")" = "$atteso" ] || fail "registro.bin at $da: \"$(campo "$da" "$quanti")\", expected \"$atteso\""
 done
-bottone $B_USCITA
+pr_button $B_USCITA
 gone Prescrizione || fail "the capsules window did not close"
 
 focus "$main"
@@ -464,7 +365,7 @@ shot "$pr" riaperta_prescrizione
 # commas, as it prints them.
 ssn_to_file "$pr" $B_SSN dopo
 ssn2="$root/ssn_dopo.pdf"
-bottone $B_PRESCR
+pr_button $B_PRESCR
 next_opened galenica2
 # The grams of a capsule come back from the total: 180 / (60 capsules × 2 ×
 # 3) = 0.50; everything else as printed before the save, at the same places.
@@ -497,7 +398,7 @@ for f in "$ssn2" "$galenica2" "$pg2_riaperta"; do
 done
 keys ctrl+Prior ctrl+Prior
 sleep 0.3
-bottone $B_USCITA
+pr_button $B_USCITA
 gone Prescrizione || fail "the reopened prescription did not close"
 click "$reg" 80 -32  # "Uscita"
 gone "Registro prescrizioni" || fail "the register did not close"
@@ -507,27 +408,14 @@ gone "Registro prescrizioni" || fail "the register did not close"
 focus "$main"
 keys ctrl+n
 pr=$(window Prescrizione) || fail "Ctrl+N opened no window after the reopened one"
-focus "$pr"
-click "$pr" 885 285
-type_text maria
-keys Return
+pr_patient maria
 keys ctrl+Next
 sleep 0.5
-click "$pr" 675 345  # "Capsule apribili"
-click "$pr" 140 90
-type_text FM2
-keys Return
-sleep 0.2
-type_text "0,2"
-keys Return
-sleep 0.3
-type_text 30
-keys Return
-sleep 0.3
+pr_capsules FM2 "0,2" 30 1 1
 shot "$pr" capsule_maria
-bottone $B_NONSSN
+pr_button $B_NONSSN
 next_opened nonssn_maria
-bottone $B_PRESCR
+pr_button $B_PRESCR
 next_opened galenica_maria
 pdf_has "$nonssn_maria" "Codice paziente: RSSMRA70B41C351Y" "Cannabis FM2 (THC 6% - CBD 8%) g 0,2" "N. 30 Capsule apribili" \
   "1 capsula 1 volta al giorno per via orale"
@@ -538,7 +426,7 @@ at "$galenica_maria" 330 480 g 0.20
 at "$galenica_maria" 240 510 1
 pdf_lacks "$galenica_maria" Bedrocan 0.50 60 "g 1.00"
 for f in "$nonssn_maria" "$galenica_maria"; do cp "$f" "$shots/"; done
-bottone $B_USCITA
+pr_button $B_USCITA
 gone Prescrizione || fail "her capsules window did not close"
 road_quit
 echo ok
