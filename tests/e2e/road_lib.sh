@@ -348,6 +348,7 @@ ssn_to_file() {
 # LUIGI ROSSI; two substances (FM2, Bedrocan) and an excipient (Olio di oliva).
 capsule_registries() {
   local med sel paz mp p s f campi
+  shot "$main" finestra_principale
   focus "$main"
   keys ctrl+m
   med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
@@ -358,6 +359,7 @@ capsule_registries() {
     type_text "$f"
     keys Return
   done
+  shot "$med" anagrafica_medici
   click "$med" 72 -27  # "Salva"
   sleep 0.3
   [ "$(stat -c %s "$root/dati/anagrafica.bin")" = 720 ] || fail "anagrafica.bin: $(stat -c %s "$root/dati/anagrafica.bin") bytes"
@@ -371,6 +373,7 @@ capsule_registries() {
   sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
   focus "$sel"
   keys Tab Down
+  shot "$sel" selezione_medico
   click "$sel" -70 -53  # "Uscita"
   gone "Selezione Medico" || fail "Selezione Medico did not close"
   [ "$(stat -c %s "$root/dati/default.bin")" = 720 ] || fail "no default doctor written"
@@ -392,6 +395,7 @@ capsule_registries() {
     click "$paz" 72 -26
     sleep 0.3
   done
+  shot "$paz" anagrafica_pazienti
   [ "$(stat -c %s "$root/dati/pazienti.bin")" = 1200 ] || fail "pazienti.bin: $(stat -c %s "$root/dati/pazienti.bin") bytes"
   click "$paz" 28 -26
   gone "Anagrafica Pazienti" || fail "the patients registry did not close"
@@ -410,6 +414,7 @@ capsule_registries() {
     click "$mp" 414 -40  # "Salva"
     sleep 0.3
   done
+  shot "$mp" materie_prime
   click "$mp" 54 -40  # "Uscita"
   gone "Archivio sostanze" || fail "the raw-materials window did not close"
 }
