@@ -240,6 +240,78 @@ wait_opened() {
   fail "document $1 was not handed to the opener"
 }
 
+# --- Steps of the sachets and decarboxylated capsules road -------------------
+
+# ssn_su_file W NAME: "Stampa SSN" of the prescription window W, through the
+# print dialog to its only printer here, "Print to File", which writes
+# output.pdf in the working directory; the page is kept as $root/ssn_NAME.pdf.
+ssn_su_file() {
+  local pr=$1 nome=$2 d="" titolo=""
+  focus "$pr"
+  click "$pr" 637 -40
+  # The toolkit's dialog, titled in the language of the locale.
+  for _ in $(seq 1 100); do
+    for titolo in Print Stampa; do
+      d=$(windows "$titolo" | tail -n 1)
+      [ -n "$d" ] && break 2
+    done
+    sleep 0.1
+  done
+  [ -n "$d" ] || fail "Stampa SSN opened no print dialog"
+  focus "$d"
+  click "$d" 83 86  # the printer "Print to File"
+  shot "$d" "stampa_ssn_$nome"
+  click "$d" -60 -28  # "Print"
+  gone "$titolo" 100 || fail "the print dialog stayed open"
+  for _ in $(seq 1 50); do
+    [ -s "$root/dati/output.pdf" ] && pdftotext "$root/dati/output.pdf" /dev/null 2>/dev/null && break
+    sleep 0.1
+  done
+  [ -s "$root/dati/output.pdf" ] || fail "the SSN form was not printed"
+  mv "$root/dati/output.pdf" "$root/ssn_$nome.pdf"
+}
+
+# pdf_at FILE X Y WORD...: the first WORD is drawn starting at X (half a point
+# of slack) on the baseline Y (the word's box spans it), the others after it on
+# the same baseline; a negative X leaves the start free. Positions are read in
+# the C locale (the documents write them with a point).
+pdf_at() {
+  local f=$1 x=$2 y=$3 w
+  shift 3
+  for w in "$@"; do
+    pdftotext -bbox "$f" - 2>/dev/null | LC_ALL=C awk -v w="$w" -v x="$x" -v y="$y" '
+      /<word / {
+        t = $0; sub(/.*">/, "", t); sub(/<\/word>.*/, "", t)
+        gsub(/&amp;/, "\\&", t); gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t)
+        # (+ 0: compared as numbers, not as texts)
+        match($0, /xMin="[0-9.]+"/); x0 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+        match($0, /yMin="[0-9.]+"/); y0 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+        match($0, /yMax="[0-9.]+"/); y1 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+        if (t == w && (x < 0 || (x0 > x - 0.6 && x0 < x + 0.6)) && y0 < y && y1 > y) found = 1
+      }
+      END { exit !found }' || fail "$(basename "$f"): no \"$w\" at ($x, $y): $(pdftotext -bbox "$f" - | grep -F ">$w<")"
+    x=-1
+  done
+}
+
+# pdf_marks FILE N: the page carries exactly N "x" marks.
+pdf_marks() {
+  local n
+  n=$(pdftotext "$1" - 2>/dev/null | grep -cx x)
+  [ "$n" = "$2" ] || fail "$(basename "$1"): $n marks, expected $2"
+}
+
+# pdf_same_place A B WORD...: each WORD starts at the same point on both
+# documents (its first occurrence).
+pdf_same_place() {
+  local a=$1 b=$2 w pa pb
+  shift 2
+  for w in "$@"; do
+    pa=$(pdf_word_at "$a" "$w") pb=$(pdf_word_at "$b" "$w")
+    [ -n "$pa" ] && [ "$pa" = "$pb" ] || fail "\"$w\" at $pa on $(basename "$a"), at $pb on $(basename "$b")"
+  done
+}
+
 # --- Openable capsules road (strada_capsule) ---------------------------------
 
 # next_opened VAR: waits for the next document handed to the opener and puts
@@ -249,36 +321,6 @@ next_opened() {
   n_opened=$((n_opened + 1))
   wait_opened "$n_opened"
   printf -v "$1" '%s' "$(opened "$n_opened")"
-}
-
-# at FILE X Y WORD...: each WORD is drawn with its text starting at X on the
-# baseline Y (the word's box spans the baseline; half a point of slack); the
-# words after the first follow on the same baseline, wherever they start.
-# (Numbers in the C locale: the documents write them with a point.)
-at() {
-  local f=$1 x=$2 y=$3 w
-  shift 3
-  for w in "$@"; do
-    pdftotext -bbox "$f" - 2>/dev/null | LC_ALL=C awk -v w="$w" -v x="$x" -v y="$y" '
-      /<word / {
-        t = $0; sub(/.*">/, "", t); sub(/<\/word>.*/, "", t)
-        gsub(/&amp;/, "\\&", t)
-        # (+ 0: compared as numbers, not as texts)
-        match($0, /xMin="[0-9.]+"/); x0 = substr($0, RSTART + 6, RLENGTH - 7) + 0
-        match($0, /yMin="[0-9.]+"/); y0 = substr($0, RSTART + 6, RLENGTH - 7) + 0
-        match($0, /yMax="[0-9.]+"/); y1 = substr($0, RSTART + 6, RLENGTH - 7) + 0
-        if (t == w && (x < -999 || (x0 > x - 0.6 && x0 < x + 0.6)) && y0 < y && y1 > y) found = 1
-      }
-      END { exit !found }' || fail "$(basename "$f"): no \"$w\" at ($x, $y): $(pdftotext -bbox "$f" - | grep -F ">$w<")"
-    x=-1000
-  done
-}
-
-# marks FILE N: the page carries exactly N marks ("x" alone on its line).
-marks() {
-  local n
-  n=$(pdftotext "$1" - | grep -cx x)
-  [ "$n" = "$2" ] || fail "$(basename "$1"): $n marks, expected $2"
 }
 
 # pdf_words FILE: one line per word, "TEXT XMIN YMIN" (C locale).
@@ -312,35 +354,6 @@ same_places() {
     END { if (!bad && m != n) { print m " words after, " n " before"; bad = 1 } exit bad }' \
     <(printf '%s\n' "$da") <(printf '%s\n' "$db") >"$root/same_places.txt" ||
     fail "$(basename "$b") against $(basename "$a"): $(cat "$root/same_places.txt")"
-}
-
-# ssn_to_file W X NAME: the SSN button of W (at X on the toolbar), the print
-# dialog's only printer here, "Print to File" (which writes output.pdf in the
-# working directory), "Print"; the form is kept as $root/ssn_NAME.pdf.
-ssn_to_file() {
-  local w=$1 d="" titolo=""
-  focus "$w"
-  click "$w" "$2" -40
-  # The toolkit's dialog, titled in the language of the locale.
-  for _ in $(seq 1 100); do
-    for titolo in Print Stampa; do
-      d=$(windows "$titolo" | tail -n 1)
-      [ -n "$d" ] && break 2
-    done
-    sleep 0.1
-  done
-  [ -n "$d" ] || fail "Stampa SSN opened no print dialog"
-  focus "$d"
-  click "$d" 83 86
-  shot "$d" "stampa_ssn_$3"
-  click "$d" -60 -28
-  gone "$titolo" 100 || fail "the print dialog stayed open"
-  for _ in $(seq 1 50); do
-    [ -s "$root/dati/output.pdf" ] && pdftotext "$root/dati/output.pdf" /dev/null 2>/dev/null && break
-    sleep 0.1
-  done
-  [ -s "$root/dati/output.pdf" ] || fail "the SSN form was not printed"
-  mv "$root/dati/output.pdf" "$root/ssn_$3.pdf"
 }
 
 # capsule_registries: from the main window $main, the registries of the

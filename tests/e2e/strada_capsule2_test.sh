@@ -31,7 +31,7 @@ pr_capsules Bedrocan "0,5" 60 2 3
 shot "$pr" capsule_composte
 pr_button $B_PRESCR
 next_opened galenica
-ssn_to_file "$pr" $B_SSN prima
+ssn_su_file "$pr" prima
 ssn1="$root/ssn_prima.pdf"
 pdf_has "$ssn1" RSSLGU65C12F158Z "Prepara Cannabis Bedrocan (THC 22%) g 0,5" \
   "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno"
@@ -84,7 +84,7 @@ sleep 0.5
 pr=$(window Prescrizione) || fail "no prescription window after the reopen"
 focus "$pr"
 shot "$pr" riaperta_su_olio
-ssn_to_file "$pr" $B_SSN dopo
+ssn_su_file "$pr" dopo
 ssn2="$root/ssn_dopo.pdf"
 pr_button $B_NONSSN
 next_opened nonssn
@@ -101,10 +101,10 @@ same_places "$ssn1" "$ssn2" 0,5 0.50
 pdf_has "$nonssn" "Codice paziente: RSSLGU65C12F158Z" "Cannabis Bedrocan (THC 22%) g 0.50" "N. 60 Capsule apribili" \
   "2 capsule 3 volte al giorno per via orale" "Dott. Paolo Marchetti"
 pdf_lacks "$nonssn" RSSMRA70B41C351Y FM2 "Olio di oliva" gocce Sifap metodica
-at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 60 capsule apribili
-at "$galenica2" 245 409 g 0.50
-at "$galenica2" 330 480 g 1.00
-marks "$galenica2" 3
+pdf_at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 60 capsule apribili
+pdf_at "$galenica2" 245 409 g 0.50
+pdf_at "$galenica2" 330 480 g 1.00
+pdf_marks "$galenica2" 3
 same_places "$galenica" "$galenica2" 0,5 0.50
 pdf_lacks "$galenica2" FM2 Olio gocce Sifap ml
 
@@ -118,11 +118,11 @@ focus "$cons"
 type_text Messina  # "Nato a"
 click "$cons" 130 715  # "Stampa"
 next_opened consenso
-at "$consenso" 85 142 LUIGI ROSSI
-at "$consenso" 75 165 Messina
-at "$consenso" 215 165 Via Etnea 20
-at "$consenso" 62 187 090 0000005
-at "$consenso" 260 244 Paolo Marchetti
+pdf_at "$consenso" 85 142 LUIGI ROSSI
+pdf_at "$consenso" 75 165 Messina
+pdf_at "$consenso" 215 165 Via Etnea 20
+pdf_at "$consenso" 62 187 090 0000005
+pdf_at "$consenso" 260 244 Paolo Marchetti
 pdf_lacks "$consenso" MARIA Catania Roma 0000004
 for f in "$galenica" "$ssn1" "$nonssn_olio" "$ssn2" "$nonssn" "$galenica2" "$consenso"; do
   pdf_fonts_pinned "$f"

@@ -108,7 +108,7 @@ gone Selezione || fail "the plan-model window did not close"
 focus "$pr"
 pr_button $B_PT
 next_opened piano
-ssn_to_file "$pr" $B_SSN prima
+ssn_su_file "$pr" prima
 ssn1="$root/ssn_prima.pdf"
 
 keys ctrl+Next
@@ -182,8 +182,8 @@ gone "Anagrafica Pazienti" || fail "the patients registry did not close"
 # Her oil extract, for comparison: 5 g in 50 ml, 28 drops a ml, 20 drops a
 # day of 3.571 mg each.
 pdf_has "$pg1_olio" RSSMRA70B41C351Y "ASP Catania" "20.00 gocce = 71.43 mg"
-at "$consenso_olio" 85 142 MARIA
-at "$consenso_olio" 265 142 Palermo
+pdf_at "$consenso_olio" 85 142 MARIA
+pdf_at "$consenso_olio" 265 142 Palermo
 
 # The non-SSN page of the capsules: 60 capsules of 0.5 g, 2 capsules three
 # times a day.
@@ -196,38 +196,38 @@ pdf_lacks "$nonssn" RSSMRA70B41C351Y FM2 "Olio di oliva" gocce Sifap
 # capsule form marked, the grams of a capsule, the grams of a dose (2 capsules
 # of 0.5 g: g 1.00), 3 doses a day, the plan of one month, a continuation, the
 # doctor's stamp, today and the plan's end a month on.
-at "$galenica" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0,5 n° 60 capsule apribili
-at "$galenica" 60 274 x
-at "$galenica" 425 379 x
-at "$galenica" 245 409 g 0,5
-at "$galenica" 330 480 g 1.00
-at "$galenica" 240 510 3
-at "$galenica" 60 575 Uno
-at "$galenica" 60 632 x
-marks "$galenica" 3
-at "$galenica" 345 665 Dott. Paolo Marchetti
-at "$galenica" 345 675 Corso Esempio 3
-at "$galenica" 345 685 40100 Bologna "(BO)"
-at "$galenica" 345 695 COD.00000002 Tl.051 0000002
-at "$galenica" 100 664 15/03/26
-at "$galenica" 75 765 15/4/26
+pdf_at "$galenica" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0,5 n° 60 capsule apribili
+pdf_at "$galenica" 60 274 x
+pdf_at "$galenica" 425 379 x
+pdf_at "$galenica" 245 409 g 0,5
+pdf_at "$galenica" 330 480 g 1.00
+pdf_at "$galenica" 240 510 3
+pdf_at "$galenica" 60 575 Uno
+pdf_at "$galenica" 60 632 x
+pdf_marks "$galenica" 3
+pdf_at "$galenica" 345 665 Dott. Paolo Marchetti
+pdf_at "$galenica" 345 675 Corso Esempio 3
+pdf_at "$galenica" 345 685 40100 Bologna "(BO)"
+pdf_at "$galenica" 345 695 COD.00000002 Tl.051 0000002
+pdf_at "$galenica" 100 664 15/03/26
+pdf_at "$galenica" 75 765 15/4/26
 pdf_lacks "$galenica" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap ml
 
 # The plan on the Morvento model (its region line at 155): the doctor's
 # centre, health authority, name, telephone and mail, his code, age, sex and
 # health authority, and the seven clinical marks the first page starts with.
-at "$piano" 155 155 Abruzzo
-at "$piano" 200 177 Centro di cure palliative
-at "$piano" 160 199 AUSL di Bologna
-at "$piano" 262 220 Dott. Paolo Marchetti
-at "$piano" 164 242 051 0000002
-at "$piano" 102 263 p.marchetti@esempio.it
-at "$piano" 310 303 RSSLGU65C12F158Z
-at "$piano" 150 323 60
-at "$piano" 100 344 M
-at "$piano" 150 366 ASP Messina
-for y in 490 505 520 535 550 579 695; do at "$piano" 60 $y x; done
-marks "$piano" 7
+pdf_at "$piano" 155 155 Abruzzo
+pdf_at "$piano" 200 177 Centro di cure palliative
+pdf_at "$piano" 160 199 AUSL di Bologna
+pdf_at "$piano" 262 220 Dott. Paolo Marchetti
+pdf_at "$piano" 164 242 051 0000002
+pdf_at "$piano" 102 263 p.marchetti@esempio.it
+pdf_at "$piano" 310 303 RSSLGU65C12F158Z
+pdf_at "$piano" 150 323 60
+pdf_at "$piano" 100 344 M
+pdf_at "$piano" 150 366 ASP Messina
+for y in 490 505 520 535 550 579 695; do pdf_at "$piano" 60 $y x; done
+pdf_marks "$piano" 7
 pdf_lacks "$piano" RSSMRA70B41C351Y Catania 55
 
 # The SSN form: his code and health authority, 60 capsules of g 0,5, 2
@@ -241,78 +241,78 @@ pdf_lacks "$ssn1" RSSMRA70B41C351Y Catania FM2 Olio gocce Sifap
 # patient, the imported variety, the start of the therapy and its 30 days,
 # the dose a day (2 capsules of 0.5 g, 3 times: g 3.00) in 3 administrations,
 # and the oral route.
-at "$pg1" 88 159 Abruzzo
-at "$pg1" 373 159 ASP Messina
-at "$pg1" 88 212 Paolo
-at "$pg1" 335 212 Marchetti
-at "$pg1" 143 232 051 0000002
-at "$pg1" 350 232 p.marchetti@esempio.it
-at "$pg1" 150 326 RSSLGU65C12F158Z
-at "$pg1" 447 327 60
-at "$pg1" 524 326 M
-at "$pg1" 254 371 x
-at "$pg1" 327 373 Cannabis Bedrocan "(THC" "22%)"
-at "$pg1" 190 397 15/03/26
-at "$pg1" 395 397 30
-at "$pg1" 130 434 g 3.00
-at "$pg1" 190 452 3
-at "$pg1" 83 487 x
+pdf_at "$pg1" 88 159 Abruzzo
+pdf_at "$pg1" 373 159 ASP Messina
+pdf_at "$pg1" 88 212 Paolo
+pdf_at "$pg1" 335 212 Marchetti
+pdf_at "$pg1" 143 232 051 0000002
+pdf_at "$pg1" 350 232 p.marchetti@esempio.it
+pdf_at "$pg1" 150 326 RSSLGU65C12F158Z
+pdf_at "$pg1" 447 327 60
+pdf_at "$pg1" 524 326 M
+pdf_at "$pg1" 254 371 x
+pdf_at "$pg1" 327 373 Cannabis Bedrocan "(THC" "22%)"
+pdf_at "$pg1" 190 397 15/03/26
+pdf_at "$pg1" 395 397 30
+pdf_at "$pg1" 130 434 g 3.00
+pdf_at "$pg1" 190 452 3
+pdf_at "$pg1" 83 487 x
 # The marks ticked on the window's pages: hospital specialist (with the
 # speciality), chronic pain, therapy continued with the symptoms improved,
 # in place of the conventional therapy.
-at "$pg1" 61 254 x
-at "$pg1" 210 272 Neurologia
-at "$pg1" 83 585 x
-at "$pg1" 282 734 x
-at "$pg1" 194 753 x
-at "$pg1" 194 812 x
+pdf_at "$pg1" 61 254 x
+pdf_at "$pg1" 210 272 Neurologia
+pdf_at "$pg1" 83 585 x
+pdf_at "$pg1" 282 734 x
+pdf_at "$pg1" 194 753 x
+pdf_at "$pg1" 194 812 x
 # Seven marks in all: specialist, imported variety, oral route, chronic pain,
 # continued, improved, in place of the conventional therapy.
-marks "$pg1" 7
+pdf_marks "$pg1" 7
 pdf_lacks "$pg1" RSSMRA70B41C351Y Catania FM2 gocce 71.43 55
 
 # Page 2: the fields filled in the window at their places (the earlier
 # therapy had intolerable side effects, another one named; the earlier
 # cannabis product, its posology, the last intake, 6 to 12 months, symptoms
 # improved; the remarks), the doctor's stamp, the place and the date.
-at "$pg2" 68 132 x
-at "$pg2" 68 192 x
-at "$pg2" 188 192 Pregabalin sospeso
-at "$pg2" 125 252 Bedrolite
-at "$pg2" 125 282 0,1 g die
-at "$pg2" 285 312 01/03/26
-at "$pg2" 274 341 x
-at "$pg2" 65 370 x
-at "$pg2" 65 560 Dolore ridotto di notte
-marks "$pg2" 4
-at "$pg2" 60 655 Dott. Paolo Marchetti
-at "$pg2" 60 665 Corso Esempio 3
-at "$pg2" 60 675 40100 Bologna "(BO)"
-at "$pg2" 60 685 COD.00000002 Tl.051 0000002
-at "$pg2" 332 693 Bologna
-at "$pg2" 465 693 15/03/26
+pdf_at "$pg2" 68 132 x
+pdf_at "$pg2" 68 192 x
+pdf_at "$pg2" 188 192 Pregabalin sospeso
+pdf_at "$pg2" 125 252 Bedrolite
+pdf_at "$pg2" 125 282 0,1 g die
+pdf_at "$pg2" 285 312 01/03/26
+pdf_at "$pg2" 274 341 x
+pdf_at "$pg2" 65 370 x
+pdf_at "$pg2" 65 560 Dolore ridotto di notte
+pdf_marks "$pg2" 4
+pdf_at "$pg2" 60 655 Dott. Paolo Marchetti
+pdf_at "$pg2" 60 665 Corso Esempio 3
+pdf_at "$pg2" 60 675 40100 Bologna "(BO)"
+pdf_at "$pg2" 60 685 COD.00000002 Tl.051 0000002
+pdf_at "$pg2" 332 693 Bologna
+pdf_at "$pg2" 465 693 15/03/26
 pdf_lacks "$pg2" ROSSI RSSMRA70B41C351Y FM2 Bedrocan
 
 # The consent, opened again for him: his name, town, address and telephone,
 # the birthplace typed now, the doctor and today; nothing typed for her.
-at "$consenso" 85 142 LUIGI ROSSI
-at "$consenso" 265 142 Messina
-at "$consenso" 75 165 Messina
-at "$consenso" 215 165 Via Etnea 20
-at "$consenso" 62 187 090 0000005
-at "$consenso" 260 244 Paolo Marchetti
-at "$consenso" 43 545 15/03/26
+pdf_at "$consenso" 85 142 LUIGI ROSSI
+pdf_at "$consenso" 265 142 Messina
+pdf_at "$consenso" 75 165 Messina
+pdf_at "$consenso" 215 165 Via Etnea 20
+pdf_at "$consenso" 62 187 090 0000005
+pdf_at "$consenso" 260 244 Paolo Marchetti
+pdf_at "$consenso" 43 545 15/03/26
 pdf_lacks "$consenso" MARIA Palermo 333 Catania Roma 0000004
 # From the patients window: the patient found there, with the birthplace and
 # the emergency number typed in that window.
-at "$consenso_paz" 85 142 LUIGI ROSSI
-at "$consenso_paz" 265 142 Reggio Calabria
-at "$consenso_paz" 75 165 Messina
-at "$consenso_paz" 215 165 Via Etnea 20
-at "$consenso_paz" 62 187 090 0000005
-at "$consenso_paz" 290 187 347 0000011
-at "$consenso_paz" 260 244 Paolo Marchetti
-at "$consenso_paz" 43 545 15/03/26
+pdf_at "$consenso_paz" 85 142 LUIGI ROSSI
+pdf_at "$consenso_paz" 265 142 Reggio Calabria
+pdf_at "$consenso_paz" 75 165 Messina
+pdf_at "$consenso_paz" 215 165 Via Etnea 20
+pdf_at "$consenso_paz" 62 187 090 0000005
+pdf_at "$consenso_paz" 290 187 347 0000011
+pdf_at "$consenso_paz" 260 244 Paolo Marchetti
+pdf_at "$consenso_paz" 43 545 15/03/26
 pdf_lacks "$consenso_paz" MARIA Palermo 333 Catania Roma 0000004
 for f in "$pg1_olio" "$consenso_olio" "$nonssn" "$galenica" "$piano" "$ssn1" "$pg1" "$pg2" "$consenso" "$consenso_paz"; do
   pdf_fonts_pinned "$f"
@@ -363,7 +363,7 @@ sleep 0.5
 shot "$pr" riaperta_prescrizione
 # SSN form first: the galenic page turns the points of its quantities into
 # commas, as it prints them.
-ssn_to_file "$pr" $B_SSN dopo
+ssn_su_file "$pr" dopo
 ssn2="$root/ssn_dopo.pdf"
 pr_button $B_PRESCR
 next_opened galenica2
@@ -374,9 +374,9 @@ pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 2
   "Dott. Paolo Marchetti" "1 5 0 3 2 6"
 pdf_lacks "$ssn2" RSSMRA70B41C351Y Catania FM2 Olio
 same_places "$ssn1" "$ssn2" 0,5 0.50
-at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 60 capsule apribili
-at "$galenica2" 245 409 g 0.50
-at "$galenica2" 330 480 g 1.00
+pdf_at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 60 capsule apribili
+pdf_at "$galenica2" 245 409 g 0.50
+pdf_at "$galenica2" 330 480 g 1.00
 same_places "$galenica" "$galenica2" 0,5 0.50
 pdf_lacks "$galenica2" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap
 # The second pilot page of the reopened prescription: the window shows its
@@ -387,10 +387,10 @@ sleep 0.5
 shot "$pr" riaperta_pilota_pg2
 click "$pr" 111 620  # "Stampa Prg Pilota"
 next_opened pg2_riaperta
-marks "$pg2_riaperta" 0
-at "$pg2_riaperta" 60 655 Dott. Paolo Marchetti
-at "$pg2_riaperta" 332 693 Bologna
-at "$pg2_riaperta" 465 693 15/03/26
+pdf_marks "$pg2_riaperta" 0
+pdf_at "$pg2_riaperta" 60 655 Dott. Paolo Marchetti
+pdf_at "$pg2_riaperta" 332 693 Bologna
+pdf_at "$pg2_riaperta" 465 693 15/03/26
 pdf_lacks "$pg2_riaperta" Pregabalin Bedrolite "0,1 g" 01/03/26 Dolore
 for f in "$ssn2" "$galenica2" "$pg2_riaperta"; do
   pdf_fonts_pinned "$f"
@@ -420,10 +420,10 @@ next_opened galenica_maria
 pdf_has "$nonssn_maria" "Codice paziente: RSSMRA70B41C351Y" "Cannabis FM2 (THC 6% - CBD 8%) g 0,2" "N. 30 Capsule apribili" \
   "1 capsula 1 volta al giorno per via orale"
 pdf_lacks "$nonssn_maria" RSSLGU65C12F158Z Bedrocan "N. 60" 0.50 "2 capsule"
-at "$galenica_maria" 60 156 Cannabis FM2 "(THC" 6% - CBD "8%)" g 0,2 n° 30 capsule apribili
-at "$galenica_maria" 245 409 g 0,2
-at "$galenica_maria" 330 480 g 0.20
-at "$galenica_maria" 240 510 1
+pdf_at "$galenica_maria" 60 156 Cannabis FM2 "(THC" 6% - CBD "8%)" g 0,2 n° 30 capsule apribili
+pdf_at "$galenica_maria" 245 409 g 0,2
+pdf_at "$galenica_maria" 330 480 g 0.20
+pdf_at "$galenica_maria" 240 510 1
 pdf_lacks "$galenica_maria" Bedrocan 0.50 60 "g 1.00"
 for f in "$nonssn_maria" "$galenica_maria"; do cp "$f" "$shots/"; done
 pr_button $B_USCITA
