@@ -52,6 +52,9 @@ GdkRGBA background_of(GtkWidget* w);
 // its right or bottom edge), 0-255, once its pending layout is done; empty
 // for a point outside it.
 std::vector<int> painted_at(GtkWidget* w, int x, int y);
+// Every toplevel window titled `title` that has never been shown nor realized
+// (a window built ahead).
+std::vector<GtkWidget*> hidden_windows_titled(const char* title);
 
 // Records the log messages (warnings and the like) of its lifetime.
 class LogCatcher {
