@@ -43,16 +43,50 @@ xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
 
 stage "tests, C.UTF-8"
 (cd build && LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -LE e2e)
-# The whole-program tests drive the real program with the pointer: alone on
-# their display, no other test's window comes between the pointer and theirs.
+
+# The sanitizer and fuzzer builds compile while the whole-program tests run:
+# those spend most of their time waiting for the program's windows, and the
+# builds, at the lowest priority, take only the processor time they leave.
+asan_configure() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVERDALIS_SANITIZE=ON >/dev/null
+}
+fuzz_configure() {
+  cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+        -DVERDALIS_TESTS=OFF -DVERDALIS_MANUAL=OFF -DVERDALIS_FUZZ=ON >/dev/null
+}
+background_builds() {
+  asan_configure && nice -n 19 cmake --build build-asan -j"$jobs" || return 1
+  if [ -f fuzz/CMakeLists.txt ]; then
+    # Only the fuzzers and the core they link: the windows, pictures and the
+    # manual are built and tested above.
+    fuzz_configure && nice -n 19 cmake --build build-fuzz -j"$jobs" --target fuzzers || return 2
+  fi
+}
+# (A process group of their own: a failing stage stops them all.)
+set -m
+background_builds >build/background-builds.log 2>&1 &
+background_pid=$!
+set +m
+trap 'kill -- "-$background_pid" 2>/dev/null || true' EXIT
+
+# The whole-program tests drive the real program with the pointer, one at a
+# time: no other test's window comes between the pointer and theirs.
 stage "whole-program tests, C.UTF-8"
 (cd build && LC_ALL=C.UTF-8 xvfb ctest --output-on-failure -L e2e)
+
+stage "sanitizer and fuzzer builds (what the whole-program tests left)"
+if ! wait "$background_pid"; then
+  tail -n 200 build/background-builds.log
+  echo "the sanitizer or fuzzer build failed (build/background-builds.log)"
+  exit 1
+fi
+trap - EXIT
+grep -i -A3 'warning' build/background-builds.log || true
+
 stage "logic and window tests, it_IT.UTF-8"
 (cd build && LC_ALL=it_IT.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
 
-stage "sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVERDALIS_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
+stage "logic and window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The toolkit keeps caches for the life of the process: leak reports there
 # are not the program's.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -60,11 +94,6 @@ cmake --build build-asan -j"$jobs"
 
 if [ -f fuzz/CMakeLists.txt ]; then
   stage "fuzzers"
-  cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-        -DVERDALIS_TESTS=OFF -DVERDALIS_MANUAL=OFF -DVERDALIS_FUZZ=ON >/dev/null
-  # Only the fuzzers and the core they link: the windows, pictures and the
-  # manual are built and tested above.
-  cmake --build build-fuzz -j"$jobs" --target fuzzers
   bash fuzz/run.sh build-fuzz "${VERDALIS_FUZZ_SECONDS:-20}"
 fi
 stage ""
