@@ -2,6 +2,7 @@
 # Set-up, then every test. Exits non-zero on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top=$PWD
 # Each stage's wall time, printed when it ends and once more at the end.
 suite_start=$SECONDS
 stage_name=
@@ -40,9 +41,20 @@ for f in bin/verdalis bin/verdalis-launch share/applications/verdalis.desktop \
 done
 
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
+# kept_displays COMMAND...: the window tests of COMMAND each still get an X
+# server of their own, but take it from a few servers kept for the run
+# (tests/support/own-display.sh) instead of starting one each.
+kept_displays() {
+  local pool rc=0
+  pool=$(mktemp -d)
+  VERDALIS_TEST_DISPLAYS=$pool "$@" || rc=$?
+  bash "$top/tests/support/own-display.sh" --stop "$pool"
+  rm -rf "$pool"
+  return $rc
+}
 
 stage "tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -LE e2e)
+(cd build && LC_ALL=C.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -LE e2e)
 
 # The sanitizer and fuzzer builds compile while the whole-program tests run:
 # those spend most of their time waiting for the program's windows, and the
@@ -84,13 +96,13 @@ trap - EXIT
 grep -i -A3 'warning' build/background-builds.log || true
 
 stage "logic and window tests, it_IT.UTF-8"
-(cd build && LC_ALL=it_IT.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
+(cd build && LC_ALL=it_IT.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
 
 stage "logic and window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 # The toolkit keeps caches for the life of the process: leak reports there
 # are not the program's.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
+   LC_ALL=C.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
 
 if [ -f fuzz/CMakeLists.txt ]; then
   stage "fuzzers"

@@ -264,7 +264,9 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
     const bool apribili = std::string(c.button) == "check_apribili";
     EXPECT_STREQ((apribili ? Posologia_Apribili : Posologia_Cartine).c_str(), c.posologia_testo);
     EXPECT_STREQ(Global_qt_crt.c_str(), c.unita);
-    if (apribili) EXPECT_STREQ(Global_qt_apribili.c_str(), c.unita);
+    if (apribili) {
+      EXPECT_STREQ(Global_qt_apribili.c_str(), c.unita);
+    }
     EXPECT_EQ(text_of(W(win, "capsule_qt")), c.unita);
     EXPECT_EQ(totale(), c.totale2);
     EXPECT_EQ(Salva_prescrizione, 1);
