@@ -8,12 +8,11 @@
 #include <string_view>
 
 #include "access/access_rules.h"
+#include "fuzz_files.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz_files::check;
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

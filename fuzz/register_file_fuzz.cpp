@@ -8,55 +8,21 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_files.h"
 #include "register/registro_file.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 
-namespace {
-
-void check(bool ok, int line = __builtin_LINE()) {
-  if (ok) return;
-  std::fprintf(stderr, "register_file_fuzz: check at line %d failed\n", line);
-  std::abort();
-}
-
-const char* const kPasswords[] = {nullptr, "segreta123", "password", "x"};
-std::string g_dir;
-
-std::string read_raw(const char* name) {
-  std::string out;
-  if (FILE* fp = std::fopen(name, "rb")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), fp)) > 0) out.append(buffer, got);
-    std::fclose(fp);
-  }
-  return out;
-}
-
-void write_raw(const char* name, const std::string& bytes) {
-  FILE* fp = std::fopen(name, "wb");
-  check(fp != nullptr);
-  check(std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size());
-  std::fclose(fp);
-}
-
-}  // namespace
+using fuzz_files::check;
+using fuzz_files::kPasswords;
+using fuzz_files::read_raw;
+using fuzz_files::write_raw;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char templ[] = "/tmp/verdalis-fuzz-XXXXXX";
-  check(mkdtemp(templ) != nullptr);
-  g_dir = templ;
-  check(chdir(templ) == 0);
-  std::atexit([] {
-    for (const char* name : {"registro.bin", "registro.bak", "registro.tmp"}) unlink((g_dir + "/" + name).c_str());
-    rmdir(g_dir.c_str());
-  });
+  fuzz_files::work_in_scratch_dir({"registro.bin", "registro.bak", "registro.tmp"});
   return 0;
 }
 

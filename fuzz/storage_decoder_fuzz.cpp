@@ -8,15 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_files.h"
 #include "storage/crypto_file.h"
 #include "storage/crypto_internal.h"
 #include "storage/reference_decoder.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz_files::check;
 
 const char* const kPasswords[] = {nullptr, "segreta123", "password", "\xc3\xa8"};
 

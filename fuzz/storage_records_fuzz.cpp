@@ -2,49 +2,28 @@
 // scrambled layer. Every field must come back as the layer's decoding of its
 // own bytes, with its last byte forced to NUL, and nothing may crash.
 //   input: 1 byte file name, 1 byte key state, then the file's bytes.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "fuzz_files.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 #include "storage/reference_decoder.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz_files::check;
+using fuzz_files::kPasswords;
+using fuzz_files::read_raw;
+using fuzz_files::write_raw;
 
 const char* const kNames[] = {"pazienti.bin", "sostanze.bin",   "registro.bin", "anagrafica.bin",
                               "default.bin",  "coordinate.bin", "regione.bin",  "mod_pt.bin"};
-const char* const kPasswords[] = {nullptr, "segreta123", "password", "x"};
-
-std::string g_dir;
-
-std::string read_raw(const char* name) {
-  std::string out;
-  if (FILE* fp = std::fopen(name, "rb")) {
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), fp)) > 0) out.append(buffer, got);
-    std::fclose(fp);
-  }
-  return out;
-}
-
-void write_raw(const char* name, const std::string& bytes) {
-  FILE* fp = std::fopen(name, "wb");
-  check(fp != nullptr);
-  check(std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size());
-  std::fclose(fp);
-}
 
 // What the layer returns for `length` stored bytes at `pos`.
 std::string expected(const char* name, const std::string& stored, size_t pos, size_t length) {
@@ -82,14 +61,7 @@ void check_layout(const char* name, const vdl::RecordLayout& layout) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char templ[] = "/tmp/verdalis-fuzz-XXXXXX";
-  check(mkdtemp(templ) != nullptr);
-  g_dir = templ;
-  check(chdir(templ) == 0);
-  std::atexit([] {
-    for (const char* name : kNames) unlink((g_dir + "/" + name).c_str());
-    rmdir(g_dir.c_str());
-  });
+  fuzz_files::work_in_scratch_dir({std::begin(kNames), std::end(kNames)});
   return 0;
 }
 

@@ -162,23 +162,6 @@ void aggiorna_sostanze_ricetta() {
   Global_tipo = Ricetta_sostanze_nomi;
 }
 
-namespace {
-
-void svuota_composizione() {
-  Ricetta_sostanze_count = 0;
-  Ricetta_sostanze_descrizione.clear();
-  Ricetta_sostanze_nomi.clear();
-  Ricetta_sostanze_quantita_txt.clear();
-  Sostanza_selezionata_ricetta.clear();
-  Eccipiente_selezionato_ricetta.clear();
-  for (int i = 0; i < kMaxSostanzeRicetta; ++i) {
-    Ricetta_sostanze_nome[i].clear();
-    Ricetta_sostanze_quantita[i].clear();
-  }
-}
-
-}  // namespace
-
 void reset_composizione_alla_chiusura() {
   Cerca_in_ricetta = 0;
   Salva_prescrizione = 1;
@@ -191,14 +174,8 @@ void reset_composizione_alla_chiusura() {
   ricetta.metodo.reset();
   ricetta.scadenza.reset();
   ricetta.data.reset();
-  svuota_composizione();
-  TEXT_ALTRO.reset();
-  TEXT_PRODOTTO.reset();
-  TEXT_POSOLOGIA.reset();
-  TEXT_OSSERVAZIONI.reset();
-  TEXT_LUOGO.reset();
-  TEXT_DATA_ULTIMA.reset();
-  TEXT_DATA_PRESCRIZIONE.reset();
+  vdl::svuota_composizione();
+  vdl::svuota_testi_pilota2();
   Regione.reset();
 }
 
@@ -208,7 +185,7 @@ void reset_composizione_cancella() {
   N_CARTINE = 0;
   N_APRIBILI = 0;
   Salva_prescrizione = 0;
-  svuota_composizione();
+  vdl::svuota_composizione();
   ricetta.quantita = std::string();
   if (ricetta.sostanze) ricetta.sostanze = std::string();
 }

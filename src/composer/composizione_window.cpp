@@ -31,11 +31,7 @@ std::string o_vuoto(const std::optional<std::string>& t) { return t.value_or("")
 
 bool is_enter(guint keyval) { return keyval == GDK_KEY_Tab || keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter; }
 
-void scrivi_label(GtkWidget* label, const std::string& text) {
-  if (label && GTK_IS_LABEL(label)) gtk_label_set_text(GTK_LABEL(label), text.c_str());
-}
-
-void anteprima(const std::string& text) { scrivi_label(w("label_anteprima"), text); }
+void anteprima(const std::string& text) { vdl::scrivi_prescrizione("label_anteprima", text); }
 
 void svuota(GtkWidget* entry) {
   if (entry && GTK_IS_ENTRY(entry)) gtk_entry_set_text(GTK_ENTRY(entry), "");
@@ -130,7 +126,8 @@ void caso_unita(GtkWidget* entry, const std::string& testo, const vdl::Parole& p
     ricetta.quantita = testo;
     quantita_buffers.buffer = testo;
     anteprima(vdl::anteprima_grammi_unita(apribili, o_vuoto(ricetta.sostanze), parola, testo));
-    scrivi_label(w("label_quantita"), apribili ? "Inserisci il numero di capsule" : "Inserisci il numero di cartine");
+    vdl::scrivi_prescrizione("label_quantita",
+                             apribili ? "Inserisci il numero di capsule" : "Inserisci il numero di cartine");
     if (apribili)
       colora_quantita(13, 242, 36);
     else
@@ -158,11 +155,11 @@ void caso_unita(GtkWidget* entry, const std::string& testo, const vdl::Parole& p
   const vdl::DatiAnteprima d = dati(std::string());
   std::string testo_anteprima;
   if (apribili) {
-    scrivi_label(w("label_quantita"), "Inserisci il numero di capsule apribili");
+    vdl::scrivi_prescrizione("label_quantita", "Inserisci il numero di capsule apribili");
     testo_anteprima = vdl::anteprima_unita(true, d, p.capsule, p.volte);
     Posologia_Apribili = vdl::posologia_unita(true, d);
   } else {
-    scrivi_label(w("label_quantita"), "Inserisci il numero di cartine");
+    vdl::scrivi_prescrizione("label_quantita", "Inserisci il numero di cartine");
     testo_anteprima = vdl::anteprima_unita(false, d, p.cartine, p.volte);
     Posologia_Cartine = vdl::posologia_unita(false, d);
     Global_qt_crt = testo;

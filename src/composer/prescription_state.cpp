@@ -119,21 +119,35 @@ std::optional<std::string> Regione;
 
 namespace vdl {
 
-void prescription_state_reset() {
-  ricetta = Ricetta{};
-
+void svuota_composizione() {
   Ricetta_sostanze_count = 0;
+  Ricetta_sostanze_descrizione.clear();
+  Ricetta_sostanze_nomi.clear();
+  Ricetta_sostanze_quantita_txt.clear();
+  Sostanza_selezionata_ricetta.clear();
+  Eccipiente_selezionato_ricetta.clear();
   for (int i = 0; i < kMaxSostanzeRicetta; ++i) {
     Ricetta_sostanze_nome[i].clear();
     Ricetta_sostanze_quantita[i].clear();
   }
-  Ricetta_sostanze_descrizione.clear();
-  Ricetta_sostanze_nomi.clear();
-  Ricetta_sostanze_quantita_txt.clear();
+}
+
+void svuota_testi_pilota2() {
+  TEXT_ALTRO.reset();
+  TEXT_PRODOTTO.reset();
+  TEXT_POSOLOGIA.reset();
+  TEXT_OSSERVAZIONI.reset();
+  TEXT_LUOGO.reset();
+  TEXT_DATA_ULTIMA.reset();
+  TEXT_DATA_PRESCRIZIONE.reset();
+}
+
+void prescription_state_reset() {
+  ricetta = Ricetta{};
+
+  svuota_composizione();
   Ricetta_sostanze_stampa.clear();
   Ricetta_sostanze_stampa_ssn.clear();
-  Sostanza_selezionata_ricetta.clear();
-  Eccipiente_selezionato_ricetta.clear();
 
   Global_ff.clear();
   Global_via.clear();
@@ -212,13 +226,7 @@ void prescription_state_reset() {
   PP2_OLD_EF_IND = 0;
   PP2_TIMBRO = 1;
 
-  TEXT_ALTRO.reset();
-  TEXT_PRODOTTO.reset();
-  TEXT_POSOLOGIA.reset();
-  TEXT_OSSERVAZIONI.reset();
-  TEXT_LUOGO.reset();
-  TEXT_DATA_ULTIMA.reset();
-  TEXT_DATA_PRESCRIZIONE.reset();
+  svuota_testi_pilota2();
   Caricamento_regione = false;
 
   Durata_Piano_T = 1;

@@ -216,6 +216,12 @@ namespace vdl {
 // (including `Eccipiente`).
 void prescription_state_reset();
 
+// Empties the composition: no substance in it, no names, quantities or
+// description, no raw material or excipient chosen.
+void svuota_composizione();
+// Forgets the free texts of the second pilot page.
+void svuota_testi_pilota2();
+
 // Puts every flag mirrored by a check button of the prescription window
 // (form, route, clinical, first prescription, plan and pilot-programme
 // flags, and IMPORTAZIONE, which follows the product buttons) back to the

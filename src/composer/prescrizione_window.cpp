@@ -65,16 +65,6 @@ std::string data_di_oggi_breve(GDateTime* now) {
 
 void colora(const char* name, int r, int g, int b) { setcolor(r, g, b, vdl::widget_prescrizione(name), "bg_normal"); }
 
-void attiva(const char* name, bool on) {
-  GtkWidget* w = vdl::widget_prescrizione(name);
-  if (w && GTK_IS_TOGGLE_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), on ? TRUE : FALSE);
-}
-
-void scegli_primo(const char* name) {
-  GtkWidget* w = vdl::widget_prescrizione(name);
-  if (w && GTK_IS_COMBO_BOX(w)) gtk_combo_box_set_active(GTK_COMBO_BOX(w), 0);
-}
-
 // The twenty regions, then the one "regione.bin" keeps (the first region
 // when it keeps none; a text typed by hand earlier as it was typed).
 void riempi_combo_regione() {
@@ -142,7 +132,11 @@ void installa_stile_compatto() {
       ".finestra-compatta { font-size: 9pt; }\n"
       ".finestra-compatta entry { min-height: 20px; padding-top: 1px; padding-bottom: 1px; }\n"
       ".finestra-compatta button { min-height: 20px; padding: 1px 4px; }\n"
-      ".finestra-compatta toolbar { padding: 0; }\n",
+      ".finestra-compatta toolbar { padding: 0; }\n"
+      // A read-only field shown on its event box's colour: the colour is the
+      // field's background, not a ring that looks like the keyboard focus.
+      ".finestra-compatta entry.campo-su-colore, .finestra-compatta entry.campo-su-colore:focus {"
+      " background: transparent; border-color: transparent; box-shadow: none; color: #ffffff; font-weight: bold; }\n",
       -1, nullptr);
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
@@ -193,8 +187,8 @@ void copia_stato(GtkToggleButton* button, int& flag) { flag = gtk_toggle_button_
 void indicazione(GtkToggleButton* button, int& flag, const char* altro1, const char* altro2) {
   if (gtk_toggle_button_get_active(button)) {
     flag = 1;
-    attiva(altro1, false);
-    attiva(altro2, false);
+    vdl::attiva_prescrizione(altro1, false);
+    vdl::attiva_prescrizione(altro2, false);
     // The handlers of the other two have cleared their flags; this one holds.
     flag = 1;
   } else {
@@ -242,12 +236,12 @@ void pagina_prescrizione() {
 
 void pagina_pilota1() {
   if (Rid_Dolore_Cronico || Rid_Dolore_Neuropatico) {
-    attiva("pp_cronico", true);
-    attiva("pp_spasticita", false);
+    vdl::attiva_prescrizione("pp_cronico", true);
+    vdl::attiva_prescrizione("pp_spasticita", false);
   }
   if (Rid_Dolore_Spasticita) {
-    attiva("pp_cronico", false);
-    attiva("pp_spasticita", true);
+    vdl::attiva_prescrizione("pp_cronico", false);
+    vdl::attiva_prescrizione("pp_spasticita", true);
   }
   std::string scadenza = vdl::testo_campo(vdl::widget_prescrizione("scadenza_pt")).value_or("");
   vdl::GCharPtr maiuscola(g_ascii_strup(scadenza.c_str(), -1));
@@ -284,7 +278,7 @@ void pagina_pilota1() {
   }
 
   if (Special_start && !Special_start->empty()) {
-    attiva("pp_special", true);
+    vdl::attiva_prescrizione("pp_special", true);
     text_to(Prescrizione, "pp_specialista", Special_start->c_str());
   }
 }
@@ -300,6 +294,24 @@ void pagina_pilota2() {
 namespace vdl {
 
 GtkWidget* widget_prescrizione(const char* name) { return Prescrizione ? lookup_widget(Prescrizione, name) : nullptr; }
+
+void scrivi_prescrizione(const char* name, const std::string& text) {
+  GtkWidget* w = widget_prescrizione(name);
+  if (!w) return;
+  if (GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w))) w = gtk_bin_get_child(GTK_BIN(w));
+  if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
+  if (GTK_IS_LABEL(w)) gtk_label_set_text(GTK_LABEL(w), text.c_str());
+}
+
+void attiva_prescrizione(const char* name, bool on) {
+  GtkWidget* w = widget_prescrizione(name);
+  if (w && GTK_IS_TOGGLE_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), on ? TRUE : FALSE);
+}
+
+void scegli_primo_prescrizione(const char* name) {
+  GtkWidget* w = widget_prescrizione(name);
+  if (w && GTK_IS_COMBO_BOX(w)) gtk_combo_box_set_active(GTK_COMBO_BOX(w), 0);
+}
 
 std::optional<std::string> testo_campo(GtkWidget* widget) {
   if (!widget) return std::nullopt;
@@ -411,7 +423,7 @@ void prescrizione() {
   g_signal_connect(Prescrizione, "destroy", G_CALLBACK(on_prescrizione_destroy), nullptr);
   colora("event_alfa", 20, 202, 156);
   colora("event_scadenza", 86, 98, 246);
-  attiva("check_olio", true);
+  vdl::attiva_prescrizione("check_olio", true);
   text_to(Prescrizione, "pp_data_init", oggi.c_str());
 
   text_to(Prescrizione, "entry_scadenza", vdl::scadenza_piano(giorno).c_str());
@@ -439,9 +451,9 @@ void prescrizione() {
 
   const long pazienti = elementi_file(kFilePazienti);
   if (GtkWidget* e = vdl::widget_prescrizione("entry_pres_search")) gtk_widget_grab_focus(e);
-  scegli_primo("combo_posologia");
-  scegli_primo("combo_freq");
-  scegli_primo("combo_metodi");
+  vdl::scegli_primo_prescrizione("combo_posologia");
+  vdl::scegli_primo_prescrizione("combo_freq");
+  vdl::scegli_primo_prescrizione("combo_metodi");
 
   gtk_widget_show(Prescrizione);
   if (pazienti > 0) load_pazienti_prescrizione(vdl::widget_prescrizione("treeview3"), kFilePazienti);
@@ -543,8 +555,7 @@ void on_notebook4_switch_page(GtkNotebook*, GtkWidget*, guint page_num, gpointer
     // Plain text, at most 99 characters (a code may hold any character).
     vdl::GCharPtr valido(g_utf8_make_valid(piano.codice.c_str(), -1));
     const std::string riga = vdl::taglia_caratteri(std::string("Codice Paziente: ") + valido.get(), 99);
-    if (GtkWidget* l = vdl::widget_prescrizione("label_codice_paziente"))
-      if (GTK_IS_LABEL(l)) gtk_label_set_text(GTK_LABEL(l), riga.c_str());
+    vdl::scrivi_prescrizione("label_codice_paziente", riga);
   }
   switch (page_num) {
     case 0:
@@ -570,8 +581,7 @@ void on_pp1_exit_clicked(GtkToolButton*, gpointer) { chiudi_con_pulsante(); }
 void on_pp2_exit_clicked(GtkToolButton*, gpointer) { chiudi_con_pulsante(); }
 
 gboolean on_Prescrizione_delete_event(GtkWidget*, GdkEvent*, gpointer) {
-  if (GtkWidget* l = vdl::widget_prescrizione("label_anteprima"))
-    if (GTK_IS_LABEL(l)) gtk_label_set_text(GTK_LABEL(l), "Anteprima");
+  vdl::scrivi_prescrizione("label_anteprima", "Anteprima");
   chiusura();
   Prescrizione = nullptr;
   return FALSE;

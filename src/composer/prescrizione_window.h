@@ -40,6 +40,14 @@ int cerca_sostanze_ricetta(GtkWidget* view, const char* query);
 
 // The prescription window's widget `name`, or nullptr without the window.
 GtkWidget* widget_prescrizione(const char* name);
+// Writes `text` into the window's widget `name`: an entry, the entry of an
+// editable drop-down, or a label; nothing for another kind of widget or
+// without the window.
+void scrivi_prescrizione(const char* name, const std::string& text);
+// Sets the toggle button `name` on or off.
+void attiva_prescrizione(const char* name, bool on);
+// Chooses the first item of the drop-down `name`.
+void scegli_primo_prescrizione(const char* name);
 // Text of an entry, or of the entry of a combo box with entry; nothing when
 // the widget is missing.
 std::optional<std::string> testo_campo(GtkWidget* widget);

@@ -76,6 +76,15 @@ void apri_coordinate() {
   for (const char* name :
        {"eventbox_coordinate", "eventbox6", "eventbox26", "event_testo2", "eventbox28", "eventb_asp"})
     if (GtkWidget* e = lookup_widget(w, name)) setcolor(255, 255, 255, e, "bg_normal");
+  // The four page tabs side by side within the window's 441 pixels: with
+  // the theme's padding only two show and the others hide behind arrows.
+  if (GtkWidget* schede = lookup_widget(w, "notebook5")) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "tab { padding-left: 3px; padding-right: 3px; font-size: 9pt; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(schede), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
   gtk_widget_show(w);
 
   const std::pair<const char*, const std::string*> valori[] = {

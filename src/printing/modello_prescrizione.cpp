@@ -81,12 +81,7 @@ PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra
   r.push_back({60, 575, finestra.scadenza_pt});
   r.push_back({60, Prima_prescrizione ? 612.0 : 632.0, "x"});
 
-  if (!medico.nome.empty()) {
-    r.push_back({345, 665, riga_dottore(medico, 59)});
-    r.push_back({345, 675, utf8_cut(medico.indirizzo, 59)});
-    r.push_back({345, 685, utf8_cut(medico.cap + " " + medico.citta + " (" + medico.provincia + ")", 59)});
-    r.push_back({345, 695, utf8_cut("COD." + medico.enpam + " Tl." + medico.telefono, 59)});
-  }
+  if (!medico.nome.empty()) timbro_medico(r, medico, 345, 665);
   r.push_back({100, 664, finestra.data});
   r.push_back({75, 765, finestra.scadenza});
   return p;

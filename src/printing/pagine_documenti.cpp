@@ -26,10 +26,25 @@ std::string riga_dottore(const MedicoStampa& m, size_t limite) {
   return utf8_cut("Dott. " + m.nome + " " + m.cognome, limite);
 }
 
+void timbro_medico(std::vector<TestoPagina>& out, const MedicoStampa& m, double x, double y) {
+  out.push_back({x, y, riga_dottore(m, 59)});
+  out.push_back({x, y + 10, utf8_cut(m.indirizzo, 59)});
+  out.push_back({x, y + 20, utf8_cut(m.cap + " " + m.citta + " (" + m.provincia + ")", 59)});
+  out.push_back({x, y + 30, utf8_cut("COD." + m.enpam + " Tl." + m.telefono, 59)});
+}
+
 namespace {
 
 void segno(std::vector<TestoPagina>& out, bool on, double x, double y) {
   if (on) out.push_back({x, y, "x"});
+}
+
+// A ticked box with its text beside it, both only when `on`.
+void segno_con_testo(std::vector<TestoPagina>& out, bool on, double x, double y, double x_testo, double y_testo,
+                     const std::string& testo) {
+  if (!on) return;
+  out.push_back({x, y, "x"});
+  out.push_back({x_testo, y_testo, testo});
 }
 
 }  // namespace
@@ -66,20 +81,14 @@ std::vector<TestoPagina> testi_pilota_pg1(const PaginaPilota1& p) {
   out.push_back({335, 212, p.cognome});
   out.push_back({143, 232, p.telefono});
   out.push_back({350, 232, p.email});
-  if (p.special) {
-    out.push_back({61, 254, "x"});
-    out.push_back({210, 272, p.specializzazione});
-  }
+  segno_con_testo(out, p.special, 61, 254, 210, 272, p.specializzazione);
   segno(out, p.mmg, 290, 254);
   out.push_back({150, 326, p.codice});
   out.push_back({447, 327, p.eta});
   out.push_back({524, 326, p.sesso});
   segno(out, p.fm2, 63, 371);
   segno(out, p.fm19, 158, 371);
-  if (p.importazione) {
-    out.push_back({254, 371, "x"});
-    out.push_back({327, 373, p.tipo});
-  }
+  segno_con_testo(out, p.importazione, 254, 371, 327, 373, p.tipo);
   out.push_back({190, 397, p.data_inizio});
   out.push_back({395, 397, "30"});
   out.push_back({130, 434, p.dose_die});
@@ -92,10 +101,7 @@ std::vector<TestoPagina> testi_pilota_pg1(const PaginaPilota1& p) {
   segno(out, p.stimol, 83, 635);
   segno(out, p.glauc, 83, 660);
   segno(out, p.gilles, 83, 676);
-  if (p.altro_on) {
-    out.push_back({83, 700, "x"});
-    out.push_back({180, 700, p.altro});
-  }
+  segno_con_testo(out, p.altro_on, 83, 700, 180, 700, p.altro);
   segno(out, p.prima, 134, 734);
   segno(out, p.prosec, 282, 734);
   segno(out, p.stop_tr, 434, 734);
@@ -115,10 +121,7 @@ std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p) {
   segno(out, p.tr_prec, 68, 101);
   segno(out, p.ef_ind, 68, 132);
   segno(out, p.inc, 68, 162);
-  if (!p.altro.empty()) {
-    out.push_back({68, 192, "x"});
-    out.push_back({188, 192, p.altro});
-  }
+  segno_con_testo(out, !p.altro.empty(), 68, 192, 188, 192, p.altro);
   if (!p.prodotto.empty()) out.push_back({125, 252, p.prodotto});
   if (!p.posologia.empty()) out.push_back({125, 282, p.posologia});
   out.push_back({285, 312, p.data_ultima});
@@ -130,13 +133,7 @@ std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p) {
   segno(out, p.peggiorata, 65, 399);
   segno(out, p.old_ef_ind, 305, 399);
   if (!p.osservazioni.empty()) out.push_back({65, 560, p.osservazioni});
-  if (p.timbro && !p.medico.nome.empty()) {
-    const MedicoStampa& m = p.medico;
-    out.push_back({60, 655, riga_dottore(m, 59)});
-    out.push_back({60, 665, utf8_cut(m.indirizzo, 59)});
-    out.push_back({60, 675, utf8_cut(m.cap + " " + m.citta + " (" + m.provincia + ")", 59)});
-    out.push_back({60, 685, utf8_cut("COD." + m.enpam + " Tl." + m.telefono, 59)});
-  }
+  if (p.timbro && !p.medico.nome.empty()) timbro_medico(out, p.medico, 60, 655);
   out.push_back({332, 693, p.luogo});
   out.push_back({465, 693, p.data_prescrizione});
   return out;

@@ -37,6 +37,11 @@ struct MedicoStampa {
 // character boundary.
 std::string riga_dottore(const MedicoStampa& m, size_t limite);
 
+// The doctor's stamp: four lines of at most 59 bytes from (x, y) down, 10
+// points apart: "Dott." and the name, the address, "cap city (province)",
+// "COD.<Enpam> Tl.<telephone>".
+void timbro_medico(std::vector<TestoPagina>& out, const MedicoStampa& m, double x, double y);
+
 // --- Therapeutic plan ------------------------------------------------------
 struct PaginaPianoTerapeutico {
   bool morvento = false;  // model 1: the region line sits 27 points lower

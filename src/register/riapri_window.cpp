@@ -25,19 +25,6 @@ std::string dettaglio(const char* name) { return text_from(archivio, name); }
 
 GtkWidget* presc(const char* name) { return vdl::widget_prescrizione(name); }
 
-void testo_in(const char* name, const std::string& text) {
-  GtkWidget* w = presc(name);
-  if (!w) return;
-  if (GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w))) w = gtk_bin_get_child(GTK_BIN(w));
-  if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), text.c_str());
-  if (GTK_IS_LABEL(w)) gtk_label_set_text(GTK_LABEL(w), text.c_str());
-}
-
-void attiva(const char* name) {
-  GtkWidget* w = presc(name);
-  if (w && GTK_IS_TOGGLE_BUTTON(w)) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(w), TRUE);
-}
-
 // The patient of the entry: chosen in the window's list when the patients
 // file has it (the list's own choice then runs for it), otherwise the texts
 // the entry holds.
@@ -59,7 +46,7 @@ void scegli_paziente(const std::string& campo0, const std::string& asp, const st
       break;
     }
     vdl::paziente_in_ricetta(r);
-    for (const auto& [name, text] : vdl::paziente_testi_ricetta(r)) testo_in(name, text);
+    for (const auto& [name, text] : vdl::paziente_testi_ricetta(r)) vdl::scrivi_prescrizione(name, text);
     codice = vdl::paziente_campo(r, vdl::kPazienteCodice);
   } else {
     std::string nome;
@@ -76,13 +63,13 @@ void scegli_paziente(const std::string& campo0, const std::string& asp, const st
     piano.eta = "";
     piano.sesso = "";
     piano.asp = asp;
-    testo_in("entry_cod", codice);
-    testo_in("entry_eta", "");
-    testo_in("entry_sex", "");
-    testo_in("entry_asp", asp);
+    vdl::scrivi_prescrizione("entry_cod", codice);
+    vdl::scrivi_prescrizione("entry_eta", "");
+    vdl::scrivi_prescrizione("entry_sex", "");
+    vdl::scrivi_prescrizione("entry_asp", asp);
   }
   piano.codice = codice;
-  testo_in("label_codice_paziente", "Codice paziente: " + codice);
+  vdl::scrivi_prescrizione("label_codice_paziente", "Codice paziente: " + codice);
 }
 
 }  // namespace
@@ -123,7 +110,7 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
   scegli_paziente(campo0, dettaglio("entry_asp"), dettaglio("entry_indi"));
 
   DATA_PRIMA_PRESCRIZIONE = inizio;
-  testo_in("pp_data_init", DATA_PRIMA_PRESCRIZIONE.str());
+  vdl::scrivi_prescrizione("pp_data_init", DATA_PRIMA_PRESCRIZIONE.str());
   ricetta.quantita = totale;
   ricetta.via = via;
   Global_qt_crt = ecc.numero;
@@ -131,13 +118,13 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
   Global_ecp = ecc.nome;
   ricetta.nome_eccipiente = Global_ecp.str();
   Salva_prescrizione = 1;
-  testo_in("combo_posologia", G_memo_posologia);
-  testo_in("combo_freq", G_memo_frequenza);
+  vdl::scrivi_prescrizione("combo_posologia", G_memo_posologia);
+  vdl::scrivi_prescrizione("combo_freq", G_memo_frequenza);
   if (forma == "Estratto oleoso") {
     ricetta.metodo = metodo;
-    testo_in("combo_metodi", metodo);
+    vdl::scrivi_prescrizione("combo_metodi", metodo);
   }
-  if (forma != "Estratto oleoso") testo_in("capsule_qt", ecc.numero);
+  if (forma != "Estratto oleoso") vdl::scrivi_prescrizione("capsule_qt", ecc.numero);
 
   const char* volte = std::atoi(pos.f.c_str()) > 1 ? "volte" : "volta";
   ricetta.forma = Global_ff.str();
@@ -154,8 +141,8 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
         "Validità 30 giorni %s",
         tipo.c_str(), gs.c_str(), ecc.numero.c_str(), pos.p.c_str(), plurale ? "cartine" : "cartina", pos.f.c_str(),
         volte, via.c_str(), motivo.c_str());
-    testo_in("label_anteprima", anteprima);
-    attiva("check_cartine");
+    vdl::scrivi_prescrizione("label_anteprima", anteprima);
+    vdl::attiva_prescrizione("check_cartine", true);
   } else if (forma == "Capsule apribili") {
     ricetta.quantita = gs;
     Sel_Apribili = 1, Sel_Capsule = 0, Sel_Olio = 0, Sel_Cartine = 0;
@@ -164,7 +151,7 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
         "giorni %s",
         tipo.c_str(), gs.c_str(), ecc.numero.c_str(), pos.p.c_str(), plurale ? "capsule" : "capsula", pos.f.c_str(),
         volte, via.c_str(), motivo.c_str());
-    attiva("check_apribili");
+    vdl::attiva_prescrizione("check_apribili", true);
   } else if (forma == "Capsule decarbossilate") {
     ricetta.quantita = gs;
     ricetta.quantita_eccipiente = "qb";
@@ -176,7 +163,7 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
         "30 giorni\n%s ",
         tipo.c_str(), Global_qt_cps, gs.c_str(), Global_ecp.c_str(), "qb", pos.p.c_str(),
         plurale ? "capsule" : "capsula", pos.f.c_str(), volte, via.c_str(), motivo.c_str());
-    attiva("check_capsule");
+    vdl::attiva_prescrizione("check_capsule", true);
   } else if (forma == "Estratto oleoso") {
     Sel_Olio = 1, Sel_Apribili = 0, Sel_Capsule = 0, Sel_Cartine = 0;
     Via_Orale = 1;
@@ -185,18 +172,18 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
         " Prepara %s g %s in %s\n metodica %s somministra %s %s %s %s al di per via %s\n Validità 30 giorni %s",
         tipo.c_str(), totale.c_str(), Global_ecp.c_str(), metodo.c_str(), pos.p.c_str(), gocce ? "gocce" : "goccia",
         pos.f.c_str(), volte, via.c_str(), motivo.c_str());
-    attiva("check_olio");
+    vdl::attiva_prescrizione("check_olio", true);
   }
   // Sachets and openable capsules keep the route of the entry.
   if (forma == "Cartine" || forma == "Capsule apribili") {
     const bool inalatoria = via.rfind("Inalatoria", 0) == 0;
-    attiva(inalatoria ? "check_inalatoria" : "check_orale");
+    vdl::attiva_prescrizione(inalatoria ? "check_inalatoria" : "check_orale", true);
     Via_Orale = inalatoria ? 0 : 1;
     Via_Inalatoria = inalatoria ? 1 : 0;
   }
   if (anteprima) {
-    if (forma != "Cartine") testo_in("label_anteprima", anteprima);
+    if (forma != "Cartine") vdl::scrivi_prescrizione("label_anteprima", anteprima);
     g_free(anteprima);
   }
-  testo_in("totale_cannabis", totale);
+  vdl::scrivi_prescrizione("totale_cannabis", totale);
 }

@@ -6,6 +6,7 @@
 
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
+#include "composer/prescrizione_window.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
 #include "shell/support.h"
@@ -13,22 +14,8 @@
 
 namespace {
 
-GtkWidget* presc_widget(const char* name) { return Prescrizione ? lookup_widget(Prescrizione, name) : nullptr; }
-
 // Text of an entry of the prescription window ("" when there is none).
 std::string testo(const char* name) { return text_from(Prescrizione, name); }
-
-void set_testo(const char* name, const char* text) {
-  GtkWidget* w = presc_widget(name);
-  if (!w) return;
-  if (GTK_IS_ENTRY(w)) gtk_entry_set_text(GTK_ENTRY(w), text);
-  if (GTK_IS_LABEL(w)) gtk_label_set_text(GTK_LABEL(w), text);
-}
-
-void primo_elemento(const char* name) {
-  GtkWidget* w = presc_widget(name);
-  if (w && GTK_IS_COMBO_BOX(w)) gtk_combo_box_set_active(GTK_COMBO_BOX(w), 0);
-}
 
 void chiudi_conferma() {
   if (conferma_salva_pres) gtk_widget_destroy(conferma_salva_pres);
@@ -75,14 +62,14 @@ void on_conferma_salva_clicked(GtkButton*, gpointer) {
   // The quantity goes only once the record is written, so that a cancelled
   // or failed save leaves the prescription printable as it was.
   ricetta.quantita.reset();
-  set_testo("capsule_qt", "30");
-  primo_elemento("combo_posologia");
-  primo_elemento("combo_freq");
-  primo_elemento("combo_metodi");
+  vdl::scrivi_prescrizione("capsule_qt", "30");
+  vdl::scegli_primo_prescrizione("combo_posologia");
+  vdl::scegli_primo_prescrizione("combo_freq");
+  vdl::scegli_primo_prescrizione("combo_metodi");
   Cerca_in_ricetta = 0;
   Salva_prescrizione = 0;
   chiudi_registro_prescrizioni();
   chiudi_conferma();
-  set_testo("label_anteprima", "Anteprima");
+  vdl::scrivi_prescrizione("label_anteprima", "Anteprima");
   if (const char* text = vdl::registro_messaggio(esito)) messaggio(text);
 }

@@ -125,7 +125,7 @@ void apri_anagrafica_medici() {
   GtkWidget* view = lookup_widget(anagrafica, "treeview1");
   lista_medici = make_view_all(view, "frm.png", "Medico");
   vdl_list_fixed_height(view);
-  gtk_window_move(GTK_WINDOW(anagrafica), 165, 155);
+  vdl_move_within_screen(anagrafica, 165, 155);
   setcolor(54, 181, 164, lookup_widget(anagrafica, "event_salva_medico"), "bg_normal");
   setcolor(54, 181, 164, lookup_widget(anagrafica, "predefinita"), "bg_normal");
   setcolor(35, 248, 195, lookup_widget(anagrafica, "event_medico_predefinito"), "bg_normal");

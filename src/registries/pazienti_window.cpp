@@ -135,7 +135,7 @@ void apri_pazienti() {
   GtkWidget* view = lookup_widget(pazienti, "treeview2");
   lista_pazienti = make_view_all(view, "user.png", "Paziente");
   vdl_list_fixed_height(view);
-  gtk_window_move(GTK_WINDOW(pazienti), 165, 155);
+  vdl_move_within_screen(pazienti, 165, 155);
   gtk_widget_show(pazienti);
   if (GtkWidget* nome = lookup_widget(pazienti, "nome_paziente")) gtk_widget_grab_focus(nome);
 }

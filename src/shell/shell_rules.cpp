@@ -46,4 +46,13 @@ std::string row_icon_path(const char* icon_name) {
   return std::string("../img/mini/") + std::string(name, cut);
 }
 
+Posizione posizione_entro(int x, int y, int width, int height, int area_x, int area_y, int area_width,
+                          int area_height) {
+  auto lungo = [](int p, int size, int start, int extent) {
+    if (p + size > start + extent) p = start + extent - size;
+    return p < start ? start : p;
+  };
+  return {lungo(x, width, area_x, area_width), lungo(y, height, area_y, area_height)};
+}
+
 }  // namespace vdl

@@ -20,4 +20,15 @@ uint16_t colour_component_16(int component);
 // a character boundary); a missing or empty name gives "asl.png".
 std::string row_icon_path(const char* icon_name);
 
+// Where a window of `width` x `height` asked for at (x, y) goes on a screen
+// whose usable area (panels left out) starts at (area_x, area_y) and is
+// area_width x area_height: at (x, y) when it fits there; otherwise moved
+// left and up just enough to show whole, never past the area's top-left
+// corner (a window larger than the area keeps that corner).
+struct Posizione {
+  int x = 0;
+  int y = 0;
+};
+Posizione posizione_entro(int x, int y, int width, int height, int area_x, int area_y, int area_width, int area_height);
+
 }  // namespace vdl

@@ -35,6 +35,12 @@ std::string text_from(GtkWidget* widget, const gchar* entry_name);
 // container holding an entry.
 const char* testo_combo_entry(GtkWidget* widget);
 
+// Moves the window to (x, y) on the screen, or up and left as far as it
+// needs to show whole (title bar included) within the usable area of that
+// screen: the same place on a large screen, the bottom buttons in sight on a
+// small one.
+void vdl_move_within_screen(GtkWidget* window, int x, int y);
+
 // Message box: a new non-modal "Messaggio" window with a beep.
 void messaggio(const gchar* text);
 GtkWidget* create_mex();
@@ -72,8 +78,12 @@ size_t vdl_list_rows(GtkWidget* view);
 const vdl::Record* vdl_list_record(GtkWidget* view, long index);
 // Every row one line of fixed height: the view takes the row height from the
 // first row instead of measuring every row after a reload; the text column
-// fills the width, a text too long for it ends in an ellipsis.
+// fills the width, a text too long for it ends in an ellipsis, and the
+// pointer resting on such a row shows its whole text as a tooltip.
 void vdl_list_fixed_height(GtkWidget* view);
+// The whole text of row `row` when the text column shows it cut (the view
+// must be laid out); "" when it shows whole or there is no such row.
+std::string vdl_list_cut_text(GtkWidget* view, long row);
 
 // List-view globals shared by every window.
 extern gchar pixmap_file[200];

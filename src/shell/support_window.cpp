@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -257,6 +258,26 @@ void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
   arc_list = new_store(tv);  // the program keeps its own reference too
 }
 
+void vdl_move_within_screen(GtkWidget* window, int x, int y) {
+  if (!window || !GTK_IS_WINDOW(window)) return;
+  // Room kept for the title bar a window manager puts above the window.
+  constexpr int kTitolo = 40;
+  GdkRectangle area{0, 0, 0, 0};
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, x, y) : nullptr;
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  GtkRequisition size{0, 0};
+  gtk_widget_get_preferred_size(window, nullptr, &size);
+  int w = 0, h = 0;
+  gtk_window_get_default_size(GTK_WINDOW(window), &w, &h);
+  w = std::max(w, size.width);
+  h = std::max(h, size.height);
+  vdl::Posizione p = area.width > 0 && area.height > 0
+                         ? vdl::posizione_entro(x, y, w, h + kTitolo, area.x, area.y, area.width, area.height)
+                         : vdl::Posizione{x, y};
+  gtk_window_move(GTK_WINDOW(window), p.x, p.y);
+}
+
 void vdl_flush_events() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
@@ -384,6 +405,56 @@ const vdl::Record* vdl_list_record(GtkWidget* view, long index) {
   return record.empty() ? nullptr : &record;
 }
 
+std::string vdl_list_cut_text(GtkWidget* view, long row) {
+  if (!view || !GTK_IS_TREE_VIEW(view) || row < 0) return "";
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  GtkTreeModel* model = gtk_tree_view_get_model(tv);
+  GtkTreeViewColumn* names = gtk_tree_view_get_column(tv, 1);
+  GtkTreeIter iter;
+  if (!model || !names || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<gint>(row))) return "";
+  gchar* text = nullptr;
+  gtk_tree_model_get(model, &iter, 1, &text, -1);
+  vdl::GCharPtr owned(text);
+  if (!text || !*text) return "";
+
+  // The renderer's natural width for this row's text against the room the
+  // column gives it.
+  GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+  GdkRectangle area{};
+  gtk_tree_view_get_cell_area(tv, path, names, &area);
+  gtk_tree_path_free(path);
+  gtk_tree_view_column_cell_set_cell_data(names, model, &iter, FALSE, FALSE);
+  bool cut = false;
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(names));
+  for (GList* l = cells; l; l = l->next) {
+    if (!GTK_IS_CELL_RENDERER_TEXT(l->data)) continue;
+    gint natural = 0;
+    gtk_cell_renderer_get_preferred_width(GTK_CELL_RENDERER(l->data), view, nullptr, &natural);
+    cut = area.width > 0 && natural > area.width;
+  }
+  g_list_free(cells);
+  return cut ? std::string(text) : std::string();
+}
+
+namespace {
+
+gboolean on_list_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer) {
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  GtkTreeModel* model = nullptr;
+  GtkTreePath* path = nullptr;
+  GtkTreeIter iter;
+  if (!gtk_tree_view_get_tooltip_context(tv, &x, &y, keyboard, &model, &path, &iter)) return FALSE;
+  std::string text = vdl_list_cut_text(view, gtk_tree_path_get_indices(path)[0]);
+  if (!text.empty()) {
+    gtk_tooltip_set_text(tooltip, text.c_str());
+    gtk_tree_view_set_tooltip_row(tv, tooltip, path);
+  }
+  gtk_tree_path_free(path);
+  return !text.empty();
+}
+
+}  // namespace
+
 void vdl_list_fixed_height(GtkWidget* view) {
   if (!view || !GTK_IS_TREE_VIEW(view)) return;
   GtkTreeView* tv = GTK_TREE_VIEW(view);
@@ -397,4 +468,9 @@ void vdl_list_fixed_height(GtkWidget* view) {
     g_list_free(cells);
   }
   gtk_tree_view_set_fixed_height_mode(tv, TRUE);
+  if (!g_object_get_data(G_OBJECT(view), "vdl-list-tooltip")) {
+    g_object_set_data(G_OBJECT(view), "vdl-list-tooltip", GINT_TO_POINTER(1));
+    gtk_widget_set_has_tooltip(view, TRUE);
+    g_signal_connect(view, "query-tooltip", G_CALLBACK(on_list_query_tooltip), nullptr);
+  }
 }

@@ -68,6 +68,30 @@ TEST(RowIconPath, Rules) {
   EXPECT_EQ(vdl::row_icon_path(long_name.c_str()), "../img/mini/" + std::string(59, 'n'));
 }
 
+struct PlaceCase {
+  const char* screen;
+  int width, height;                   // the window, title bar included
+  int area_x, area_y, area_w, area_h;  // the screen's usable area
+  int x, y;                            // where it goes when asked for (165, 155)
+};
+
+TEST(PosizioneEntro, AWindowStaysWhereAskedUnlessItWouldRunOffTheScreen) {
+  const PlaceCase cases[] = {
+      {"1600x1200", 788, 715, 0, 0, 1600, 1200, 165, 155},
+      {"1366x768", 788, 715, 0, 0, 1366, 768, 165, 53},
+      {"1366x768, panel on top", 788, 730, 0, 32, 1366, 736, 165, 38},
+      {"1366x768, panel at the bottom", 788, 715, 0, 0, 1366, 736, 165, 21},
+      {"exactly fits", 788, 715, 0, 0, 953, 870, 165, 155},
+      {"800x600, too narrow and too low", 788, 715, 0, 0, 800, 600, 12, 0},
+      {"second screen to the right", 788, 715, 1366, 0, 1366, 768, 1366, 53},
+  };
+  for (const auto& c : cases) {
+    vdl::Posizione p = vdl::posizione_entro(165, 155, c.width, c.height, c.area_x, c.area_y, c.area_w, c.area_h);
+    EXPECT_EQ(p.x, c.x) << c.screen;
+    EXPECT_EQ(p.y, c.y) << c.screen;
+  }
+}
+
 TEST(Utf8Cut, NeverSplitsACharacter) {
   // 58 ASCII bytes then "è" (2 bytes) straddles the 59-byte limit: dropped whole.
   std::string s = std::string(58, 'a') + "\xc3\xa8" + "z";

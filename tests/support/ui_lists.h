@@ -12,19 +12,21 @@
 
 namespace vdl_test {
 
-// Texts of the rows of a (pixbuf, text) model.
-inline std::vector<std::string> rows_of(GtkTreeModel* model) {
+// Texts of the string column `column` of a model, row by row.
+inline std::vector<std::string> texts_of(GtkTreeModel* model, int column) {
   std::vector<std::string> out;
   if (!model) return out;
   GtkTreeIter it;
   for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
     gchar* text = nullptr;
-    gtk_tree_model_get(model, &it, 1, &text, -1);
+    gtk_tree_model_get(model, &it, column, &text, -1);
     out.emplace_back(text ? text : "");
     g_free(text);
   }
   return out;
 }
+// Texts of the rows of a (pixbuf, text) model.
+inline std::vector<std::string> rows_of(GtkTreeModel* model) { return texts_of(model, 1); }
 inline std::vector<std::string> rows_of(GtkListStore* store) {
   return rows_of(store ? GTK_TREE_MODEL(store) : nullptr);
 }

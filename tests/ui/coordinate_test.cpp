@@ -92,6 +92,36 @@ TEST_F(CoordinateTest, TheWindowAndItsFourPages) {
     EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(w, img))), GTK_IMAGE_PIXBUF) << img;
 }
 
+// The four tabs are all in sight at the window's width: none hidden behind
+// the notebook's scroll arrows, none running past the window's edge.
+TEST_F(CoordinateTest, AllFourTabsShowSideBySide) {
+  GtkWidget* w = apri();
+  GtkNotebook* nb = GTK_NOTEBOOK(W(w, "notebook5"));
+  for (int i = 0; i < 20; ++i) pump();
+  int end = 0;
+  for (int i = 0; i < 4; ++i) {
+    GtkWidget* tab = gtk_notebook_get_tab_label(nb, gtk_notebook_get_nth_page(nb, i));
+    SCOPED_TRACE(gtk_label_get_text(GTK_LABEL(tab)));
+    EXPECT_TRUE(gtk_widget_get_child_visible(tab));
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(tab, w, 0, 0, &x, &y));
+    EXPECT_GE(x, end);
+    end = x + gtk_widget_get_allocated_width(tab);
+    EXPECT_LE(end, 441);
+  }
+}
+
+// Every page heads its blue strip with a picture of one size.
+TEST_F(CoordinateTest, TheFourHeadingPicturesAreOfOneSize) {
+  GtkWidget* w = apri();
+  for (const char* img : {"image_testa1", "image_testa2", "image_testa3", "image_testa4"}) {
+    ASSERT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(w, img))), GTK_IMAGE_PIXBUF) << img;
+    GdkPixbuf* pb = gtk_image_get_pixbuf(GTK_IMAGE(W(w, img)));
+    EXPECT_EQ(gdk_pixbuf_get_width(pb), 64) << img;
+    EXPECT_EQ(gdk_pixbuf_get_height(pb), 64) << img;
+  }
+}
+
 TEST_F(CoordinateTest, WithNoFilesTheEntriesAreEmptyAndStepsStartFromZero) {
   GtkWidget* w = apri();
   for (const char* e : {"colonne", "linee", "colonne_testo", "linee_testo", "Data_c", "Data_l", "asse_x", "asse_y"})

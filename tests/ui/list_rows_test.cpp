@@ -112,4 +112,31 @@ TEST_F(ListRowsTest, TheTableLivesWithItsView) {
   EXPECT_EQ(vdl_list_row_record(view, 0), 3);
 }
 
+// The width of `w` once the toolkit has laid it out at `wanted` (the
+// window's new size goes through the X server first).
+int laid_out_width(GtkWidget* w, int wanted) {
+  for (int i = 0; i < 400 && gtk_widget_get_allocated_width(w) != wanted; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  return gtk_widget_get_allocated_width(w);
+}
+
+TEST_F(ListRowsTest, ARowCutByTheColumnShowsItsWholeTextAsATooltip) {
+  gtk_widget_set_size_request(view, 300, 200);
+  const std::string lungo =
+      "DELLA ROVERE BONCOMPAGNI LUDOVISI MARIA ASSUNTA FILOMENA - VIA DEI MILLE 124 - RSSMRA80A41H501U";
+  vdl_list_fill(view, store, {{0, "BIANCHI ANNA"}, {1, lungo}});
+  ASSERT_EQ(laid_out_width(view, 300), 300);
+  EXPECT_TRUE(gtk_widget_get_has_tooltip(view));
+  EXPECT_EQ(vdl_list_cut_text(view, 1), lungo);
+  // A name that shows whole needs no tooltip; nor does a row that is not there.
+  EXPECT_EQ(vdl_list_cut_text(view, 0), "");
+  EXPECT_EQ(vdl_list_cut_text(view, 2), "");
+  // Widened until the long row fits, it shows whole too.
+  gtk_widget_set_size_request(view, 1500, 200);
+  ASSERT_EQ(laid_out_width(view, 1500), 1500);
+  EXPECT_EQ(vdl_list_cut_text(view, 1), "");
+}
+
 }  // namespace

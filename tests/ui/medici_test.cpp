@@ -75,18 +75,7 @@ class MediciTest : public UiTest {
     return seleziona_medico;
   }
   static GtkComboBox* combo() { return GTK_COMBO_BOX(W(seleziona_medico, "combo_medici")); }
-  static std::vector<std::string> combo_items() {
-    std::vector<std::string> out;
-    GtkTreeModel* model = gtk_combo_box_get_model(combo());
-    GtkTreeIter it;
-    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it)) {
-      gchar* text = nullptr;
-      gtk_tree_model_get(model, &it, 0, &text, -1);
-      out.emplace_back(text ? text : "");
-      g_free(text);
-    }
-    return out;
-  }
+  static std::vector<std::string> combo_items() { return texts_of(gtk_combo_box_get_model(combo()), 0); }
   static std::string predf() { return text_of(W(anagrafica, "label_predf")); }
 };
 
@@ -139,23 +128,15 @@ TEST_F(MediciTest, OpensWithItsPagesLabelsLimitsToolbarsAndColours) {
     EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, picture))), GTK_IMAGE_PIXBUF) << picture;
   EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(W(win, "predefinita"))), std::string("Salva come predefinito"));
 
-  struct Bar {
-    const char* bar;
-    std::vector<std::pair<std::string, std::string>> items;
-  };
-  const Bar bars[] = {
-      {"toolbar4", {{"chiudi1", "Uscita"}, {"salva1", "Salva"}}},
-      {"toolbar5",
-       {{"chiudi2", "Uscita"}, {"salva2", "Salva"}, {"reload", "Reload"}, {"|", ""}, {"elimina", "Cancella"}}},
-  };
-  for (const Bar& b : bars) {
-    std::vector<ToolItem> items = tool_items(W(win, b.bar));
-    ASSERT_EQ(items.size(), b.items.size()) << b.bar;
-    for (size_t i = 0; i < items.size(); ++i) {
-      EXPECT_EQ(items[i].name, b.items[i].first);
-      EXPECT_EQ(items[i].tooltip, b.items[i].second);
-      EXPECT_EQ(items[i].picture, b.items[i].first != "|") << items[i].name;
-    }
+  {
+    SCOPED_TRACE("toolbar4");
+    expect_tool_items(W(win, "toolbar4"), {{"chiudi1", "Uscita"}, {"salva1", "Salva"}});
+  }
+  {
+    SCOPED_TRACE("toolbar5");
+    expect_tool_items(
+        W(win, "toolbar5"),
+        {{"chiudi2", "Uscita"}, {"salva2", "Salva"}, {"reload", "Reload"}, {"|", ""}, {"elimina", "Cancella"}});
   }
   struct Colour {
     const char* widget;
@@ -305,11 +286,7 @@ TEST_F(MediciTest, DeletingTheLastDoctorRemovesTheDefaultAndKeepsTheCache) {
   GtkWidget* win = gestione();
   click(W(win, "elimina"));
   ASSERT_NE(cancella, nullptr);
-  GtkWindow* dialog = GTK_WINDOW(cancella);
-  EXPECT_STREQ(gtk_window_get_title(dialog), "Cancella un elemento");
-  EXPECT_TRUE(gtk_window_get_modal(dialog));
-  EXPECT_EQ(gtk_window_get_transient_for(dialog), GTK_WINDOW(win));
-  EXPECT_TRUE(gtk_window_get_destroy_with_parent(dialog));
+  expect_deletion_dialog(cancella, win);
   click(W(cancella, "conferma"));
   EXPECT_EQ(cancella, nullptr);
   EXPECT_EQ(env->read("anagrafica.bin"), "");
@@ -388,9 +365,7 @@ TEST_F(MediciTest, WriteFailuresShowTheMessageAndLeaveTheFiles) {
   // The default's telephone: two files to write, neither changes.
   select_row(W(win, "treeview1"), 0);
   set_text(W(win, "v_tel"), "333");
-  vdl::io::io_fail_nth(1, 28 /* ENOSPC */, true);
-  click(W(win, "salva2"));
-  vdl::io::io_reset();
+  click_with_disk_full(W(win, "salva2"));
   EXPECT_EQ(messages(), std::vector<std::string>{"Errore nell'apertura del file"});
   EXPECT_EQ(env->read("anagrafica.bin"), before);
   EXPECT_EQ(env->read("default.bin"), doc("Anna", "Zeta"));
@@ -398,17 +373,13 @@ TEST_F(MediciTest, WriteFailuresShowTheMessageAndLeaveTheFiles) {
   close_messages();
 
   select_row(W(win, "treeview1"), 1);
-  vdl::io::io_fail_nth(1, 28, true);
-  click(W(win, "predefinita"));
-  vdl::io::io_reset();
+  click_with_disk_full(W(win, "predefinita"));
   EXPECT_EQ(messages(), std::vector<std::string>{"Errore nell'apertura del file"});
   EXPECT_EQ(env->read("default.bin"), doc("Anna", "Zeta"));
   close_messages();
   EXPECT_EQ(predf(), "Anna Zeta");
   click(W(win, "elimina"));
-  vdl::io::io_fail_nth(1, 28, true);
-  click(W(cancella, "conferma"));
-  vdl::io::io_reset();
+  click_with_disk_full(W(cancella, "conferma"));
   EXPECT_NE(cancella, nullptr);
   EXPECT_EQ(env->read("anagrafica.bin"), before);
   EXPECT_EQ(messages(), std::vector<std::string>{"Errore nell'apertura del file"});

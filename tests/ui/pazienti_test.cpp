@@ -10,7 +10,6 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
-#include "storage/io_seam.h"
 #include "support/ui_env.h"
 #include "ui/registry_windows_support.h"
 
@@ -121,23 +120,17 @@ TEST_F(PazientiTest, OpensWithItsPagesEntriesLimitsAndToolbars) {
                               "ico_tel_paziente", "image_pannello_pazienti", "image_logo_pazienti"})
     EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(W(win, picture))), GTK_IMAGE_PIXBUF) << picture;
 
-  struct Bar {
-    const char* bar;
-    std::vector<std::pair<std::string, std::string>> items;
-  };
-  const Bar bars[] = {
-      {"toolbar10", {{"pz_uscita1", "Uscita"}, {"p_salva1", "Salva"}}},
-      {"toolbar11",
-       {{"p_uscita2", "Uscita"}, {"p_salva2", "Salva"}, {"p_reload", "Reload"}, {"|", ""}, {"p_cancella", "Cancella"}}},
-  };
-  for (const Bar& b : bars) {
-    std::vector<ToolItem> items = tool_items(W(win, b.bar));
-    ASSERT_EQ(items.size(), b.items.size()) << b.bar;
-    for (size_t i = 0; i < items.size(); ++i) {
-      EXPECT_EQ(items[i].name, b.items[i].first);
-      EXPECT_EQ(items[i].tooltip, b.items[i].second);
-      EXPECT_EQ(items[i].picture, b.items[i].first != "|") << items[i].name;
-    }
+  {
+    SCOPED_TRACE("toolbar10");
+    expect_tool_items(W(win, "toolbar10"), {{"pz_uscita1", "Uscita"}, {"p_salva1", "Salva"}});
+  }
+  {
+    SCOPED_TRACE("toolbar11");
+    expect_tool_items(W(win, "toolbar11"), {{"p_uscita2", "Uscita"},
+                                            {"p_salva2", "Salva"},
+                                            {"p_reload", "Reload"},
+                                            {"|", ""},
+                                            {"p_cancella", "Cancella"}});
   }
   EXPECT_EQ(tooltip_of(W(win, "consenso_informato")), "Consenso Informato");
   GtkWidget* consenso = gtk_button_get_image(GTK_BUTTON(W(win, "consenso_informato")));
@@ -297,11 +290,8 @@ TEST_F(PazientiTest, DeletingTheOnlyRecordLeavesAnEmptyFileListAndEntries) {
   GtkWidget* win = gestione();
   click(W(win, "p_cancella"));
   ASSERT_NE(cancella_pazienti, nullptr);
+  expect_deletion_dialog(cancella_pazienti, win);
   GtkWindow* dialog = GTK_WINDOW(cancella_pazienti);
-  EXPECT_STREQ(gtk_window_get_title(dialog), "Cancella un elemento");
-  EXPECT_TRUE(gtk_window_get_modal(dialog));
-  EXPECT_EQ(gtk_window_get_transient_for(dialog), GTK_WINDOW(win));
-  EXPECT_TRUE(gtk_window_get_destroy_with_parent(dialog));
   EXPECT_FALSE(gtk_window_get_resizable(dialog));
   gint w = 0, h = 0;
   gtk_window_get_size(dialog, &w, &h);
@@ -415,9 +405,7 @@ TEST_F(PazientiTest, WriteFailuresShowTheMessageAndLeaveTheFileAndTheEntries) {
   GtkWidget* win = gestione();
 
   set_text(W(win, "pv_tel"), "333");
-  vdl::io::io_fail_nth(1, 28 /* ENOSPC */, true);
-  click(W(win, "p_salva2"));
-  vdl::io::io_reset();
+  click_with_disk_full(W(win, "p_salva2"));
   EXPECT_EQ(messages(), std::vector<std::string>{"Errore nell'apertura del file"});
   EXPECT_EQ(env->read("pazienti.bin"), before);
   EXPECT_EQ(text_of(W(win, "pv_tel")), "333");
@@ -425,9 +413,7 @@ TEST_F(PazientiTest, WriteFailuresShowTheMessageAndLeaveTheFileAndTheEntries) {
 
   click(W(win, "p_cancella"));
   ASSERT_NE(cancella_pazienti, nullptr);
-  vdl::io::io_fail_nth(1, 28, true);
-  click(W(cancella_pazienti, "conferma2"));
-  vdl::io::io_reset();
+  click_with_disk_full(W(cancella_pazienti, "conferma2"));
   EXPECT_EQ(env->read("pazienti.bin"), before);
   EXPECT_NE(cancella_pazienti, nullptr) << "the dialog stays open";
   std::vector<GtkWidget*> boxes = windows_titled("Messaggio");
@@ -441,9 +427,7 @@ TEST_F(PazientiTest, WriteFailuresShowTheMessageAndLeaveTheFileAndTheEntries) {
   gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook3")), 0);
   pump();
   fill_insertion({"CARLO", "Via", "Citta", "PA", "90100", "091", "C", "47", "M", "ASP"});
-  vdl::io::io_fail_nth(1, 28, true);
-  click(W(win, "p_salva1"));
-  vdl::io::io_reset();
+  click_with_disk_full(W(win, "p_salva1"));
   EXPECT_EQ(messages(), std::vector<std::string>{"Errore nell'apertura del file"});
   EXPECT_EQ(env->read("pazienti.bin"), before);
   EXPECT_EQ(text_of(W(win, "nome_paziente")), "CARLO");

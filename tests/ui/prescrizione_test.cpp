@@ -457,6 +457,20 @@ TEST_F(PrescrizioneTest, FullListSkipsNonAsciiNamesAndEachRowChoosesItsOwnPatien
   EXPECT_STREQ(Asp_Residenza.c_str(), "ASP 1");
 }
 
+// The patients' list of the plan page is narrow: a long name ends in an
+// ellipsis there, and the pointer on its row shows it whole.
+TEST_F(PrescrizioneTest, ALongPatientNameCutInTheListShowsWholeInItsTooltip) {
+  write_patients({"BONCOMPAGNI LUDOVISI DELLA ROVERE MARIA", "BRUNO VERDI"});
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  GtkWidget* view = W(win, "treeview3");
+  for (int i = 0; i < 10; ++i) pump();
+  ASSERT_EQ(rows_of(view), (std::vector<std::string>{"BONCOMPAGNI LUDOVISI DELLA ROVERE MARIA", "BRUNO VERDI"}));
+  EXPECT_TRUE(gtk_widget_get_has_tooltip(view));
+  EXPECT_EQ(vdl_list_cut_text(view, 0), "BONCOMPAGNI LUDOVISI DELLA ROVERE MARIA");
+  EXPECT_EQ(vdl_list_cut_text(view, 1), "");
+}
+
 TEST_F(PrescrizioneTest, SearchRowsKeepTheirRecordsAfterTheSearchFlagIsCleared) {
   write_patients({"ANNA BIANCHI", "DEROSSI ANNA", "MARCO VERDI", "ROSSI MARIO"});
   GtkWidget* win = open();
@@ -614,6 +628,50 @@ TEST_F(PrescrizioneTest, APatientCodeOfSixteenCharactersShowsWhole) {
   page(2);
   ASSERT_EQ(text_of(W(win, "pp_cod")), "MNTMRC80M41H501W");
   EXPECT_TRUE(shows_whole(W(win, "pp_cod")));
+}
+
+// The colour widget `w` paints at (x, y) of itself, 0-255.
+std::vector<int> painted_at(GtkWidget* w, int x, int y) {
+  pump();
+  GtkAllocation a;
+  gtk_widget_get_allocation(w, &a);
+  if (x < 0 || y < 0 || x >= a.width || y >= a.height) return {};
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  gtk_widget_draw(w, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* px = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
+  std::vector<int> rgb = {px[2], px[1], px[0]};
+  cairo_surface_destroy(s);
+  return rgb;
+}
+
+// The plan expiry is a read-only field on a blue strip: the blue is the
+// field's own background and its text is white, so the strip never reads
+// as the ring of the keyboard focus around a white box.
+TEST_F(PrescrizioneTest, ThePlanExpiryShowsOnItsColourNotInsideARing) {
+  GtkWidget* win = open();
+  ASSERT_NE(win, nullptr);
+  page(1);
+  GtkWidget* box = W(win, "event_scadenza");
+  GtkWidget* entry = W(win, "scadenza_pt");
+  ASSERT_EQ(text_of(entry), "Uno");
+  int ex = 0, ey = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(entry, box, 0, 0, &ex, &ey));
+  const int w = gtk_widget_get_allocated_width(entry), h = gtk_widget_get_allocated_height(entry);
+  ASSERT_GT(w, 40);
+  const std::vector<int> blue = {86, 98, 246};
+  EXPECT_EQ(painted_at(box, 1, 1), blue);                    // the strip around the field
+  EXPECT_EQ(painted_at(box, ex, ey + h / 2), blue);          // where the field's frame was
+  EXPECT_EQ(painted_at(box, ex + w - 4, ey + h / 2), blue);  // inside the field, past its text
+  GdkRGBA fg{};
+  gtk_style_context_get_color(gtk_widget_get_style_context(entry), GTK_STATE_FLAG_NORMAL, &fg);
+  EXPECT_DOUBLE_EQ(fg.red, 1.0);
+  EXPECT_DOUBLE_EQ(fg.green, 1.0);
+  EXPECT_DOUBLE_EQ(fg.blue, 1.0);
 }
 
 TEST_F(PrescrizioneTest, PageChangeKeepsTheChosenSubstanceAndItsRow) {

@@ -1,5 +1,6 @@
 // What the doctors and patients window tests share: records as bytes,
-// colours and typing (lists and messages: support/ui_lists.h).
+// colours and typing, toolbars, the deletion dialog and a write that fails
+// (lists and messages: support/ui_lists.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/io_seam.h"
 #include "support/records.h"
 #include "support/ui_env.h"
 #include "support/ui_lists.h"
@@ -60,6 +62,37 @@ inline std::vector<ToolItem> tool_items(GtkWidget* bar) {
                    icon && GTK_IS_IMAGE(icon) && gtk_image_get_storage_type(GTK_IMAGE(icon)) == GTK_IMAGE_PIXBUF});
   }
   return out;
+}
+
+// Checks a toolbar item by item against `want`, left to right: (name,
+// tooltip), "|" for a separator; every button shows a picture.
+inline void expect_tool_items(GtkWidget* bar, const std::vector<std::pair<std::string, std::string>>& want) {
+  std::vector<ToolItem> items = tool_items(bar);
+  ASSERT_EQ(items.size(), want.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].name, want[i].first);
+    EXPECT_EQ(items[i].tooltip, want[i].second);
+    EXPECT_EQ(items[i].picture, want[i].first != "|") << items[i].name;
+  }
+}
+
+// The "Cancella un elemento" dialog: modal over the registry window `parent`
+// and gone with it.
+inline void expect_deletion_dialog(GtkWidget* dialog, GtkWidget* parent) {
+  ASSERT_NE(dialog, nullptr);
+  GtkWindow* window = GTK_WINDOW(dialog);
+  EXPECT_STREQ(gtk_window_get_title(window), "Cancella un elemento");
+  EXPECT_TRUE(gtk_window_get_modal(window));
+  EXPECT_EQ(gtk_window_get_transient_for(window), GTK_WINDOW(parent));
+  EXPECT_TRUE(gtk_window_get_destroy_with_parent(window));
+}
+
+// Clicks `button` with the disk full: the first file write and every one
+// after it fail (ENOSPC) until the click has been handled.
+inline void click_with_disk_full(GtkWidget* button) {
+  vdl::io::io_fail_nth(1, 28 /* ENOSPC */, true);
+  click(button);
+  vdl::io::io_reset();
 }
 
 }  // namespace vdl_test

@@ -362,6 +362,29 @@ TEST_F(ShellTest, IconViewLaysItemsOutVerticallyWithItsSpacing) {
   EXPECT_EQ(label_release, W(deskbase, "label_release"));
 }
 
+// The nine pictures are drawn at the size the icons show them (64 x 64):
+// none is scaled down from a larger picture, which blurs its lines.
+TEST_F(ShellTest, MenuPicturesAreShownAtTheSizeTheyAreDrawnAt) {
+  apri_deskbase_principale();
+  GtkTreeModel* model = GTK_TREE_MODEL(icon_list);
+  ASSERT_EQ(gtk_tree_model_iter_n_children(model, nullptr), 9);
+  GtkTreeIter it;
+  int i = 0;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok; ok = gtk_tree_model_iter_next(model, &it), ++i) {
+    GdkPixbuf* shown = nullptr;
+    gtk_tree_model_get(model, &it, 1, &shown, -1);
+    ASSERT_NE(shown, nullptr) << "icon " << i;
+    EXPECT_EQ(gdk_pixbuf_get_width(shown), 64) << "icon " << i;
+    EXPECT_EQ(gdk_pixbuf_get_height(shown), 64) << "icon " << i;
+    g_object_unref(shown);
+    const std::string file = "../img/menu/" + std::to_string(i) + ".png";
+    int w = 0, h = 0;
+    ASSERT_NE(gdk_pixbuf_get_file_info(file.c_str(), &w, &h), nullptr) << file;
+    EXPECT_EQ(w, 64) << file;
+    EXPECT_EQ(h, 64) << file;
+  }
+}
+
 TEST_F(ShellTest, MainWindowBackgroundColours) {
   apri_deskbase_principale();
   pump();
@@ -785,6 +808,34 @@ TEST_F(ShellTest, AtItsRequestedSizeTheMainWindowShowsAllNineIcons) {
   for (int i = 0; i < 5; ++i) pump();
   EXPECT_EQ(rect(0).width, item);
   EXPECT_GT(rect(0).height, one_line) << "the long caption wraps onto more lines";
+}
+
+// At 800 x 600 (a small screen, or the window not maximised) the whole
+// window is in sight: the bottom row with the clock and the padlock ends
+// inside it instead of being cut off below the window's edge.
+TEST_F(ShellTest, AtItsRequestedSizeTheClockRowIsInsideTheWindow) {
+  apri_deskbase_principale();
+  gtk_window_unmaximize(GTK_WINDOW(deskbase));
+  gtk_window_resize(GTK_WINDOW(deskbase), 800, 600);
+  for (int i = 0; i < 400 && gtk_widget_get_allocated_height(deskbase) != 600; ++i) {
+    pump();
+    g_usleep(2000);
+  }
+  int minimum = 0;
+  gtk_widget_get_preferred_height(deskbase, &minimum, nullptr);
+  EXPECT_LE(minimum, 600);
+  ASSERT_EQ(gtk_widget_get_allocated_height(deskbase), 600);
+  for (const char* name : {"orologio", "image_protect", "frame2"}) {
+    GtkWidget* w = W(deskbase, name);
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(w, deskbase, 0, 0, &x, &y)) << name;
+    EXPECT_GE(y, 0) << name;
+    EXPECT_LE(y + gtk_widget_get_allocated_height(w), 600) << name;
+  }
+  // The banner is drawn at the height that leaves room for that row.
+  GdkPixbuf* banner = gtk_image_get_pixbuf(GTK_IMAGE(W(deskbase, "Image_desk")));
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(gdk_pixbuf_get_height(banner), 120);
 }
 
 }  // namespace
