@@ -53,12 +53,22 @@ kept_displays() {
   return $rc
 }
 
-stage "tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -LE e2e)
+# sanitized COMMAND...: COMMAND with the sanitizers' options of the tests.
+# The toolkit keeps caches for the life of the process: leak reports there
+# are not the program's.
+sanitized() {
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$@"
+}
 
-# The sanitizer and fuzzer builds compile while the whole-program tests run:
-# those spend most of their time waiting for the program's windows, and the
-# builds, at the lowest priority, take only the processor time they leave.
+stage "window tests, C.UTF-8"
+(cd build && LC_ALL=C.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
+
+# While the whole-program tests run (they mostly wait for the program's
+# windows), the sanitizer and fuzzer builds compile and the logic tests run
+# under both locales and under the sanitizers, at the lowest priority: they
+# take only the processor time the whole-program tests leave. The logic tests
+# run from build*/tests, whose CTest files are those of the whole tree, so
+# that two CTest runs never write the same log.
 asan_configure() {
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVERDALIS_SANITIZE=ON >/dev/null
 }
@@ -66,17 +76,22 @@ fuzz_configure() {
   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
         -DVERDALIS_TESTS=OFF -DVERDALIS_MANUAL=OFF -DVERDALIS_FUZZ=ON >/dev/null
 }
-background_builds() {
+logic_tests() {  # BUILD_DIR LOCALE
+  echo "== logic tests in $1, $2"
+  (cd "$1/tests" && LC_ALL=$2 sanitized nice -n 19 ctest -j"$jobs" --output-on-failure -L core)
+}
+beside_the_roads() {
   asan_configure && nice -n 19 cmake --build build-asan -j"$jobs" || return 1
   if [ -f fuzz/CMakeLists.txt ]; then
     # Only the fuzzers and the core they link: the windows, pictures and the
     # manual are built and tested above.
-    fuzz_configure && nice -n 19 cmake --build build-fuzz -j"$jobs" --target fuzzers || return 2
+    fuzz_configure && nice -n 19 cmake --build build-fuzz -j"$jobs" --target fuzzers || return 1
   fi
+  logic_tests build C.UTF-8 && logic_tests build it_IT.UTF-8 && logic_tests build-asan C.UTF-8
 }
 # (A process group of their own: a failing stage stops them all.)
 set -m
-background_builds >build/background-builds.log 2>&1 &
+beside_the_roads >build/beside-the-roads.log 2>&1 &
 background_pid=$!
 set +m
 trap 'kill -- "-$background_pid" 2>/dev/null || true' EXIT
@@ -86,23 +101,21 @@ trap 'kill -- "-$background_pid" 2>/dev/null || true' EXIT
 stage "whole-program tests, C.UTF-8"
 (cd build && LC_ALL=C.UTF-8 xvfb ctest --output-on-failure -L e2e)
 
-stage "sanitizer and fuzzer builds (what the whole-program tests left)"
+stage "builds and logic tests beside the whole-program tests (what they left)"
 if ! wait "$background_pid"; then
-  tail -n 200 build/background-builds.log
-  echo "the sanitizer or fuzzer build failed (build/background-builds.log)"
+  tail -n 200 build/beside-the-roads.log
+  echo "a sanitizer or fuzzer build or a logic test failed (build/beside-the-roads.log)"
   exit 1
 fi
 trap - EXIT
-grep -i -A3 'warning' build/background-builds.log || true
+grep -i -A3 'warning' build/beside-the-roads.log || true
+grep -E '^== logic tests|tests passed|sec\*proc' build/beside-the-roads.log
 
-stage "logic and window tests, it_IT.UTF-8"
-(cd build && LC_ALL=it_IT.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
+stage "window tests, it_IT.UTF-8"
+(cd build && LC_ALL=it_IT.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
 
-stage "logic and window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-# The toolkit keeps caches for the life of the process: leak reports there
-# are not the program's.
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   LC_ALL=C.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
+stage "window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cd build-asan && LC_ALL=C.UTF-8 sanitized kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
 
 if [ -f fuzz/CMakeLists.txt ]; then
   stage "fuzzers"
