@@ -43,14 +43,13 @@ done
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
 # kept_displays COMMAND...: the window tests of COMMAND each still get an X
 # server of their own, but take it from a few servers kept for the run
-# (tests/support/own-display.sh) instead of starting one each.
+# (tests/support/own-display.sh) instead of starting one each. Run it in a
+# subshell: the servers end with it, also when the run is interrupted.
 kept_displays() {
-  local pool rc=0
+  local pool
   pool=$(mktemp -d)
-  VERDALIS_TEST_DISPLAYS=$pool "$@" || rc=$?
-  bash "$top/tests/support/own-display.sh" --stop "$pool"
-  rm -rf "$pool"
-  return $rc
+  trap 'bash "$top/tests/support/own-display.sh" --stop "'"$pool"'"; rm -rf "'"$pool"'"' EXIT
+  VERDALIS_TEST_DISPLAYS=$pool "$@"
 }
 
 # sanitized COMMAND...: COMMAND with the sanitizers' options of the tests.
