@@ -32,24 +32,38 @@ start_server() {
   [ -s "$1" ]
 }
 
-# stop_server PID: the server is asked to stop, then made to: a server that
-# does not go must never hold the test (or the whole run) open.
+# running PID: the process is there and has not ended (a kept server whose
+# starter is gone is reaped by whoever adopted it, maybe late: an ended one
+# waiting for that counts as stopped).
+running() {
+  local state=""
+  kill -0 "$1" 2>/dev/null || return 1
+  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
+  [ "$state" != Z ]
+}
+
+# stop_server PID...: the servers are asked to stop, then made to: a server
+# that does not go must never hold the test (or the whole run) open.
 stop_server() {
-  kill -TERM "$1" 2>/dev/null
-  for _ in $(seq 1 100); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.02
+  kill -TERM "$@" 2>/dev/null
+  for pid in "$@"; do
+    for _ in $(seq 1 100); do
+      running "$pid" || break
+      sleep 0.02
+    done
+    running "$pid" && kill -KILL "$pid" 2>/dev/null
   done
-  kill -KILL "$1" 2>/dev/null
 }
 
 if [ "${1:-}" = --stop ]; then
+  pids=()
   for f in "${2:?usage: own-display.sh --stop DIR}"/*.server; do
     [ -f "$f" ] || continue
     read -r pid _ <"$f"
-    stop_server "$pid"
+    pids+=("$pid")
     rm -f "$f"
   done
+  [ "${#pids[@]}" -eq 0 ] || stop_server "${pids[@]}"
   exit 0
 fi
 
@@ -84,7 +98,7 @@ fi
 display=""
 if [ -f "$pool/$slot.server" ]; then
   read -r xpid display <"$pool/$slot.server"
-  kill -0 "$xpid" 2>/dev/null || display=""
+  running "$xpid" || display=""
 fi
 if [ -z "$display" ]; then
   fd_file=$(mktemp)
