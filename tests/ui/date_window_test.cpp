@@ -54,6 +54,15 @@ bool pump_until(const std::function<bool()>& done) {
   return done();
 }
 
+// Whether the pointer grab has ended. The toolkit drops an ended grab from
+// its books only when it reads the next event the display sends after the
+// ungrab (the popup's unmapping, say): on a busy display that can take longer
+// than one turn of the main loop.
+bool pointer_released(GdkDisplay* display) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  return pump_until([&] { return !gdk_display_device_is_grabbed(display, pointer); });
+}
+
 // Button releases the program has been given since the count was cleared.
 int releases_seen = 0;
 void main_do_event(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
@@ -464,7 +473,7 @@ TEST_F(DateWindowTest, EachPopupDropsDownAtThePointerWithItsSettings) {
     escape(popup);
     EXPECT_EQ(*kSlots[i].window, nullptr) << i;
     EXPECT_EQ(gtk_grab_get_current(), nullptr);
-    EXPECT_FALSE(gdk_display_device_is_grabbed(display, gdk_seat_get_pointer(seat)));
+    EXPECT_TRUE(pointer_released(display)) << i;
     EXPECT_TRUE(windows_titled(kSlots[i].title).empty());
   }
   EXPECT_EQ(ultimo_click_calendario_chiuso, 0);
@@ -717,8 +726,7 @@ TEST_F(DateWindowTest, ClosingTheWindowClosesItsPopup) {
   EXPECT_EQ(popup, nullptr);
   EXPECT_EQ(window_cal, nullptr);
   EXPECT_EQ(gtk_grab_get_current(), nullptr);
-  GdkDisplay* display = gdk_display_get_default();
-  EXPECT_FALSE(gdk_display_device_is_grabbed(display, gdk_seat_get_pointer(gdk_display_get_default_seat(display))));
+  EXPECT_TRUE(pointer_released(gdk_display_get_default()));
 }
 
 TEST_F(DateWindowTest, TheMessageBoxRingsThroughTheOneBell) {
