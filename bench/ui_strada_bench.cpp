@@ -5,11 +5,19 @@
 // page, the plan and the non-SSN page written (the opener a program that does
 // nothing), the prescription saved. "Road" times it whole; "Steps" times each
 // step alone in the same run and reports their sum and the slowest window
-// opening as counters. Needs a display (run under xvfb-run).
+// opening as counters. "Openings" opens, with the same files, every window a
+// doctor meets on the way (the main window, each icon and menu of it, the
+// prescription window and the windows opened from it) and reports each
+// opening, from the call to the first drawing of every window it shows,
+// beside a bare window opened and drawn in the same run. Needs a display
+// (run under xvfb-run).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +27,7 @@
 #include "raw_materials_data.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
+#include "shell/deskbase.h"
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -152,6 +161,7 @@ class Tree {
     write_plain("sostanze.bin", sostanze_);
     write_plain("registro.bin", registro_);
     write_plain("default.bin", doctor());
+    write_plain("anagrafica.bin", doctor() + doctor());
     g_unlink("registro.bak");
   }
   bool ok() const { return ok_; }
@@ -273,10 +283,270 @@ void Steps(benchmark::State& state) {
         benchmark::Counter(per_step[i] * 1000 / static_cast<double>(state.iterations()));
 }
 
+// The toplevels shown now.
+std::set<GtkWidget*> shown_toplevels() {
+  std::set<GtkWidget*> out;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (gtk_widget_get_visible(GTK_WIDGET(l->data))) out.insert(GTK_WIDGET(l->data));
+  g_list_free(all);
+  return out;
+}
+
+std::set<GtkWidget*>* g_drawn = nullptr;
+
+gboolean note_drawn(GtkWidget* w, cairo_t*, gpointer) {
+  if (g_drawn) g_drawn->insert(w);
+  return FALSE;
+}
+
+// The toolkit draws a window without emitting "draw" while nobody listens to
+// it, so every window mapped during an opening is given a listener.
+gboolean listen_to_draw(GSignalInvocationHint*, guint, const GValue* values, gpointer) {
+  GObject* obj = static_cast<GObject*>(g_value_get_object(&values[0]));
+  if (obj && GTK_IS_WINDOW(obj) && !g_object_get_data(obj, "bench-draw")) {
+    g_signal_connect_after(obj, "draw", G_CALLBACK(note_drawn), nullptr);
+    g_object_set_data(obj, "bench-draw", GINT_TO_POINTER(1));
+  }
+  return TRUE;
+}
+
+// The processor time of this process, in seconds: less moved by the other
+// programs of a busy machine than the time on the clock.
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Calls `open` and runs the main loop until every window it showed has been
+// drawn once; returns the seconds taken (-1: no window, or one never drawn)
+// and the windows shown; `cpu` gets the processor time of the opening.
+double open_drawn(const std::function<void()>& open, std::vector<GtkWidget*>* windows, double* cpu = nullptr) {
+  std::set<GtkWidget*> before = shown_toplevels(), drawn;
+  g_drawn = &drawn;
+  guint signal = g_signal_lookup("map", GTK_TYPE_WIDGET);
+  gulong hook = g_signal_add_emission_hook(signal, 0, listen_to_draw, nullptr, nullptr);
+  auto start = Clock::now();
+  const double cpu_start = cpu_seconds();
+  open();
+  std::vector<GtkWidget*> fresh;
+  for (GtkWidget* w : shown_toplevels())
+    if (!before.count(w)) fresh.push_back(w);
+  auto all_drawn = [&] {
+    for (GtkWidget* w : fresh)
+      if (!drawn.count(w)) return false;
+    return true;
+  };
+  for (int i = 0; i < 20000 && !all_drawn(); ++i) {
+    gtk_main_iteration_do(FALSE);
+    if (!gtk_events_pending() && !all_drawn()) g_usleep(100);
+  }
+  double t = vdl_bench::seconds_since(start);
+  if (cpu) *cpu = cpu_seconds() - cpu_start;
+  g_signal_remove_emission_hook(signal, hook);
+  g_drawn = nullptr;
+  if (fresh.empty() || !all_drawn()) {
+    t = -1;
+    for (GtkWidget* w : fresh)
+      std::fprintf(stderr, "shown %s \"%s\" drawn %d\n", G_OBJECT_TYPE_NAME(w),
+                   GTK_IS_WINDOW(w) ? gtk_window_get_title(GTK_WINDOW(w)) : "", static_cast<int>(drawn.count(w)));
+  }
+  if (windows) *windows = fresh;
+  return t;
+}
+
+// Destroys those of `windows` that still exist (a window may have taken
+// others with it), newest first.
+void close_all(const std::vector<GtkWidget*>& windows) {
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    GList* all = gtk_window_list_toplevels();
+    bool alive = g_list_find(all, *it) != nullptr;
+    g_list_free(all);
+    if (alive) gtk_widget_destroy(*it);
+  }
+  pump();
+}
+
+void icon(int n) {
+  GtkTreePath* path = gtk_tree_path_new_from_indices(n, -1);
+  on_iconview1_item_activated(nullptr, path, nullptr);
+  gtk_tree_path_free(path);
+}
+
+struct Opening {
+  const char* name;
+  std::function<void()> open;
+  bool stays = false;               // the window stays open for the next openings
+  std::function<void()> prepare{};  // untimed, before the opening
+  std::function<void()> after{};    // untimed, once its windows are closed
+  bool pause = true;                // the doctor's pause before the click
+};
+
+// A doctor's pause between two clicks (a click takes a good part of a
+// second): the main loop runs until it has had nothing to do for 30 ms, so
+// what the program does while it waits for the user is not in the opening.
+void pause_of_the_doctor() {
+  auto quiet_since = Clock::now();
+  for (int i = 0; i < 100000; ++i) {
+    if (gtk_events_pending()) {
+      gtk_main_iteration_do(FALSE);
+      quiet_since = Clock::now();
+    } else if (vdl_bench::seconds_since(quiet_since) > 0.03) {
+      break;
+    } else {
+      g_usleep(500);
+    }
+  }
+}
+
+// Destroys the windows built ahead (hidden, never shown).
+void drop_hidden_windows() {
+  pump();
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next)
+    if (!gtk_widget_get_visible(GTK_WIDGET(l->data)) && !gtk_widget_get_realized(GTK_WIDGET(l->data)) &&
+        GTK_IS_WINDOW(l->data) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(l->data)), "Prescrizione") == 0)
+      gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(all);
+  pump();
+}
+
+void compose() {
+  type("entry_pres_search", "PAZIENTE 05000");
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(W("notebook4")), 1);
+  pump();
+  type("cerca_sostanze", "ALFA CANNABIS");
+  type("quantita_sostanze", "5");
+  type("cerca_sostanze", "ALFA OLIO");
+  type("quantita_sostanze", "50");
+}
+
+void toggle_on(const char* name) {
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(name)), TRUE);
+  pump();
+}
+
+// Every opening of the road, in the order a doctor meets them, with the
+// untimed steps between them (the patient chosen, the composition).
+std::vector<Opening> openings() {
+  auto button = [](const char* name) { return GTK_BUTTON(W(name)); };
+  return {
+      {"main_window", [] { apri_deskbase_principale(); }, true},
+      {"icon_prescrizione", [] { icon(0); }},
+      // A click before the program had the time to build the next window
+      // ahead: the whole building is in this opening.
+      {"menu_prescrizione_at_once",
+       [] { on_nuova_prescrizione_menu_activate(nullptr, nullptr); },
+       false,
+       drop_hidden_windows,
+       {},
+       false},
+      {"icon_register", [] { icon(1); }},
+      {"icon_raw_materials", [] { icon(2); }},
+      {"icon_patients", [] { icon(3); }},
+      {"icon_doctors", [] { icon(4); }},
+      {"icon_converter", [] { icon(5); }},
+      {"icon_print_models", [] { icon(6); }},
+      {"icon_stamp_position", [] { icon(7); }},
+      {"icon_info", [] { icon(8); }},
+      {"menu_register", [] { on_archivio_prescrizioni1_activate(nullptr, nullptr); }},
+      {"menu_patients", [] { on_pazienti_activate(nullptr, nullptr); }},
+      {"menu_doctors", [] { on_anagrafica_medici1_activate(nullptr, nullptr); }},
+      {"menu_raw_materials", [] { on_sostanze_activate(nullptr, nullptr); }},
+      {"menu_protection", [] { on_sicurezza_activate(nullptr, nullptr); }},
+      {"menu_plan_model", [] { on_seleziona_modello_piano_terapeutico1_activate(nullptr, nullptr); }},
+      {"menu_default_doctor", [] { on_seleziona_medico_predefinito1_activate(nullptr, nullptr); }},
+      {"menu_register_format", [] { on_aggiorna_formato_registro1_activate(nullptr, nullptr); }},
+      {"message", [] { messaggio("Prova"); }},
+      {"menu_prescrizione", [] { on_nuova_prescrizione_menu_activate(nullptr, nullptr); }, true},
+      // The inhaled route asks for another form than the oil.
+      {"selezione", [] { toggle_on("check_inalatoria"); }, false, compose, [] { toggle_on("check_orale"); }},
+      {"calendar_1", [=] { on_btt_calendar_clicked(button("btt_calendar"), nullptr); }},
+      {"calendar_2", [=] { on_pp_cal_init_terapia_clicked(button("pp_cal_init_terapia"), nullptr); }},
+      {"calendar_3", [=] { on_pp_cal_fine_clicked(button("pp_cal_fine"), nullptr); }},
+      {"calendar_4", [=] { on_button_data_ultima_clicked(button("button_data_ultima"), nullptr); }},
+      {"consent", [] { on_button_consenso_clicked(nullptr, nullptr); }},
+      {"save_confirmation", [] { on_salva_prescrizione_clicked(nullptr, nullptr); }, true},
+  };
+}
+
+void Openings(benchmark::State& state) {
+  Tree tree;
+  if (!tree.ok()) return state.SkipWithError("no working tree");
+  std::vector<Opening> list = openings();
+  std::map<std::string, double> sum, worst, first, cpu_sum;
+  double bare_sum = 0, bare_worst = 0;
+  // Manual time: only the openings count, so the loop's clock is not paused.
+  std::string error;
+  for (auto _ : state) {
+    tree.reset();
+    deskbase = nullptr;
+    std::vector<GtkWidget*> kept;
+    double total = 0;
+    for (const Opening& o : list) {
+      std::vector<GtkWidget*> windows;
+      if (o.prepare) o.prepare();
+      if (o.pause) pause_of_the_doctor();
+      double cpu = 0;
+      double t = open_drawn(o.open, &windows, &cpu);
+      if (t < 0) {
+        error = std::string(o.name) + " showed no window or was never drawn";
+        break;
+      }
+      total += t;
+      sum[o.name] += t;
+      worst[o.name] = std::max(worst[o.name], t);
+      if (!first.count(o.name)) first[o.name] = t;
+      cpu_sum[o.name] += cpu;
+      if (o.stays)
+        kept.insert(kept.end(), windows.begin(), windows.end());
+      else
+        close_all(windows);
+      if (o.after) o.after();
+    }
+    if (conferma_salva_pres) gtk_button_clicked(GTK_BUTTON(lookup_widget(conferma_salva_pres, "conferma_salva")));
+    pump();
+    if (error.empty() && !saved()) error = "the prescription was not saved";
+    close_all(kept);
+    deskbase = nullptr;
+
+    // The bare baseline: a window with one label, shown and drawn.
+    double bare = open_drawn(
+        [] {
+          GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+          gtk_container_add(GTK_CONTAINER(w), gtk_label_new("Verdalis"));
+          gtk_widget_show_all(w);
+        },
+        &kept);
+    close_all(kept);
+    bare_sum += bare;
+    bare_worst = std::max(bare_worst, bare);
+    state.SetIterationTime(total);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  double slowest = 0;
+  for (const auto& [name, s] : sum) {
+    state.counters[name + "_ms"] = benchmark::Counter(s * 1000 / n);
+    state.counters[name + "_max_ms"] = benchmark::Counter(worst[name] * 1000);
+    state.counters[name + "_first_ms"] = benchmark::Counter(first[name] * 1000);
+    state.counters[name + "_cpu_ms"] = benchmark::Counter(cpu_sum[name] * 1000 / n);
+    slowest = std::max(slowest, worst[name]);
+  }
+  state.counters["bare_window_ms"] = benchmark::Counter(bare_sum * 1000 / n);
+  state.counters["bare_window_max_ms"] = benchmark::Counter(bare_worst * 1000);
+  state.counters["slowest_opening_ms"] = benchmark::Counter(slowest * 1000);
+}
+
 }  // namespace
 
 BENCHMARK(Road)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(Steps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(Openings)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The pictures' "../img" is relative to each road's working directory.
 int main(int argc, char** argv) { return vdl_bench::run_ui_benchmarks(argc, argv); }

@@ -66,14 +66,14 @@ std::string sostanze_con_quantita_ricetta();
 void aggiorna_sostanze_ricetta();
 
 // What closing the prescription window does to the state: Cerca_in_ricetta 0,
-// Salva_prescrizione 1, the composition emptied (ricetta.nome_eccipiente,
-// .forma and .via kept), and the references into the window's entries
-// (TEXT_ALTRO ... TEXT_DATA_PRESCRIZIONE, Regione) unset, since the entries go
-// with the window.
+// Salva_prescrizione 1, the composition emptied, its excipient (name and
+// Global_ecp) included (ricetta.forma and .via kept), and the references into
+// the window's entries (TEXT_ALTRO ... TEXT_DATA_PRESCRIZIONE, Regione) unset,
+// since the entries go with the window.
 void reset_composizione_alla_chiusura();
 
 // The state part of "Cancella": the counters and flags of the composition to
-// 0 (Salva_prescrizione included), the joined and selected texts and both
-// substances emptied, ricetta.quantita a new empty text, and ricetta.sostanze,
+// 0 (Salva_prescrizione included), the joined and selected texts, both
+// substances and the excipient (name and Global_ecp) emptied, ricetta.quantita a new empty text, and ricetta.sostanze,
 // which refers to one of the emptied buffers, emptied too when set.
 void reset_composizione_cancella();

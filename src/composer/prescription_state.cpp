@@ -126,6 +126,10 @@ void svuota_composizione() {
   Ricetta_sostanze_quantita_txt.clear();
   Sostanza_selezionata_ricetta.clear();
   Eccipiente_selezionato_ricetta.clear();
+  // The excipient goes with the composition: a next prescription without one
+  // (decarboxylated capsules) must not print the previous one's.
+  ricetta.nome_eccipiente.reset();
+  Global_ecp.clear();
   for (int i = 0; i < kMaxSostanzeRicetta; ++i) {
     Ricetta_sostanze_nome[i].clear();
     Ricetta_sostanze_quantita[i].clear();

@@ -217,7 +217,8 @@ namespace vdl {
 void prescription_state_reset();
 
 // Empties the composition: no substance in it, no names, quantities or
-// description, no raw material or excipient chosen.
+// description, no raw material or excipient chosen (the excipient's name
+// and Global_ecp emptied too).
 void svuota_composizione();
 // Forgets the free texts of the second pilot page.
 void svuota_testi_pilota2();

@@ -142,6 +142,16 @@ void installa_stile_compatto() {
   g_object_unref(css);
 }
 
+// The next prescription window, built ahead (after the main window shows,
+// and after each prescription window closes): building the description and
+// working out the styles and sizes of its four pages is most of an opening.
+GtkWidget* crea_prescrizione_compatta() {
+  installa_stile_compatto();
+  return create_Prescrizione();
+}
+
+VdlFinestraAnticipata g_prossima{crea_prescrizione_compatta, &PRESCRIZIONE_OPEN};
+
 void on_prescrizione_destroy(GtkWidget* widget, gpointer) {
   if (Prescrizione == widget) {
     Prescrizione = nullptr;
@@ -150,6 +160,8 @@ void on_prescrizione_destroy(GtkWidget* widget, gpointer) {
   lista_pazienti2 = nullptr;
   lista2 = nullptr;
   g_sostanze_da_ricerca = false;
+  // With the main window there, the doctor will likely open another.
+  if (deskbase) prepara_prescrizione();
 }
 
 // Windows that act on the prescription window and must not outlive it.
@@ -401,6 +413,8 @@ void load_sostanze2(GtkWidget* view) {
   vdl_list_fill(view, lista2, rows, std::move(records));
 }
 
+void prepara_prescrizione() { vdl_prepara_in_anticipo(g_prossima); }
+
 void prescrizione() {
   if (PRESCRIZIONE_OPEN) {
     messaggio("Prescrizione è iconizzato");
@@ -415,7 +429,7 @@ void prescrizione() {
   DATA_PRIMA_PRESCRIZIONE = oggi;
 
   installa_stile_compatto();
-  Prescrizione = create_Prescrizione();
+  Prescrizione = vdl_prendi_anticipata(g_prossima);
   if (!Prescrizione) {
     PRESCRIZIONE_OPEN = 0;
     return;

@@ -80,11 +80,22 @@ void focus_ricerca() {
   if (GtkWidget* r = arc_widget("ricerca_arc")) gtk_widget_grab_focus(r);
 }
 
+// The next browser, built ahead (after the main window shows, and after each
+// browser closes): only the register's rows are left to its opening.
+VdlFinestraAnticipata g_prossimo{create_archivio, &REGISTRO_OPEN};
+
 void on_archivio_destroy(GtkWidget*, gpointer) {
+  // The rows go with the browser: kept, they were freed by the next opening,
+  // which waited for them.
+  if (arc_list) {
+    g_object_unref(arc_list);
+    arc_list = nullptr;
+  }
   REGISTRO_OPEN = 0;
   Ricerca_arc = 0;
   Registro_selezionato = -1;
   g_mostrato.clear();
+  if (deskbase) prepara_registro_prescrizioni();
 }
 
 // Shows an outcome that the user must see.
@@ -122,9 +133,11 @@ void pulisci_dettaglio_registro() {
   for (const char* name : kDettaglio) set_entry(name, "");
 }
 
+void prepara_registro_prescrizioni() { vdl_prepara_in_anticipo(g_prossimo); }
+
 void apri_registro_prescrizioni() {
   REGISTRO_OPEN = 1;
-  archivio = create_archivio();
+  archivio = vdl_prendi_anticipata(g_prossimo);
   if (!archivio) {
     REGISTRO_OPEN = 0;
     return;

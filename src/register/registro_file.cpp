@@ -379,6 +379,11 @@ std::string registro_posologia(const std::optional<std::string>& p, const std::o
   return s;
 }
 
+bool registro_eccipiente_nessuno(const std::optional<std::string>& forma, const std::string& eccipiente) {
+  if (!forma || *forma == "Estratto oleoso" || registro_parola_unita(forma, true)[0] == '\0') return false;
+  return *forma != "Capsule decarbossilate" || eccipiente.empty();
+}
+
 std::string registro_campo_eccipiente(const std::optional<std::string>& forma, const std::string& eccipiente,
                                       const std::optional<std::string>& quantita_eccipiente,
                                       const std::string& capsule_qt) {

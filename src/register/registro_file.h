@@ -157,9 +157,14 @@ std::vector<std::string> registro_aggiorna_formato(const char* path);
 const char* registro_parola_unita(const std::optional<std::string>& forma, bool plurale);
 // "%s %s %s %s al giorno": P, the unit word, F and the times word (an unset P
 // or F is the empty text). `nessuno` tells whether the form stores "Nessuno"
-// as excipient and method (every form but the oil extract).
+// as its method (every form but the oil extract).
 std::string registro_posologia(const std::optional<std::string>& p, const std::optional<std::string>& f,
                                const std::optional<std::string>& forma, bool* nessuno = nullptr);
+// Whether "Salva" writes "Nessuno" as the excipient's name: sachets and
+// openable capsules take no excipient; decarboxylated capsules keep the one
+// they were prepared in (`eccipiente`, the name the documents print), and
+// only without one store "Nessuno"; the oil extract keeps its own.
+bool registro_eccipiente_nessuno(const std::optional<std::string>& forma, const std::string& eccipiente);
 // Field 5: "%s ml %s" (excipient name, ml of oil) when the form is exactly
 // "Estratto oleoso", else "%s - Unita posologiche %s" with `capsule_qt`.
 std::string registro_campo_eccipiente(const std::optional<std::string>& forma, const std::string& eccipiente,

@@ -29,10 +29,8 @@ void on_salva_prescrizione_clicked(GtkToolButton*, gpointer) {
   Durata_conferma = testo("scadenza_pt");
   bool nessuno = false;
   Posologia_conferma = vdl::registro_posologia(ricetta.posologia, ricetta.frequenza, ricetta.forma, &nessuno);
-  if (nessuno) {
-    Global_ecp = "Nessuno";
-    ricetta.metodo = "Nessuno";
-  }
+  if (nessuno) ricetta.metodo = "Nessuno";
+  if (vdl::registro_eccipiente_nessuno(ricetta.forma, Global_ecp.str())) Global_ecp = "Nessuno";
   if (Salva_prescrizione != 1) return;
   // One dialog at a time, over the prescription window and gone with it.
   if (conferma_salva_pres) {

@@ -44,6 +44,16 @@ const Background kBackgrounds[] = {
 
 gboolean clock_tick(gpointer window) { return setTime(static_cast<GtkWidget*>(window)); }
 
+// Once the main window has been drawn, the windows a doctor opens most are
+// built ahead while the program waits (never before: the main window shows
+// first).
+gboolean prepara_dopo_il_disegno(GtkWidget* window, cairo_t*, gpointer) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(prepara_dopo_il_disegno), nullptr);
+  prepara_prescrizione();
+  prepara_registro_prescrizioni();
+  return FALSE;
+}
+
 }  // namespace
 
 void apri_deskbase_principale() {
@@ -66,6 +76,7 @@ void apri_deskbase_principale() {
 
   gtk_widget_show(deskbase);
   gtk_window_maximize(GTK_WINDOW(deskbase));
+  g_signal_connect_after(deskbase, "draw", G_CALLBACK(prepara_dopo_il_disegno), nullptr);
   setTime(deskbase);
   guint timer = g_timeout_add(1000, clock_tick, deskbase);
   // The clock runs for the life of the window (closing it ends the program;

@@ -6,8 +6,14 @@
 
 // composer/
 void prescrizione();
+// Builds the next prescription window while the program is idle, so that
+// opening it is quick; the main window asks for it once shown.
+void prepara_prescrizione();
 // register/
 void apri_registro_prescrizioni();  // icon 1 and its menu entry
+// Builds the next register browser while the program is idle (as for the
+// prescription window); the main window asks for it once shown.
+void prepara_registro_prescrizioni();
 void on_archivio_prescrizioni1_activate(GtkMenuItem* item, gpointer data);
 void on_aggiorna_formato_registro1_activate(GtkMenuItem* item, gpointer data);
 // registries/

@@ -94,6 +94,23 @@ extern GtkListStore* lista2;
 extern GtkListStore* arc_list;
 extern GtkWidget* mex;
 
+// A window built ahead while the program waits for the user, so that opening
+// it costs only what depends on the moment (its data, its dates): `crea`
+// builds it and `gtk_widget_get_preferred_size` works out its styles and
+// sizes, at low priority once asked, unless `aperta` says one is open (the
+// next is asked for when it closes). Hidden and never realized it shows
+// nowhere; a window built ahead that is destroyed is forgotten.
+struct VdlFinestraAnticipata {
+  GtkWidget* (*crea)();
+  const int* aperta;
+  GtkWidget* pronta = nullptr;
+  guint attesa = 0;
+};
+void vdl_prepara_in_anticipo(VdlFinestraAnticipata& f);
+// The window built ahead if there is one (the caller owns it from now on),
+// else one built now.
+GtkWidget* vdl_prendi_anticipata(VdlFinestraAnticipata& f);
+
 // Lets the pending toolkit events run (used after building windows in tests
 // and before long operations).
 void vdl_flush_events();

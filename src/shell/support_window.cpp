@@ -258,6 +258,34 @@ void make_arc_view(GtkWidget* view, const gchar* icon, const gchar* title) {
   arc_list = new_store(tv);  // the program keeps its own reference too
 }
 
+namespace {
+
+gboolean costruisci_in_anticipo(gpointer data) {
+  auto* f = static_cast<VdlFinestraAnticipata*>(data);
+  f->attesa = 0;
+  if (f->pronta || (f->aperta && *f->aperta)) return G_SOURCE_REMOVE;
+  GtkWidget* w = f->crea();
+  if (!w) return G_SOURCE_REMOVE;
+  GtkRequisition minima, naturale;
+  gtk_widget_get_preferred_size(w, &minima, &naturale);
+  f->pronta = w;
+  vdl_clear_on_destroy(w, &f->pronta);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void vdl_prepara_in_anticipo(VdlFinestraAnticipata& f) {
+  if (f.pronta || f.attesa || !f.crea) return;
+  f.attesa = g_idle_add_full(G_PRIORITY_LOW, costruisci_in_anticipo, &f, nullptr);
+}
+
+GtkWidget* vdl_prendi_anticipata(VdlFinestraAnticipata& f) {
+  GtkWidget* w = f.pronta;
+  f.pronta = nullptr;
+  return w ? w : (f.crea ? f.crea() : nullptr);
+}
+
 void vdl_move_within_screen(GtkWidget* window, int x, int y) {
   if (!window || !GTK_IS_WINDOW(window)) return;
   // Room kept for the title bar a window manager puts above the window.
@@ -307,14 +335,37 @@ ListRows* list_rows(GtkWidget* view) {
   return static_cast<ListRows*>(g_object_get_data(G_OBJECT(view), kListRowsKey));
 }
 
-void insert_row(GtkListStore* store, gint position, const std::string& text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    gtk_list_store_insert_with_values(store, nullptr, position, 0, pixbuf, 1, text.c_str(), -1);
-    return;
+// The row's icon and text, given to the store as values it copies once (the
+// varargs form copies every text twice: into a value, then into the row).
+class RowValues {
+ public:
+  RowValues() {
+    g_value_init(&values_[0], GDK_TYPE_PIXBUF);
+    g_value_init(&values_[1], G_TYPE_STRING);
+    g_value_set_object(&values_[0], pixbuf);
   }
-  vdl::GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-  gtk_list_store_insert_with_values(store, nullptr, position, 0, pixbuf, 1, valid.get(), -1);
-}
+  ~RowValues() {
+    g_value_unset(&values_[0]);
+    g_value_unset(&values_[1]);
+  }
+  RowValues(const RowValues&) = delete;
+  RowValues& operator=(const RowValues&) = delete;
+
+  void insert(GtkListStore* store, gint position, const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      g_value_set_static_string(&values_[1], text.c_str());
+      gtk_list_store_insert_with_valuesv(store, nullptr, position, columns_, values_, 2);
+      return;
+    }
+    vdl::GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    g_value_set_static_string(&values_[1], valid.get());
+    gtk_list_store_insert_with_valuesv(store, nullptr, position, columns_, values_, 2);
+  }
+
+ private:
+  GValue values_[2] = {G_VALUE_INIT, G_VALUE_INIT};
+  gint columns_[2] = {0, 1};
+};
 
 }  // namespace
 
@@ -341,7 +392,8 @@ void vdl_list_fill(GtkWidget* view, GtkListStore* store, std::vector<vdl::Regist
     g_object_ref(store);
     gtk_tree_view_set_model(tv, nullptr);
     gtk_list_store_clear(store);
-    for (const auto& text : testi) insert_row(store, -1, text);
+    RowValues values;
+    for (const auto& text : testi) values.insert(store, -1, text);
     gtk_tree_view_set_model(tv, model);
     g_object_unref(store);
   } else {
@@ -349,8 +401,9 @@ void vdl_list_fill(GtkWidget* view, GtkListStore* store, std::vector<vdl::Regist
     for (size_t i = 0; i < change.removed; ++i)
       if (gtk_tree_model_iter_nth_child(model, &iter, nullptr, static_cast<gint>(change.first)))
         gtk_list_store_remove(store, &iter);
+    RowValues values;
     for (size_t i = 0; i < change.added; ++i)
-      insert_row(store, static_cast<gint>(change.first + i), testi[change.first + i]);
+      values.insert(store, static_cast<gint>(change.first + i), testi[change.first + i]);
   }
 
   auto* kept = new ListRows;

@@ -625,13 +625,17 @@ bool crypto_zeros_under_known_key(const unsigned char* raw, size_t n, long pos) 
   return all([&](uint64_t q) { return builtin_key()[q % kBuiltinLen]; });
 }
 
+bool crypto_stream_coded(FILE* fp) {
+  VdlOpenFile* slot = find_slot(fp);
+  return slot && (slot->is_sostanze || slot->is_sensitive);
+}
+
 size_t crypto_fread_at(void* buffer, size_t size, size_t count, FILE* fp, long pos) {
   if (!fp || !buffer) return 0;
   size_t items = std::fread(buffer, size, count, fp);
   size_t n = items * size;
   if (n == 0) return items;
-  VdlOpenFile* slot = find_slot(fp);
-  if (!slot || !(slot->is_sostanze || slot->is_sensitive)) return items;
+  if (!crypto_stream_coded(fp)) return items;
   crypto_decode(static_cast<unsigned char*>(buffer), n, pos < 0 ? 0 : pos);
   return items;
 }

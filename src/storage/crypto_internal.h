@@ -39,6 +39,10 @@ class CryptoReadBatch {
 // system for it on every field.
 size_t crypto_fread_at(void* buffer, size_t size, size_t count, FILE* fp, long pos);
 
+// True when the layer changes the bytes read from `fp` (a sensitive file or
+// "sostanze.bin"): what crypto_fread_at decodes.
+bool crypto_stream_coded(FILE* fp);
+
 // Decodes `n` bytes read at file position `pos` as the layer does for a
 // sensitive file: the best-scoring candidate, or zeros when none scores 85.
 void crypto_decode(unsigned char* data, size_t n, long pos);

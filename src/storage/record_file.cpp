@@ -282,14 +282,28 @@ bool read_field_of_all(const char* path, size_t record_size, size_t offset, size
   long size = ::fstat(::fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? size_of_open(fp) : 0;
   size_t count = size > 0 ? static_cast<size_t>(size) / record_size : 0;
   out.reserve(count);
+  // Whole records are read many at a time (one field every few kilobytes,
+  // read alone, made the read of a long register several times slower); each
+  // field is decoded alone at its own position, as a read of it alone would
+  // be, since the layer works out the key of every read from its bytes.
+  const bool coded = crypto_stream_coded(fp);
+  const size_t per_block = std::max<size_t>(1, (size_t{64} << 10) / record_size);
+  std::vector<char> block(per_block * record_size);
   std::string field(width, '\0');
   CryptoReadBatch batch;
-  for (size_t i = 0; i < count; ++i) {
-    long pos = static_cast<long>(i * record_size + offset);
-    if (std::fseek(fp, pos, SEEK_SET) != 0) break;
-    if (crypto_fread_at(field.data(), 1, width, fp, pos) != width) break;
-    field[width - 1] = '\0';
-    out.emplace_back(field.data(), strnlen(field.data(), width - 1));
+  if (std::fseek(fp, 0, SEEK_SET) != 0) count = 0;
+  for (size_t i = 0; i < count;) {
+    const size_t want = std::min(per_block, count - i);
+    const size_t got = std::fread(block.data(), record_size, want, fp);
+    for (size_t k = 0; k < got; ++k, ++i) {
+      std::memcpy(field.data(), block.data() + k * record_size + offset, width);
+      if (coded)
+        crypto_decode(reinterpret_cast<unsigned char*>(field.data()), width,
+                      static_cast<long>(i * record_size + offset));
+      field[width - 1] = '\0';
+      out.emplace_back(field.data(), strnlen(field.data(), width - 1));
+    }
+    if (got != want) break;
   }
   vdl_crypto_fclose(fp);
   return true;

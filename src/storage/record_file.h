@@ -63,8 +63,9 @@ ReadCheck read_all_records_checked(const char* path, const RecordLayout& layout,
 // layer knows; a missing file is complete and empty.
 ReadCheck read_whole_by_fields(const char* path, const RecordLayout& layout, std::string& out);
 // The text of one field of every whole record, in order (the field's last
-// byte forced to NUL), reading only that field of each record. A short read
-// ends the list. False only when the file exists but cannot be opened.
+// byte forced to NUL), each field decoded as a read of that field alone would
+// be. A short read ends the list. False only when the file exists but cannot
+// be opened.
 bool read_field_of_all(const char* path, size_t record_size, size_t offset, size_t width,
                        std::vector<std::string>& out);
 // Reads record `index` (terminators forced); false when absent or short.

@@ -345,6 +345,7 @@ void riempi_composizione() {
   ricetta.quantita = "1 + 2";
   ricetta.numero_unita = "20";
   ricetta.nome_eccipiente = "Olio di oliva";
+  Global_ecp = "Olio di oliva";
   ricetta.quantita_eccipiente = "30";
   ricetta.forma = "Cartine";
   ricetta.via = "orale";
@@ -381,7 +382,8 @@ TEST_F(ComposerArithmetic, ClosingTheWindowResetsTheComposition) {
   for (auto* ref : {&ricetta.sostanze, &ricetta.quantita, &ricetta.numero_unita, &ricetta.quantita_eccipiente,
                     &ricetta.posologia, &ricetta.frequenza, &ricetta.metodo, &ricetta.scadenza, &ricetta.data})
     EXPECT_FALSE(ref->has_value());
-  EXPECT_EQ(ricetta.nome_eccipiente, "Olio di oliva");
+  EXPECT_FALSE(ricetta.nome_eccipiente.has_value());
+  EXPECT_TRUE(Global_ecp.empty());
   EXPECT_EQ(ricetta.forma, "Cartine");
   EXPECT_EQ(ricetta.via, "orale");
   EXPECT_EQ(Ricetta_sostanze_count, 0);
@@ -423,8 +425,9 @@ TEST_F(ComposerArithmetic, CancellaEmptiesTheCompositionInsideTheWindow) {
   EXPECT_TRUE(Ricetta_sostanze_quantita[1].empty());
   EXPECT_EQ(ricetta.quantita, "");
   EXPECT_EQ(ricetta.sostanze, "");
+  EXPECT_FALSE(ricetta.nome_eccipiente.has_value());
+  EXPECT_TRUE(Global_ecp.empty());
   // The rest of the record and the window's texts stay.
-  EXPECT_EQ(ricetta.nome_eccipiente, "Olio di oliva");
   EXPECT_EQ(ricetta.posologia, "2");
   EXPECT_EQ(TEXT_LUOGO, "Palermo");
 

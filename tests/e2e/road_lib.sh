@@ -239,3 +239,244 @@ wait_opened() {
   done
   fail "document $1 was not handed to the opener"
 }
+
+# --- Steps of the sachets and decarboxylated capsules road -------------------
+
+# ssn_su_file W NAME: "Stampa SSN" of the prescription window W, through the
+# print dialog to its only printer here, "Print to File", which writes
+# output.pdf in the working directory; the page is kept as $root/ssn_NAME.pdf.
+ssn_su_file() {
+  local pr=$1 nome=$2 d="" titolo=""
+  focus "$pr"
+  click "$pr" 637 -40
+  # The toolkit's dialog, titled in the language of the locale.
+  for _ in $(seq 1 100); do
+    for titolo in Print Stampa; do
+      d=$(windows "$titolo" | tail -n 1)
+      [ -n "$d" ] && break 2
+    done
+    sleep 0.1
+  done
+  [ -n "$d" ] || fail "Stampa SSN opened no print dialog"
+  focus "$d"
+  click "$d" 83 86  # the printer "Print to File"
+  shot "$d" "stampa_ssn_$nome"
+  click "$d" -60 -28  # "Print"
+  gone "$titolo" 100 || fail "the print dialog stayed open"
+  for _ in $(seq 1 50); do
+    [ -s "$root/dati/output.pdf" ] && pdftotext "$root/dati/output.pdf" /dev/null 2>/dev/null && break
+    sleep 0.1
+  done
+  [ -s "$root/dati/output.pdf" ] || fail "the SSN form was not printed"
+  mv "$root/dati/output.pdf" "$root/ssn_$nome.pdf"
+}
+
+# pdf_at FILE X Y WORD...: the first WORD is drawn starting at X (half a point
+# of slack) on the baseline Y (the word's box spans it), the others after it on
+# the same baseline; a negative X leaves the start free. Positions are read in
+# the C locale (the documents write them with a point).
+pdf_at() {
+  local f=$1 x=$2 y=$3 w
+  shift 3
+  for w in "$@"; do
+    pdftotext -bbox "$f" - 2>/dev/null | LC_ALL=C awk -v w="$w" -v x="$x" -v y="$y" '
+      /<word / {
+        t = $0; sub(/.*">/, "", t); sub(/<\/word>.*/, "", t)
+        gsub(/&amp;/, "\\&", t); gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t)
+        # (+ 0: compared as numbers, not as texts)
+        match($0, /xMin="[0-9.]+"/); x0 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+        match($0, /yMin="[0-9.]+"/); y0 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+        match($0, /yMax="[0-9.]+"/); y1 = substr($0, RSTART + 6, RLENGTH - 7) + 0
+        if (t == w && (x < 0 || (x0 > x - 0.6 && x0 < x + 0.6)) && y0 < y && y1 > y) found = 1
+      }
+      END { exit !found }' || fail "$(basename "$f"): no \"$w\" at ($x, $y): $(pdftotext -bbox "$f" - | grep -F ">$w<")"
+    x=-1
+  done
+}
+
+# pdf_marks FILE N: the page carries exactly N "x" marks.
+pdf_marks() {
+  local n
+  n=$(pdftotext "$1" - 2>/dev/null | grep -cx x)
+  [ "$n" = "$2" ] || fail "$(basename "$1"): $n marks, expected $2"
+}
+
+# pdf_same_place A B WORD...: each WORD starts at the same point on both
+# documents (its first occurrence).
+pdf_same_place() {
+  local a=$1 b=$2 w pa pb
+  shift 2
+  for w in "$@"; do
+    pa=$(pdf_word_at "$a" "$w") pb=$(pdf_word_at "$b" "$w")
+    [ -n "$pa" ] && [ "$pa" = "$pb" ] || fail "\"$w\" at $pa on $(basename "$a"), at $pb on $(basename "$b")"
+  done
+}
+
+# --- Openable capsules road (strada_capsule) ---------------------------------
+
+# next_opened VAR: waits for the next document handed to the opener and puts
+# the path of its kept copy into VAR.
+n_opened=0
+next_opened() {
+  n_opened=$((n_opened + 1))
+  wait_opened "$n_opened"
+  printf -v "$1" '%s' "$(opened "$n_opened")"
+}
+
+# pdf_words FILE: one line per word, "TEXT XMIN YMIN" (C locale).
+pdf_words() {
+  pdftotext -bbox "$1" - 2>/dev/null | LC_ALL=C awk '
+    /<word / {
+      t = $0; sub(/.*">/, "", t); sub(/<\/word>.*/, "", t)
+      match($0, /xMin="[0-9.]+"/); x0 = substr($0, RSTART + 6, RLENGTH - 7)
+      match($0, /yMin="[0-9.]+"/); y0 = substr($0, RSTART + 6, RLENGTH - 7)
+      print t, x0, y0
+    }'
+}
+
+# same_places BEFORE AFTER FROM TO: AFTER carries the words of BEFORE, in the
+# same order and each at the same place, but for the number FROM written TO
+# (as the register gives it back); a word that follows TO on its line may only
+# have moved along the line.
+same_places() {
+  local a=$1 b=$2 da db
+  da=$(pdf_words "$a" | LC_ALL=C awk -v from="$3" -v to="$4" '{ if (($1 "") == from) $1 = to; print }')
+  db=$(pdf_words "$b")
+  LC_ALL=C awk -v to="$4" '
+    NR == FNR { w[NR] = $1; x[NR] = $2; y[NR] = $3; n = NR; next }
+    {
+      m++
+      # (words compared as texts, places as numbers)
+      if (m > n || ($1 "") != (w[m] "") || $3 != y[m]) { print "word " m ": \"" w[m] "\" at " x[m] "," y[m] " before, \"" $1 "\" at " $2 "," $3 " after"; bad = 1; exit }
+      if ((w[m] "") == to) { line = y[m]; moved = 1 } else if (y[m] != line) moved = 0
+      if ($2 != x[m] && !moved) { print "\"" $1 "\" at " x[m] "," y[m] " before, at " $2 "," $3 " after"; bad = 1; exit }
+    }
+    END { if (!bad && m != n) { print m " words after, " n " before"; bad = 1 } exit bad }' \
+    <(printf '%s\n' "$da") <(printf '%s\n' "$db") >"$root/same_places.txt" ||
+    fail "$(basename "$b") against $(basename "$a"): $(cat "$root/same_places.txt")"
+}
+
+# capsule_registries: from the main window $main, the registries of the
+# capsules roads: the doctor Paolo Marchetti made default; MARIA ROSSI and
+# LUIGI ROSSI; two substances (FM2, Bedrocan) and an excipient (Olio di oliva).
+capsule_registries() {
+  local med sel paz mp p s f campi
+  shot "$main" finestra_principale
+  focus "$main"
+  keys ctrl+m
+  med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
+  focus "$med"
+  click "$med" 147 95
+  for f in Paolo Marchetti "Corso Esempio 3" Bologna BO 40100 "051 0000002" 00000002 p.marchetti@esempio.it \
+    "Centro di cure palliative" "AUSL di Bologna" Neurologia; do
+    type_text "$f"
+    keys Return
+  done
+  shot "$med" anagrafica_medici
+  click "$med" 72 -27  # "Salva"
+  sleep 0.3
+  [ "$(stat -c %s "$root/dati/anagrafica.bin")" = 720 ] || fail "anagrafica.bin: $(stat -c %s "$root/dati/anagrafica.bin") bytes"
+  click "$med" 28 -27  # "Uscita"
+  gone "Anagrafica Medici" || fail "the doctors registry did not close"
+
+  focus "$main"
+  keys alt+i
+  sleep 0.3
+  keys Down Down Down Return
+  sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
+  focus "$sel"
+  keys Tab Down
+  shot "$sel" selezione_medico
+  click "$sel" -70 -53  # "Uscita"
+  gone "Selezione Medico" || fail "Selezione Medico did not close"
+  [ "$(stat -c %s "$root/dati/default.bin")" = 720 ] || fail "no default doctor written"
+
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  keys Down Down Return
+  paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
+  for p in "Maria Rossi|Via Roma 10|Catania|CT|95100|095 0000004|RSSMRA70B41C351Y|55|F|ASP Catania" \
+      "Luigi Rossi|Via Etnea 20|Messina|ME|98100|090 0000005|RSSLGU65C12F158Z|60|M|ASP Messina"; do
+    focus "$paz"
+    click "$paz" 250 95
+    IFS='|' read -r -a campi <<<"$p"
+    for f in "${campi[@]}"; do
+      type_text "$f"
+      keys Return
+    done
+    click "$paz" 72 -26
+    sleep 0.3
+  done
+  shot "$paz" anagrafica_pazienti
+  [ "$(stat -c %s "$root/dati/pazienti.bin")" = 1200 ] || fail "pazienti.bin: $(stat -c %s "$root/dati/pazienti.bin") bytes"
+  click "$paz" 28 -26
+  gone "Anagrafica Pazienti" || fail "the patients registry did not close"
+
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  keys Down Down Down Down Return
+  mp=$(window "Archivio sostanze") || fail "no raw-materials window"
+  for s in "0|Cannabis FM2 (THC 6% - CBD 8%)" "0|Cannabis Bedrocan (THC 22%)" "1|Olio di oliva"; do
+    focus "$mp"
+    [ "${s%%|*}" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
+    click "$mp" 598 89
+    keys ctrl+a
+    type_text "${s#*|}"
+    click "$mp" 414 -40  # "Salva"
+    sleep 0.3
+  done
+  shot "$mp" materie_prime
+  click "$mp" 54 -40  # "Uscita"
+  gone "Archivio sostanze" || fail "the raw-materials window did not close"
+}
+
+# The prescription window $pr: its toolbar at the foot of the page
+# "Prescrizione" (Uscita, Reload, Cancella, Salva, Stampa SSN, Stampa P.T.,
+# Stampa Prescr, Stampa non SSN).
+B_USCITA=320 B_SALVA=558 B_SSN=637 B_PT=716 B_PRESCR=795 B_NONSSN=873
+pr_button() { click "$pr" "$1" -40; }
+# pr_row NAME QUANTITY: the first raw material found for NAME, with its
+# quantity (the focus goes from the search to the quantity and back).
+pr_row() {
+  click "$pr" 140 90
+  keys ctrl+a
+  type_text "$1"
+  keys Return
+  sleep 0.2
+  type_text "$2"
+  keys Return
+  sleep 0.3
+}
+# pr_patient QUERY: the first patient found for QUERY on the first page.
+pr_patient() {
+  focus "$pr"
+  click "$pr" 885 285  # "Ricerca"
+  type_text "$1"
+  keys Return
+}
+# pr_capsules SUBSTANCE GRAMS NUMBER POSOLOGY FREQUENCY: on the page
+# "Prescrizione", openable capsules of the first raw material found for
+# SUBSTANCE, GRAMS in each, NUMBER of them, POSOLOGY capsules FREQUENCY times
+# a day.
+pr_capsules() {
+  click "$pr" 675 345  # "Capsule apribili"
+  click "$pr" 140 90
+  type_text "$1"
+  keys Return
+  sleep 0.2
+  type_text "$2"  # grams in each capsule
+  keys Return
+  sleep 0.3
+  type_text "$3"  # capsules
+  keys Return
+  sleep 0.3
+  click "$pr" 370 453  # posology
+  keys ctrl+a
+  type_text "$4"
+  click "$pr" 620 453  # frequency
+  keys ctrl+a
+  type_text "$5"
+  sleep 0.3
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -264,6 +265,55 @@ TEST_F(RecordFile, RewriteOfAnAbsentFileCreatesIt) {
   ASSERT_TRUE(vdl::rewrite_records("mod_pt.bin", layout, {}));
   EXPECT_TRUE(dir.exists("mod_pt.bin"));
   EXPECT_EQ(vdl::record_count("mod_pt.bin", 60), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One field of every record of a register long enough to be read in several
+// blocks: each field comes back decoded at its own place, whichever key
+// scrambled its record.
+TEST_F(RecordFile, FieldOfAllDecodesEachRecordWithItsOwnKey) {
+  vdl_crypto_set_password("altra-password");
+  const std::string other_key = active_key();
+  vdl_crypto_set_password("segreta123");
+  const std::string own_key = active_key();
+  const size_t size = 180;  // three fields; the second is read
+  std::string stored;
+  for (int i = 0; i < 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "NOME %04d", i);
+    std::string r = text_record({"X", name, "Y"});
+    const size_t at = stored.size();
+    if (i == 500)
+      r = xor_at(r, at, other_key);
+    else if (i >= 400 && i != 700)
+      r = xor_at(r, at, own_key);
+    stored += r;
+  }
+  stored += std::string(90, 'Z');  // half a record: not a record
+  dir.write("registro.bin", stored);
+  std::vector<std::string> out;
+  ASSERT_TRUE(vdl::read_field_of_all("registro.bin", size, 60, 60, out));
+  ASSERT_EQ(out.size(), 1000u);
+  EXPECT_EQ(out[0], "NOME 0000");
+  EXPECT_EQ(out[363], "NOME 0363");  // the last of the first 64 KiB
+  EXPECT_EQ(out[364], "NOME 0364");
+  EXPECT_EQ(out[399], "NOME 0399");  // plain
+  EXPECT_EQ(out[400], "NOME 0400");  // own password
+  EXPECT_EQ(out[500], "");           // another password: no text
+  EXPECT_EQ(out[700], "NOME 0700");  // plain among scrambled ones
+  EXPECT_EQ(out[999], "NOME 0999");
+  // The last byte of the field is a terminator whatever is stored there.
+  dir.write("registro.bin", std::string(60, 'A') + std::string(60, 'B') + std::string(60, 'C'));
+  ASSERT_TRUE(vdl::read_field_of_all("registro.bin", size, 60, 60, out));
+  EXPECT_EQ(out, std::vector<std::string>{std::string(59, 'B')});
+  // A file outside the sensitive names comes back as stored.
+  dir.write("coordinate.bin", xor_at(text_record({"X", "NOME", "Y"}), 0, own_key));
+  ASSERT_TRUE(vdl::read_field_of_all("coordinate.bin", size, 60, 60, out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NE(out[0], "NOME");
 }
 
 }  // namespace

@@ -141,6 +141,19 @@ std::vector<GtkWidget*> windows_titled(const char* title) {
   return out;
 }
 
+std::vector<GtkWidget*> hidden_windows_titled(const char* title) {
+  std::vector<GtkWidget*> out;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (g_strcmp0(gtk_window_get_title(GTK_WINDOW(w)), title) == 0 && !gtk_widget_get_visible(w) &&
+        !gtk_widget_get_realized(w))
+      out.push_back(w);
+  }
+  g_list_free(tops);
+  return out;
+}
+
 LogCatcher::LogCatcher() {
   old_func_ = g_log_set_default_handler(&LogCatcher::handler, this);
   auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO | G_LOG_LEVEL_CRITICAL);

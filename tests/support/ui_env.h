@@ -45,6 +45,9 @@ void set_text(GtkWidget* entry, const char* text);
 std::string text_of(GtkWidget* entry_or_label);
 // Every toplevel window currently shown whose title is `title`.
 std::vector<GtkWidget*> windows_titled(const char* title);
+// Every toplevel window titled `title` that has never been shown nor realized
+// (a window built ahead).
+std::vector<GtkWidget*> hidden_windows_titled(const char* title);
 
 // Records the log messages (warnings and the like) of its lifetime.
 class LogCatcher {

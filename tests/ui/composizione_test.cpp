@@ -655,3 +655,46 @@ TEST_F(ComposizioneTest, AReadyCompositionStaysReadyThroughEverythingElse) {
 }
 
 }  // namespace
+
+// An oil extract in olive oil, then decarboxylated capsules without an
+// excipient, in a new window or after "Cancella": nothing of the oil is left
+// in the capsules' preview or in the texts their documents print.
+TEST_F(ComposizioneTest, TheNextPrescriptionStartsWithoutThePreviousExcipient) {
+  for (bool nuova_finestra : {true, false}) {
+    SCOPED_TRACE(nuova_finestra ? "new window" : "Cancella");
+    set_active("check_olio", true);
+    select_row(1);
+    type("1,5");
+    search("olio");
+    type("30");
+    ASSERT_STREQ(Global_ecp.c_str(), "OLIO DI OLIVA");
+    if (nuova_finestra) {
+      click(W(win, "exit_prescrizione"));
+      pump();
+      ASSERT_EQ(Prescrizione, nullptr);
+      prescrizione();
+      pump();
+      win = Prescrizione;
+      ASSERT_NE(win, nullptr);
+      gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), 1);
+      pump();
+      list = W(win, "treeview4");
+      qty = W(win, "quantita_sostanze");
+    } else {
+      click(W(win, "pulisci_ricetta"));
+      pump();
+    }
+    EXPECT_FALSE(ricetta.nome_eccipiente.has_value());
+    EXPECT_STREQ(Global_ecp.c_str(), "");
+    set_active("check_capsule", true);
+    select_row(0);
+    type("0,1");
+    set_combo("combo_freq", "2");
+    EXPECT_EQ(preview().find("OLIO"), std::string::npos) << preview();
+    EXPECT_EQ(preview().rfind(" Prepara ALFA g 0,1 n. 60 capsule decarbossilate\n", 0), 0u) << preview();
+    EXPECT_STREQ(Global_ecp.c_str(), "");
+    EXPECT_EQ(ricetta.nome_eccipiente.value_or(""), "");
+    click(W(win, "pulisci_ricetta"));
+    pump();
+  }
+}

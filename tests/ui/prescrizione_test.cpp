@@ -11,6 +11,7 @@
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "registries/medici_file.h"
+#include "shell/deskbase.h"
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -771,6 +772,60 @@ TEST_F(PrescrizioneTest, OpeningPutsEveryButtonFlagBackToItsBuiltState) {
   EXPECT_TRUE(active("checkbutton_disturbi"));
   // The form copy is left alone: the register's reopening sets it before opening.
   EXPECT_STREQ(Global_ff.c_str(), "Cartine");
+}
+
+std::vector<GtkWidget*> hidden_prescription_windows() { return hidden_windows_titled("Prescrizione"); }
+
+// With the main window shown, the next prescription window is built while the
+// program waits; it opens as a new one would, and never shows before.
+TEST_F(PrescrizioneTest, AWindowBuiltAheadOpensAsANewOne) {
+  write_patients({"ANNA BIANCHI", "BRUNO VERDI", "CARLO NERI"});
+  EXPECT_TRUE(hidden_prescription_windows().empty());
+  apri_deskbase_principale();
+  // Built once the main window has been drawn.
+  for (int i = 0; i < 2000 && hidden_windows_titled("Prescrizione").empty(); ++i) {
+    pump();
+    g_usleep(1000);
+  }
+  std::vector<GtkWidget*> ahead = hidden_prescription_windows();
+  ASSERT_EQ(ahead.size(), 1u);
+  EXPECT_EQ(Prescrizione, nullptr);
+  EXPECT_EQ(PRESCRIZIONE_OPEN, 0);
+
+  GtkWidget* win = open();
+  ASSERT_EQ(win, ahead[0]);
+  EXPECT_TRUE(gtk_widget_get_visible(win));
+  // None is built while one is open.
+  EXPECT_TRUE(hidden_prescription_windows().empty());
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(win), &width, &height);
+  EXPECT_EQ(width, 1101);
+  EXPECT_EQ(height, 721);
+  for (const char* e : {"entry_data_sys", "entry_data_sys2", "entry_data_prescrizione", "pp_data_init"})
+    EXPECT_EQ(text_of(W(win, e)), "15/03/26") << e;
+  EXPECT_EQ(text_of(W(win, "entry_scadenza")), "15/4/26");
+  EXPECT_EQ(combo_text(W(win, "combo_metodi")), "Sifap");
+  EXPECT_TRUE(active("check_olio"));
+  EXPECT_EQ(rows_of(W(win, "treeview3")), (std::vector<std::string>{"ANNA BIANCHI", "BRUNO VERDI", "CARLO NERI"}));
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C0");
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(win)), W(win, "entry_pres_search"));
+
+  // Closed, it is forgotten, and the next one is built ahead.
+  on_exit_prescrizione_clicked(nullptr, nullptr);
+  pump();
+  EXPECT_EQ(Prescrizione, nullptr);
+  EXPECT_EQ(PRESCRIZIONE_OPEN, 0);
+  ahead = hidden_prescription_windows();
+  ASSERT_EQ(ahead.size(), 1u);
+
+  // A window built ahead and destroyed (every window closed) is not used.
+  gtk_widget_destroy(ahead[0]);
+  pump();
+  EXPECT_TRUE(hidden_prescription_windows().empty());
+  win = open();
+  ASSERT_NE(win, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(win));
+  EXPECT_EQ(rows_of(W(win, "treeview3")).size(), 3u);
 }
 
 // Every way of closing: the windows that act on the prescription window go

@@ -10,6 +10,7 @@
 #include "register/registro_file.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
+#include "shell/support.h"
 #include "shell/windows.h"
 #include "support/ui_env.h"
 #include "support/ui_lists.h"
@@ -352,6 +353,58 @@ TEST_F(ArchivioTest, SecondOpeningFromMenuAndIconIsRefused) {
   pump();
   EXPECT_EQ(REGISTRO_OPEN, 0);
   EXPECT_NE(apri(), nullptr);
+}
+
+// The rows go with the browser; opened again it lists the register as it
+// is then.
+TEST_F(ArchivioTest, ClosingLetsTheRowsGoAndTheNextOpeningReadsTheFileAgain) {
+  env->write("registro.bin", corrente(kMario) + corrente(kAnna));
+  ASSERT_NE(apri(), nullptr);
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna}));
+  on_uscita_arc_clicked(nullptr, nullptr);
+  pump();
+  EXPECT_EQ(archivio, nullptr);
+  EXPECT_EQ(arc_list, nullptr);
+  env->write("registro.bin", corrente(kMario) + corrente(kAnna) + corrente(kLuca));
+  ASSERT_NE(apri(), nullptr);
+  ASSERT_NE(arc_list, nullptr);
+  EXPECT_EQ(gtk_tree_view_get_model(GTK_TREE_VIEW(view())), GTK_TREE_MODEL(arc_list));
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna, kLuca}));
+  select(2);
+  EXPECT_EQ(details(), fields_of(kLuca));
+}
+
+// With the main window shown, the next browser is built while the program
+// waits; it lists the register as it is when opened.
+TEST_F(ArchivioTest, ABrowserBuiltAheadListsTheRegisterOfItsOpening) {
+  env->write("registro.bin", corrente(kMario));
+  apri_deskbase_principale();
+  // Built once the main window has been drawn.
+  for (int i = 0; i < 2000 && hidden_windows_titled("Registro prescrizioni").empty(); ++i) {
+    pump();
+    g_usleep(1000);
+  }
+  std::vector<GtkWidget*> ahead = hidden_windows_titled("Registro prescrizioni");
+  ASSERT_EQ(ahead.size(), 1u);
+  EXPECT_EQ(archivio, nullptr);
+  env->write("registro.bin", corrente(kMario) + corrente(kAnna));
+  ASSERT_EQ(apri(), ahead[0]);
+  EXPECT_TRUE(gtk_widget_get_visible(archivio));
+  EXPECT_TRUE(hidden_windows_titled("Registro prescrizioni").empty());
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna}));
+  EXPECT_EQ(details(), fields_of(kMario));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(archivio)), W(archivio, "ricerca_arc"));
+  // Closed, the next one is built ahead; one destroyed unused is not taken.
+  on_uscita_arc_clicked(nullptr, nullptr);
+  pump();
+  ahead = hidden_windows_titled("Registro prescrizioni");
+  ASSERT_EQ(ahead.size(), 1u);
+  gtk_widget_destroy(ahead[0]);
+  pump();
+  GtkWidget* win = apri();
+  ASSERT_NE(win, nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(win));
+  EXPECT_EQ(rows(), (std::vector<std::string>{kMario, kAnna}));
 }
 
 TEST_F(ArchivioTest, FieldThatIsNotUtf8ShowsWithoutACritical) {

@@ -1,5 +1,6 @@
 // Saving a prescription from the prescription window: "Salva", the
 // confirmation dialog, "Conferma" and "Annulla".
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -182,6 +183,48 @@ TEST_F(SalvaTest, OtherFormsStoreTheUnitsAndNessuno) {
   EXPECT_EQ(field(bytes, 0, 5), "Nessuno - Unita posologiche 30");
   EXPECT_EQ(field(bytes, 0, 7), "Nessuno");
   EXPECT_EQ(field(bytes, 0, 8), "2 cartine 3 volte al giorno");
+}
+
+// Decarboxylated capsules keep the excipient they are prepared in (the one
+// their documents print); only without one they store "Nessuno".
+TEST_F(SalvaTest, DecarboxylatedCapsulesKeepTheirExcipient) {
+  struct Caso {
+    const char* eccipiente;
+    const char* campo5;
+  };
+  const Caso casi[] = {
+      {"Olio di oliva", "Olio di oliva - Unita posologiche 60.00"},
+      {"", "Nessuno - Unita posologiche 60.00"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.eccipiente);
+    g_unlink("registro.bin");
+    ASSERT_NE(open(), nullptr);
+    olio();
+    Global_ff = "Capsule decarbossilate";
+    ricetta.forma = "Capsule decarbossilate";
+    // 0,1 g a capsule, 1 capsule twice a day: the window counts 60 capsules
+    // and 6 g for 30 days.
+    ricetta.quantita = "0,1";
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(Prescrizione, "combo_posologia")))), "1");
+    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(Prescrizione, "combo_freq")))), "2");
+    pump();
+    Global_ecp = c.eccipiente;
+    ASSERT_EQ(text_of(W(Prescrizione, "capsule_qt")), "60.00");
+    salva();
+    ASSERT_NE(conferma_salva_pres, nullptr);
+    click(W(conferma_salva_pres, "conferma_salva"));
+    pump();
+    const std::string bytes = env->read("registro.bin");
+    ASSERT_EQ(bytes.size(), 1020u);
+    EXPECT_EQ(field(bytes, 0, 5), c.campo5);
+    EXPECT_EQ(field(bytes, 0, 7), "Nessuno");
+    EXPECT_EQ(field(bytes, 0, 8), "1 capsula 2 volte al giorno");
+    // Until the next composition the documents print the excipient chosen.
+    EXPECT_EQ(Global_ecp.str(), *c.eccipiente ? c.eccipiente : "Nessuno");
+    gtk_widget_destroy(Prescrizione);
+    pump();
+  }
 }
 
 TEST_F(SalvaTest, SaveDestroysAnOpenBrowser) {
