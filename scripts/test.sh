@@ -2,17 +2,35 @@
 # Set-up, then every test. Exits non-zero on the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top=$PWD
+# Each stage's wall time, printed when it ends and once more at the end.
+suite_start=$SECONDS
+stage_name=
+stage_start=$SECONDS
+stage_times=()
+stage() {
+  if [ -n "$stage_name" ]; then
+    stage_times+=("$(printf '%4ds  %s' $((SECONDS - stage_start)) "$stage_name")")
+    echo "-- $stage_name: $((SECONDS - stage_start))s"
+  fi
+  stage_name=$1
+  stage_start=$SECONDS
+  [ -z "$stage_name" ] || echo "== $stage_name"
+}
+
+stage "set-up"
 bash scripts/setup.sh
 jobs=$(nproc)
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
-echo "== formatting"
+stage "formatting"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.c')
 clang-format --dry-run --Werror "${sources[@]}"
 
-echo "== build"
+stage "build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDALIS_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
+stage "install check"
 desktop-file-validate build/verdalis.desktop
 rm -rf build/install-check
 cmake --install build --prefix "$PWD/build/install-check" >/dev/null
@@ -23,31 +41,86 @@ for f in bin/verdalis bin/verdalis-launch share/applications/verdalis.desktop \
 done
 
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
+# kept_displays COMMAND...: the window tests of COMMAND each still get an X
+# server of their own, but take it from a few servers kept for the run
+# (tests/support/own-display.sh) instead of starting one each. Run it in a
+# subshell: the servers end with it, also when the run is interrupted.
+kept_displays() {
+  local pool
+  pool=$(mktemp -d)
+  trap 'bash "$top/tests/support/own-display.sh" --stop "'"$pool"'"; rm -rf "'"$pool"'"' EXIT
+  VERDALIS_TEST_DISPLAYS=$pool "$@"
+}
 
-echo "== tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -LE e2e)
-# The whole-program tests drive the real program with the pointer: alone on
-# their display, no other test's window comes between the pointer and theirs.
-echo "== whole-program tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 xvfb ctest --output-on-failure -L e2e)
-echo "== logic and window tests, it_IT.UTF-8"
-(cd build && LC_ALL=it_IT.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
-
-echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVERDALIS_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
+# sanitized COMMAND...: COMMAND with the sanitizers' options of the tests.
 # The toolkit keeps caches for the life of the process: leak reports there
 # are not the program's.
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   LC_ALL=C.UTF-8 xvfb ctest -j"$jobs" --output-on-failure -L 'core|ui')
+sanitized() {
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$@"
+}
 
-if [ -f fuzz/CMakeLists.txt ]; then
-  echo "== fuzzers"
+stage "window tests, C.UTF-8"
+(cd build && LC_ALL=C.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
+
+# While the whole-program tests run (they mostly wait for the program's
+# windows), the sanitizer and fuzzer builds compile and the logic tests run
+# under both locales and under the sanitizers, at the lowest priority: they
+# take only the processor time the whole-program tests leave. The logic tests
+# run from build*/tests, whose CTest files are those of the whole tree, so
+# that two CTest runs never write the same log.
+asan_configure() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVERDALIS_SANITIZE=ON >/dev/null
+}
+fuzz_configure() {
   cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
         -DVERDALIS_TESTS=OFF -DVERDALIS_MANUAL=OFF -DVERDALIS_FUZZ=ON >/dev/null
-  # Only the fuzzers and the core they link: the windows, pictures and the
-  # manual are built and tested above.
-  cmake --build build-fuzz -j"$jobs" --target fuzzers
+}
+logic_tests() {  # BUILD_DIR LOCALE
+  echo "== logic tests in $1, $2"
+  (cd "$1/tests" && LC_ALL=$2 sanitized nice -n 19 ctest -j"$jobs" --output-on-failure -L core)
+}
+beside_the_roads() {
+  asan_configure && nice -n 19 cmake --build build-asan -j"$jobs" || return 1
+  if [ -f fuzz/CMakeLists.txt ]; then
+    # Only the fuzzers and the core they link: the windows, pictures and the
+    # manual are built and tested above.
+    fuzz_configure && nice -n 19 cmake --build build-fuzz -j"$jobs" --target fuzzers || return 1
+  fi
+  logic_tests build C.UTF-8 && logic_tests build it_IT.UTF-8 && logic_tests build-asan C.UTF-8
+}
+# (A process group of their own: a failing stage stops them all.)
+set -m
+beside_the_roads >build/beside-the-roads.log 2>&1 &
+background_pid=$!
+set +m
+trap 'kill -- "-$background_pid" 2>/dev/null || true' EXIT
+
+# The whole-program tests drive the real program with the pointer, one at a
+# time: no other test's window comes between the pointer and theirs.
+stage "whole-program tests, C.UTF-8"
+(cd build && LC_ALL=C.UTF-8 xvfb ctest --output-on-failure -L e2e)
+
+stage "builds and logic tests beside the whole-program tests (what they left)"
+if ! wait "$background_pid"; then
+  tail -n 200 build/beside-the-roads.log
+  echo "a sanitizer or fuzzer build or a logic test failed (build/beside-the-roads.log)"
+  exit 1
+fi
+trap - EXIT
+grep -i -A3 'warning' build/beside-the-roads.log || true
+grep -E '^== logic tests|tests passed|sec\*proc' build/beside-the-roads.log
+
+stage "window tests, it_IT.UTF-8"
+(cd build && LC_ALL=it_IT.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
+
+stage "window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+(cd build-asan && LC_ALL=C.UTF-8 sanitized kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  stage "fuzzers"
   bash fuzz/run.sh build-fuzz "${VERDALIS_FUZZ_SECONDS:-20}"
 fi
+stage ""
+printf '%s\n' "${stage_times[@]}"
+echo "-- in all: $((SECONDS - suite_start))s"
 echo "== all tests passed"

@@ -42,14 +42,49 @@ const Slot kSlots[4] = {
     {3, "button_data_ultima", &window_cal4, "entry_data_ultima", "calendar4", "Calendar4"},
 };
 
-// Runs the main loop until `done` holds or about two seconds have passed.
+// Runs the main loop until `done` holds or ten seconds have passed (a
+// machine busy with other tests can take seconds to map a window).
 bool pump_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 400; ++i) {
+  const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (g_get_monotonic_time() < end) {
     if (done()) return true;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
     g_usleep(5000);
   }
   return done();
+}
+
+// Whether the pointer grab has ended. The toolkit drops an ended grab from
+// its books only when it reads the next event the display sends after the
+// ungrab (the popup's unmapping, say): on a busy display that can take longer
+// than one turn of the main loop.
+bool pointer_released(GdkDisplay* display) {
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  return pump_until([&] { return !gdk_display_device_is_grabbed(display, pointer); });
+}
+
+// Button releases the program has been given since the count was cleared.
+int releases_seen = 0;
+void main_do_event(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+void count_releases(GdkEvent* event, gpointer) {
+  gtk_main_do_event(event);
+  if (event->type == GDK_BUTTON_RELEASE) ++releases_seen;
+}
+// Runs the main loop until the program has handled the release of a click
+// made on the display, then for a further 300 ms: what the click was going
+// to do is done by then.
+void pump_past_release(const std::function<void()>& click) {
+  releases_seen = 0;
+  gdk_event_handler_set(count_releases, nullptr, nullptr);
+  click();
+  bool released = pump_until([] { return releases_seen > 0; });
+  gdk_event_handler_set(main_do_event, nullptr, nullptr);
+  EXPECT_TRUE(released) << "the click's release never reached the program";
+  const gint64 end = g_get_monotonic_time() + 300 * 1000;
+  while (g_get_monotonic_time() < end) {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    g_usleep(5000);
+  }
 }
 
 // Real pointer input through the X server (XTest), as a user's.
@@ -65,9 +100,11 @@ void move_pointer(int x, int y) {
   GdkDisplay* display = gdk_display_get_default();
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   int px = -1, py = -1;
-  for (int i = 0; i < 200 && (px != x || py != y); ++i) {
+  const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (g_get_monotonic_time() < end) {
     gdk_device_get_position(pointer, nullptr, &px, &py);
-    if (px != x || py != y) g_usleep(2000);
+    if (px == x && py == y) break;
+    g_usleep(2000);
   }
   EXPECT_EQ(px, x);
   EXPECT_EQ(py, y);
@@ -436,7 +473,7 @@ TEST_F(DateWindowTest, EachPopupDropsDownAtThePointerWithItsSettings) {
     escape(popup);
     EXPECT_EQ(*kSlots[i].window, nullptr) << i;
     EXPECT_EQ(gtk_grab_get_current(), nullptr);
-    EXPECT_FALSE(gdk_display_device_is_grabbed(display, gdk_seat_get_pointer(seat)));
+    EXPECT_TRUE(pointer_released(display)) << i;
     EXPECT_TRUE(windows_titled(kSlots[i].title).empty());
   }
   EXPECT_EQ(ultimo_click_calendario_chiuso, 0);
@@ -501,8 +538,7 @@ TEST_F(DateWindowTest, TheHeadingDoesNotChoose) {
   Rect r = screen_rect(GTK_WIDGET(cal));
   set_text(entry("pp_data_sosp"), "");
   // Above 0.35 of the height (the day names): nothing chosen.
-  click_at(r.x + r.w / 2, r.y + static_cast<int>(0.3 * r.h));
-  pump_until([] { return false; });
+  pump_past_release([&] { click_at(r.x + r.w / 2, r.y + static_cast<int>(0.3 * r.h)); });
   EXPECT_EQ(window_cal3, popup);
   EXPECT_EQ(text("pp_data_sosp"), "");
   // The month arrow at the heading's left changes the month only.
@@ -617,8 +653,7 @@ TEST_F(DateWindowTest, APressOutsideThePopupClosesIt) {
   ASSERT_NE(popup, nullptr);
   Rect r = screen_rect(popup);
   // Inside: the heading between the arrows, and a day.
-  click_at(r.x + r.w / 2, r.y + 8);
-  pump_until([] { return false; });
+  pump_past_release([&] { click_at(r.x + r.w / 2, r.y + 8); });
   EXPECT_EQ(window_cal, popup);
   // Outside, on the prescription window, and outside the program.
   Rect w = screen_rect(win);
@@ -691,8 +726,7 @@ TEST_F(DateWindowTest, ClosingTheWindowClosesItsPopup) {
   EXPECT_EQ(popup, nullptr);
   EXPECT_EQ(window_cal, nullptr);
   EXPECT_EQ(gtk_grab_get_current(), nullptr);
-  GdkDisplay* display = gdk_display_get_default();
-  EXPECT_FALSE(gdk_display_device_is_grabbed(display, gdk_seat_get_pointer(gdk_display_get_default_seat(display))));
+  EXPECT_TRUE(pointer_released(gdk_display_get_default()));
 }
 
 TEST_F(DateWindowTest, TheMessageBoxRingsThroughTheOneBell) {
