@@ -95,10 +95,12 @@ background_pid=$!
 set +m
 trap 'kill -- "-$background_pid" 2>/dev/null || true' EXIT
 
-# The whole-program tests drive the real program with the pointer, one at a
-# time: no other test's window comes between the pointer and theirs.
+# The whole-program tests drive the real program with the pointer, each on an
+# X server of its own, so no other test's window comes between the pointer and
+# theirs; they mostly wait for the program, so three run side by side (the
+# long roads first) even on two cores.
 stage "whole-program tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 xvfb ctest --output-on-failure -L e2e)
+(cd build && LC_ALL=C.UTF-8 xvfb ctest -j3 --output-on-failure -L e2e)
 
 stage "builds and logic tests beside the whole-program tests (what they left)"
 if ! wait "$background_pid"; then

@@ -185,32 +185,7 @@ for f in "$galenica" "$piano" "$nonssn"; do pdf_fonts_pinned "$f"; done
 
 # The SSN form through the print dialog, to its only printer here, "Print to
 # File", which writes output.pdf in the working directory.
-stampa_ssn() {
-  focus "$pr"
-  bottone $B_SSN
-  local d="" titolo=""
-  # The toolkit's dialog, titled in the language of the locale.
-  for _ in $(seq 1 100); do
-    for titolo in Print Stampa; do
-      d=$(windows "$titolo" | tail -n 1)
-      [ -n "$d" ] && break 2
-    done
-    sleep 0.1
-  done
-  [ -n "$d" ] || fail "Stampa SSN opened no print dialog"
-  focus "$d"
-  click "$d" 83 86  # the printer "Print to File"
-  shot "$d" "stampa_ssn_$1"
-  click "$d" -60 -28  # "Print"
-  gone "$titolo" 100 || fail "the print dialog stayed open"
-  for _ in $(seq 1 50); do
-    [ -s "$dati/output.pdf" ] && pdftotext "$dati/output.pdf" /dev/null 2>/dev/null && break
-    sleep 0.1
-  done
-  [ -s "$dati/output.pdf" ] || fail "the SSN form was not printed"
-  mv "$dati/output.pdf" "$root/ssn_$1.pdf"
-}
-stampa_ssn prima
+ssn_su_file "$pr" prima
 ssn1="$root/ssn_prima.pdf"
 pdf_has "$ssn1" RSSMRA70B41C351Y "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 5" "in Olio di oliva ml 50 metodica Sifap" \
   "somministra 10 gocce 2 volte al giorno" "per via orale" "Dott. Paolo Marchetti" "ASP Catania" "1 5 0 3 2 6"
@@ -330,7 +305,7 @@ shot "$pr" riaperta_prescrizione
 bottone $B_PRESCR
 wait_opened 7
 galenica2=$(opened 7)
-stampa_ssn dopo
+ssn_su_file "$pr" dopo
 ssn2="$root/ssn_dopo.pdf"
 # The register writes the total with two decimals.
 pdf_has "$galenica2" "Cannabis FM2 (THC 6% - CBD 8%) g 5.00 in Olio di oliva ml 50" "metodica Sifap" \
