@@ -240,6 +240,106 @@ wait_opened() {
   fail "document $1 was not handed to the opener"
 }
 
+# --- Registries, filled in as a doctor fills them in -------------------------
+# Each record is its fields joined by "|", typed into the insertion entries in
+# their order (Return goes from one to the next) and saved; the registry's file
+# must then hold one record of its size for each.
+
+# road_medici DOCTOR...: Ctrl+M from $main; a doctor's fields: name, surname,
+# address, town, province, postcode, telephone, ENPAM code, e-mail, centre,
+# health authority, specialisation (anagrafica.bin: 720 bytes a doctor).
+road_medici() {
+  local med d f campi
+  focus "$main"
+  keys ctrl+m
+  med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
+  for d in "$@"; do
+    focus "$med"
+    click "$med" 147 95
+    IFS='|' read -r -a campi <<<"$d"
+    for f in "${campi[@]}"; do
+      type_text "$f"
+      keys Return
+    done
+    shot "$med" anagrafica_medici
+    click "$med" 72 -27  # "Salva", the toolbar's second button
+    sleep 0.3
+  done
+  [ "$(stat -c %s "$root/dati/anagrafica.bin")" = $(($# * 720)) ] ||
+    fail "anagrafica.bin: $(stat -c %s "$root/dati/anagrafica.bin") bytes for $# doctors"
+  click "$med" 28 -27  # "Uscita"
+  gone "Anagrafica Medici" || fail "the doctors registry did not close"
+}
+
+# road_predefinito N: Impostazioni > Seleziona medico predefinito, the Nth
+# doctor of its list (name order) becomes the default.
+road_predefinito() {
+  local sel i
+  focus "$main"
+  keys alt+i
+  sleep 0.3
+  keys Down Down Down Return
+  sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
+  focus "$sel"
+  keys Tab
+  for i in $(seq 1 "$1"); do keys Down; done
+  shot "$sel" selezione_medico
+  click "$sel" -70 -53  # "Uscita"
+  gone "Selezione Medico" || fail "Selezione Medico did not close"
+  [ "$(stat -c %s "$root/dati/default.bin")" = 720 ] || fail "no default doctor written"
+}
+
+# road_pazienti PATIENT...: Menu > Anagrafica pazienti; a patient's fields:
+# name and surname, address, town, province, postcode, telephone, code, age,
+# sex, health authority (pazienti.bin: 600 bytes a patient).
+road_pazienti() {
+  local paz p f campi
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  keys Down Down Return
+  paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
+  for p in "$@"; do
+    focus "$paz"
+    click "$paz" 250 95
+    IFS='|' read -r -a campi <<<"$p"
+    for f in "${campi[@]}"; do
+      type_text "$f"
+      keys Return
+    done
+    click "$paz" 72 -26  # "Salva"
+    sleep 0.3
+  done
+  shot "$paz" anagrafica_pazienti
+  [ "$(stat -c %s "$root/dati/pazienti.bin")" = $(($# * 600)) ] ||
+    fail "pazienti.bin: $(stat -c %s "$root/dati/pazienti.bin") bytes for $# patients"
+  click "$paz" 28 -26  # "Uscita"
+  gone "Anagrafica Pazienti" || fail "the patients registry did not close"
+}
+
+# road_sostanze MATERIAL...: Menu > Materie Prime; a material is "0|name" for
+# a substance, "1|name" for an excipient (its box ticked before the name).
+road_sostanze() {
+  local mp s
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  keys Down Down Down Down Return
+  mp=$(window "Archivio sostanze") || fail "no raw-materials window"
+  for s in "$@"; do
+    focus "$mp"
+    [ "${s%%|*}" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
+    click "$mp" 598 89
+    keys ctrl+a
+    type_text "${s#*|}"
+    click "$mp" 414 -40  # "Salva"
+    sleep 0.3
+  done
+  shot "$mp" materie_prime
+  click "$mp" 54 -40  # "Uscita"
+  gone "Archivio sostanze" || fail "the raw-materials window did not close"
+}
+
 # --- Steps of the sachets and decarboxylated capsules road -------------------
 
 # ssn_su_file W NAME: "Stampa SSN" of the prescription window W, through the
@@ -360,76 +460,12 @@ same_places() {
 # capsules roads: the doctor Paolo Marchetti made default; MARIA ROSSI and
 # LUIGI ROSSI; two substances (FM2, Bedrocan) and an excipient (Olio di oliva).
 capsule_registries() {
-  local med sel paz mp p s f campi
   shot "$main" finestra_principale
-  focus "$main"
-  keys ctrl+m
-  med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
-  focus "$med"
-  click "$med" 147 95
-  for f in Paolo Marchetti "Corso Esempio 3" Bologna BO 40100 "051 0000002" 00000002 p.marchetti@esempio.it \
-    "Centro di cure palliative" "AUSL di Bologna" Neurologia; do
-    type_text "$f"
-    keys Return
-  done
-  shot "$med" anagrafica_medici
-  click "$med" 72 -27  # "Salva"
-  sleep 0.3
-  [ "$(stat -c %s "$root/dati/anagrafica.bin")" = 720 ] || fail "anagrafica.bin: $(stat -c %s "$root/dati/anagrafica.bin") bytes"
-  click "$med" 28 -27  # "Uscita"
-  gone "Anagrafica Medici" || fail "the doctors registry did not close"
-
-  focus "$main"
-  keys alt+i
-  sleep 0.3
-  keys Down Down Down Return
-  sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
-  focus "$sel"
-  keys Tab Down
-  shot "$sel" selezione_medico
-  click "$sel" -70 -53  # "Uscita"
-  gone "Selezione Medico" || fail "Selezione Medico did not close"
-  [ "$(stat -c %s "$root/dati/default.bin")" = 720 ] || fail "no default doctor written"
-
-  focus "$main"
-  keys alt+m
-  sleep 0.3
-  keys Down Down Return
-  paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
-  for p in "Maria Rossi|Via Roma 10|Catania|CT|95100|095 0000004|RSSMRA70B41C351Y|55|F|ASP Catania" \
-      "Luigi Rossi|Via Etnea 20|Messina|ME|98100|090 0000005|RSSLGU65C12F158Z|60|M|ASP Messina"; do
-    focus "$paz"
-    click "$paz" 250 95
-    IFS='|' read -r -a campi <<<"$p"
-    for f in "${campi[@]}"; do
-      type_text "$f"
-      keys Return
-    done
-    click "$paz" 72 -26
-    sleep 0.3
-  done
-  shot "$paz" anagrafica_pazienti
-  [ "$(stat -c %s "$root/dati/pazienti.bin")" = 1200 ] || fail "pazienti.bin: $(stat -c %s "$root/dati/pazienti.bin") bytes"
-  click "$paz" 28 -26
-  gone "Anagrafica Pazienti" || fail "the patients registry did not close"
-
-  focus "$main"
-  keys alt+m
-  sleep 0.3
-  keys Down Down Down Down Return
-  mp=$(window "Archivio sostanze") || fail "no raw-materials window"
-  for s in "0|Cannabis FM2 (THC 6% - CBD 8%)" "0|Cannabis Bedrocan (THC 22%)" "1|Olio di oliva"; do
-    focus "$mp"
-    [ "${s%%|*}" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
-    click "$mp" 598 89
-    keys ctrl+a
-    type_text "${s#*|}"
-    click "$mp" 414 -40  # "Salva"
-    sleep 0.3
-  done
-  shot "$mp" materie_prime
-  click "$mp" 54 -40  # "Uscita"
-  gone "Archivio sostanze" || fail "the raw-materials window did not close"
+  road_medici "Paolo|Marchetti|Corso Esempio 3|Bologna|BO|40100|051 0000002|00000002|p.marchetti@esempio.it|Centro di cure palliative|AUSL di Bologna|Neurologia"
+  road_predefinito 1
+  road_pazienti "Maria Rossi|Via Roma 10|Catania|CT|95100|095 0000004|RSSMRA70B41C351Y|55|F|ASP Catania" \
+    "Luigi Rossi|Via Etnea 20|Messina|ME|98100|090 0000005|RSSLGU65C12F158Z|60|M|ASP Messina"
+  road_sostanze "0|Cannabis FM2 (THC 6% - CBD 8%)" "0|Cannabis Bedrocan (THC 22%)" "1|Olio di oliva"
 }
 
 # The prescription window $pr: its toolbar at the foot of the page

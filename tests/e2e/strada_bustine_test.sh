@@ -27,78 +27,11 @@ main=$(window Verdalis 300) || fail "no main window"
 shot "$main" finestra_principale
 
 # --- Registries ------------------------------------------------------------
-focus "$main"
-keys ctrl+m
-med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
-focus "$med"
-click "$med" 147 95
-for f in Elena Galli "Via Mazzini 7" Modena MO 41100 "059 0000007" 00000007 e.galli@esempio.it \
-  "Centro di terapia del dolore" "AUSL di Modena" Oncologia; do
-  type_text "$f"
-  keys Return
-done
-shot "$med" medico_inserito
-click "$med" 72 -27  # "Salva"
-sleep 0.3
-[ "$(stat -c %s "$dati/anagrafica.bin")" = 720 ] || fail "anagrafica.bin: $(stat -c %s "$dati/anagrafica.bin") bytes"
-click "$med" 28 -27  # "Uscita"
-gone "Anagrafica Medici" || fail "the doctors registry did not close"
-
-focus "$main"
-keys alt+i
-sleep 0.3
-keys Down Down Down Return
-sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
-focus "$sel"
-keys Tab Down
-shot "$sel" selezione_medico
-click "$sel" -70 -53  # "Uscita"
-gone "Selezione Medico" || fail "Selezione Medico did not close"
-[ "$(stat -c %s "$dati/default.bin")" = 720 ] || fail "no default doctor written"
-
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Down Return
-paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
-paziente() {
-  focus "$paz"
-  click "$paz" 250 95
-  local f
-  for f in "$@"; do
-    type_text "$f"
-    keys Return
-  done
-  click "$paz" 72 -26
-  sleep 0.3
-}
-paziente "Luigi Rossi" "Via Etnea 20" Messina ME 98100 "090 0000005" RSSLGU65C12F158Z 60 M "ASP Messina"
-paziente "Anna Verdi" "Via Po 8" Torino TO 10100 "011 0000006" VRDNNA75D45L219K 50 F "ASP Torino"
-[ "$(stat -c %s "$dati/pazienti.bin")" = 1200 ] || fail "pazienti.bin: $(stat -c %s "$dati/pazienti.bin") bytes"
-shot "$paz" pazienti_inseriti
-click "$paz" 28 -26
-gone "Anagrafica Pazienti" || fail "the patients registry did not close"
-
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Down Down Down Return
-mp=$(window "Archivio sostanze") || fail "no raw-materials window"
-sostanza() {
-  focus "$mp"
-  [ "$2" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
-  click "$mp" 598 89
-  keys ctrl+a
-  type_text "$1"
-  click "$mp" 414 -40  # "Salva"
-  sleep 0.3
-}
-sostanza "Cannabis FM2 (THC 6% - CBD 8%)" 0
-sostanza "Cannabis Bedrocan (THC 22%)" 0
-sostanza "Olio di oliva" 1
-shot "$mp" materie_prime
-click "$mp" 54 -40  # "Uscita"
-gone "Archivio sostanze" || fail "the raw-materials window did not close"
+road_medici "Elena|Galli|Via Mazzini 7|Modena|MO|41100|059 0000007|00000007|e.galli@esempio.it|Centro di terapia del dolore|AUSL di Modena|Oncologia"
+road_predefinito 1
+road_pazienti "Luigi Rossi|Via Etnea 20|Messina|ME|98100|090 0000005|RSSLGU65C12F158Z|60|M|ASP Messina" \
+  "Anna Verdi|Via Po 8|Torino|TO|10100|011 0000006|VRDNNA75D45L219K|50|F|ASP Torino"
+road_sostanze "0|Cannabis FM2 (THC 6% - CBD 8%)" "0|Cannabis Bedrocan (THC 22%)" "1|Olio di oliva"
 
 # --- The prescription window's steps ------------------------------------------
 # The toolbar at the foot of the page "Prescrizione".

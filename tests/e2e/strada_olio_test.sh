@@ -31,95 +31,20 @@ shot "$main" finestra_principale
 protezione on dottore abcd1234
 
 # --- Registries ------------------------------------------------------------
-focus "$main"
-keys ctrl+m
-med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
-shot "$med" anagrafica_medici
-# The insertion entries follow each other on Return, first name first.
-medico() {
-  focus "$med"
-  click "$med" 147 95
-  local f
-  for f in "$@"; do
-    type_text "$f"
-    keys Return
-  done
-  click "$med" 72 -27  # "Salva", the toolbar's second button
-  sleep 0.3
-}
-medico Paolo Marchetti "Corso Esempio 3" Bologna BO 40100 "051 0000002" 00000002 p.marchetti@esempio.it \
-  "Centro di cure palliative" "AUSL di Bologna" Neurologia
-medico Giulia Ferraris "Via dei Tigli 12" Torino TO 10100 "011 0000001" 00000001 g.ferraris@esempio.it \
-  "Ambulatorio terapia del dolore" "ASL Torino" Anestesia
-[ "$(stat -c %s "$dati/anagrafica.bin")" = 1440 ] || fail "anagrafica.bin: $(stat -c %s "$dati/anagrafica.bin") bytes"
-click "$med" 28 -27  # "Uscita"
-gone "Anagrafica Medici" || fail "the doctors registry did not close"
-
-# The default doctor: Impostazioni > Seleziona medico predefinito; the list
-# is in name order (Giulia, Paolo): the second is Paolo Marchetti.
-focus "$main"
-keys alt+i
-sleep 0.3
-keys Down Down Down Return
-sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
-focus "$sel"
-keys Tab Down Down
-shot "$sel" selezione_medico
-click "$sel" -70 -53  # "Uscita"
-gone "Selezione Medico" || fail "Selezione Medico did not close"
-[ "$(stat -c %s "$dati/default.bin")" = 720 ] || fail "no default doctor written"
-
-# Patients: Menu > Anagrafica pazienti.
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Down Return
-paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
-shot "$paz" anagrafica_pazienti
-paziente() {
-  focus "$paz"
-  click "$paz" 250 95
-  local f
-  for f in "$@"; do
-    type_text "$f"
-    keys Return
-  done
-  click "$paz" 72 -26
-  sleep 0.3
-}
-paziente "Nicolò Bassi" "Via Garibaldi 4" Palermo PA 90100 "091 0000003" BSSNCL80A01G273X 45 M "ASP Palermo"
-paziente "Maria Rossi" "Via Roma 10" Catania CT 95100 "095 0000004" RSSMRA70B41C351Y 55 F "ASP Catania"
-paziente "Luigi Rossi" "Via Etnea 20" Catania CT 95100 "095 0000005" RSSLGU65C12C351Z 60 M "ASP Catania"
-[ "$(stat -c %s "$dati/pazienti.bin")" = 1800 ] || fail "pazienti.bin: $(stat -c %s "$dati/pazienti.bin") bytes"
-shot "$paz" pazienti_inseriti
-click "$paz" 28 -26
-gone "Anagrafica Pazienti" || fail "the patients registry did not close"
-
-# Raw materials: Menu > Materie Prime; the excipient with its box ticked.
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Down Down Down Return
-mp=$(window "Archivio sostanze") || fail "no raw-materials window"
-sostanza() {
-  focus "$mp"
-  [ "$2" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
-  click "$mp" 598 89
-  keys ctrl+a
-  type_text "$1"
-  click "$mp" 414 -40  # "Salva"
-  sleep 0.3
-}
-sostanza "Cannabis FM2 (THC 6% - CBD 8%)" 0
-sostanza "Cannabis Bedrocan (THC 22%)" 0
-sostanza "Olio di oliva" 1
-shot "$mp" materie_prime
+road_medici "Paolo|Marchetti|Corso Esempio 3|Bologna|BO|40100|051 0000002|00000002|p.marchetti@esempio.it|Centro di cure palliative|AUSL di Bologna|Neurologia" \
+  "Giulia|Ferraris|Via dei Tigli 12|Torino|TO|10100|011 0000001|00000001|g.ferraris@esempio.it|Ambulatorio terapia del dolore|ASL Torino|Anestesia"
+# The default doctor: the list is in name order (Giulia, Paolo): the second
+# is Paolo Marchetti.
+road_predefinito 2
+road_pazienti "Nicolò Bassi|Via Garibaldi 4|Palermo|PA|90100|091 0000003|BSSNCL80A01G273X|45|M|ASP Palermo" \
+  "Maria Rossi|Via Roma 10|Catania|CT|95100|095 0000004|RSSMRA70B41C351Y|55|F|ASP Catania" \
+  "Luigi Rossi|Via Etnea 20|Catania|CT|95100|095 0000005|RSSLGU65C12C351Z|60|M|ASP Catania"
+# Raw materials, the excipient with its box ticked.
+road_sostanze "0|Cannabis FM2 (THC 6% - CBD 8%)" "0|Cannabis Bedrocan (THC 22%)" "1|Olio di oliva"
 # Sorted by name, each with its flag (the raw materials stay plain).
 [ "$(tr '\0' '|' <"$dati/sostanze.bin" | tr -s '|')" = \
   "Cannabis Bedrocan (THC 22%)|0|Cannabis FM2 (THC 6% - CBD 8%)|0|Olio di oliva|1|" ] ||
   fail "sostanze.bin: $(tr '\0' '|' <"$dati/sostanze.bin" | tr -s '|')"
-click "$mp" 54 -40  # "Uscita"
-gone "Archivio sostanze" || fail "the raw-materials window did not close"
 
 # --- Composing ---------------------------------------------------------------
 focus "$main"
