@@ -340,6 +340,27 @@ road_sostanze() {
   gone "Archivio sostanze" || fail "the raw-materials window did not close"
 }
 
+# road_registro QUERY [SHOT]: Menu > Registro prescrizioni from $main, QUERY
+# typed in its search; the window is $reg.
+road_registro() {
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  keys Down Return
+  reg=$(window "Registro prescrizioni") || fail "no register window"
+  focus "$reg"
+  click "$reg" 158 48  # the search entry
+  type_text "$1"
+  keys Return
+  sleep 0.3
+  shot "$reg" "${2:-registro_ricerca}"
+}
+
+# road_riapri_primo: a double click on the first row of the register $reg.
+road_riapri_primo() {
+  xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1
+}
+
 # --- Steps of the sachets and decarboxylated capsules road -------------------
 
 # ssn_su_file W NAME: "Stampa SSN" of the prescription window W, through the

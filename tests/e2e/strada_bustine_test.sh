@@ -365,18 +365,8 @@ registro_ha 1 "LUIGI ROSSI Cod. RSSLGU65C12F158Z" "ASP Messina" "Via Etnea 20" "
 # riapri QUERY NAME: the register's first entry found by QUERY reopened; its
 # SSN form (into $ssn_dopo) and galenic page (into $galenica_dopo) printed.
 riapri() {
-  focus "$main"
-  keys alt+m
-  sleep 0.3
-  keys Down Return
-  reg=$(window "Registro prescrizioni") || fail "no register window ($2)"
-  focus "$reg"
-  click "$reg" 158 48  # the search entry
-  type_text "$1"
-  keys Return
-  sleep 0.3
-  shot "$reg" "${2}_registro"
-  xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1  # its first row
+  road_registro "$1" "${2}_registro"
+  road_riapri_primo
   pr=$(window Prescrizione) || fail "the register entry did not reopen ($2)"
   focus "$pr"
   click "$pr" 885 285

@@ -68,17 +68,8 @@ pdf_has "$nonssn_olio" "Codice paziente: RSSMRA70B41C351Y" "in Olio di oliva ml 
   "10 gocce 2 volte al giorno per via orale"
 
 # --- The register opened beside it; his entry reopened into her window ------
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Return
-reg=$(window "Registro prescrizioni") || fail "no register window"
-focus "$reg"
-click "$reg" 158 48  # the search entry
-type_text luigi
-keys Return
-shot "$reg" registro_ricerca
-xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1  # its first row
+road_registro luigi
+road_riapri_primo
 sleep 0.5
 [ "$(windows Prescrizione | wc -l)" = 1 ] || fail "$(windows Prescrizione | wc -l) prescription windows after the reopen"
 pr=$(window Prescrizione) || fail "no prescription window after the reopen"

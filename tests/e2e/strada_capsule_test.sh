@@ -344,17 +344,8 @@ done
 pr_button $B_USCITA
 gone Prescrizione || fail "the capsules window did not close"
 
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Return
-reg=$(window "Registro prescrizioni") || fail "no register window"
-focus "$reg"
-click "$reg" 158 48  # the search entry
-type_text luigi
-keys Return
-shot "$reg" registro_ricerca
-xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1  # its first row
+road_registro luigi
+road_riapri_primo
 pr=$(window Prescrizione) || fail "the register entry did not reopen"
 focus "$pr"
 click "$pr" 885 285

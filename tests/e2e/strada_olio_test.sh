@@ -209,17 +209,8 @@ bottone $B_USCITA
 gone Prescrizione || fail "the capsules window did not close"
 
 # --- The register: search, reopen, print again --------------------------------
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Return
-reg=$(window "Registro prescrizioni") || fail "no register window"
-focus "$reg"
-click "$reg" 158 48  # the search entry
-type_text maria
-keys Return
-shot "$reg" registro_ricerca
-xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1  # its first row
+road_registro maria
+road_riapri_primo
 pr=$(window Prescrizione) || fail "the register entry did not reopen"
 shot "$pr" riaperta_piano
 focus "$pr"
