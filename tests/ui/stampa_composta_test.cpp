@@ -96,6 +96,16 @@ class StampaCompostaTest : public UiTest {
     gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
     while (vdl::document_opener_running() > 0 && g_get_monotonic_time() < end) pump();
   }
+  // A click on the print button BUTTON hands one more document to the opener:
+  // its path into *pdf.
+  void stampa(const char* button, std::string* pdf) {
+    size_t before = opened_paths().size();
+    click(W(win, button));
+    wait_opener();
+    std::vector<std::string> opened = opened_paths();
+    ASSERT_EQ(opened.size(), before + 1);
+    *pdf = env->root() + "/work/" + opened.back();
+  }
   static const PdfWord* word(const std::vector<PdfWord>& ws, const std::string& text) {
     for (const PdfWord& w : ws)
       if (w.text == text) return &w;
@@ -107,12 +117,8 @@ class StampaCompostaTest : public UiTest {
 
 TEST_F(StampaCompostaTest, TheGalenicButtonPrintsTheComposition) {
   componi();
-  size_t before = opened_paths().size();
-  click(W(win, "stampa_prescrizione"));
-  wait_opener();
-  std::vector<std::string> opened = opened_paths();
-  ASSERT_EQ(opened.size(), before + 1);
-  std::string pdf = env->root() + "/work/" + opened.back();
+  std::string pdf;
+  ASSERT_NO_FATAL_FAILURE(stampa("stampa_prescrizione", &pdf));
   std::vector<PdfWord> ws = pdf_words(pdf);
   ASSERT_FALSE(ws.empty()) << pdf;
 
@@ -341,12 +347,9 @@ TEST_F(StampaCompostaTest, AProtectedArchivePrintsThePlainTexts) {
   ASSERT_EQ(env->read("default.bin").find("Verdi"), std::string::npos);
   ASSERT_EQ(env->read("pazienti.bin").find("RSS01"), std::string::npos);
   componi();
-  size_t before = opened_paths().size();
-  click(W(win, "stampa_prescrizione"));
-  wait_opener();
-  std::vector<std::string> opened = opened_paths();
-  ASSERT_EQ(opened.size(), before + 1);
-  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
+  std::string galenica;
+  ASSERT_NO_FATAL_FAILURE(stampa("stampa_prescrizione", &galenica));
+  std::vector<PdfWord> ws = pdf_words(galenica);
   EXPECT_TRUE(pdf_word_at(ws, "Dott.", 345, 665));
   EXPECT_NE(word(ws, "Verdi"), nullptr);
   EXPECT_TRUE(pdf_word_at(ws, "COD.E77", 345, 695));
@@ -369,12 +372,9 @@ TEST_F(StampaCompostaTest, ThePilotPageCarriesTheDoseOfTheComposition) {
   pump();
   // 5 drops twice a day: 10 drops; 3.5714 mg a drop: 35.71 mg.
   ASSERT_EQ(text_of(W(win, "pp_dose_die")), "10.00 gocce = 35.71 mg");
-  size_t before = opened_paths().size();
-  click(W(win, "stampa_prg_pl"));
-  wait_opener();
-  std::vector<std::string> opened = opened_paths();
-  ASSERT_EQ(opened.size(), before + 1);
-  std::vector<PdfWord> ws = pdf_words(env->root() + "/work/" + opened.back());
+  std::string pdf;
+  ASSERT_NO_FATAL_FAILURE(stampa("stampa_prg_pl", &pdf));
+  std::vector<PdfWord> ws = pdf_words(pdf);
   EXPECT_TRUE(pdf_word_at(ws, "10.00", 130, 434));
   EXPECT_NE(word(ws, "35.71"), nullptr);
   EXPECT_TRUE(pdf_word_at(ws, "2", 190, 452));
