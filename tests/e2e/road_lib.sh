@@ -28,6 +28,7 @@ fail() {
 
 road_setup() {
   root=$(mktemp -d)
+  dati="$root/dati"
   trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
   [ -f "$FAKETIME_LIB" ] || fail "libfaketime missing ($FAKETIME_LIB)"
   shots="$bindir/e2e-artifacts/$run"
@@ -52,6 +53,12 @@ road_start() {
     FAKETIME_DONT_FAKE_MONOTONIC=1 NO_AT_BRIDGE=1 GTK_A11Y=none PATH="$root/bin:$PATH" \
     "$bin" >>"$root/out.txt" 2>&1) &
   pid=$!
+}
+
+# road_start_main: road_start, and the main window as $main.
+road_start_main() {
+  road_start
+  main=$(window Verdalis 300) || fail "no main window"
 }
 
 # road_quit: "_Quit" of the main window's menu, through its mnemonics; the
@@ -245,22 +252,40 @@ wait_opened() {
 # their order (Return goes from one to the next) and saved; the registry's file
 # must then hold one record of its size for each.
 
+# fill_record W X Y RECORD: a click on W's first insertion entry at (X, Y),
+# then RECORD's fields, each followed by Return.
+fill_record() {
+  local w=$1 f campi
+  focus "$w"
+  click "$w" "$2" "$3"
+  IFS='|' read -r -a campi <<<"$4"
+  for f in "${campi[@]}"; do
+    type_text "$f"
+    keys Return
+  done
+}
+
+# main_menu N: the main window's "Menu", its entry N Downs away from the top
+# (1 Registro prescrizioni, 2 Anagrafica pazienti, 4 Materie Prime).
+main_menu() {
+  local i
+  focus "$main"
+  keys alt+m
+  sleep 0.3
+  for i in $(seq 1 "$1"); do keys Down; done
+  keys Return
+}
+
 # road_medici DOCTOR...: Ctrl+M from $main; a doctor's fields: name, surname,
 # address, town, province, postcode, telephone, ENPAM code, e-mail, centre,
 # health authority, specialisation (anagrafica.bin: 720 bytes a doctor).
 road_medici() {
-  local med d f campi
+  local med d
   focus "$main"
   keys ctrl+m
   med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
   for d in "$@"; do
-    focus "$med"
-    click "$med" 147 95
-    IFS='|' read -r -a campi <<<"$d"
-    for f in "${campi[@]}"; do
-      type_text "$f"
-      keys Return
-    done
+    fill_record "$med" 147 95 "$d"
     shot "$med" anagrafica_medici
     click "$med" 72 -27  # "Salva", the toolbar's second button
     sleep 0.3
@@ -293,20 +318,11 @@ road_predefinito() {
 # name and surname, address, town, province, postcode, telephone, code, age,
 # sex, health authority (pazienti.bin: 600 bytes a patient).
 road_pazienti() {
-  local paz p f campi
-  focus "$main"
-  keys alt+m
-  sleep 0.3
-  keys Down Down Return
+  local paz p
+  main_menu 2
   paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
   for p in "$@"; do
-    focus "$paz"
-    click "$paz" 250 95
-    IFS='|' read -r -a campi <<<"$p"
-    for f in "${campi[@]}"; do
-      type_text "$f"
-      keys Return
-    done
+    fill_record "$paz" 250 95 "$p"
     click "$paz" 72 -26  # "Salva"
     sleep 0.3
   done
@@ -321,10 +337,7 @@ road_pazienti() {
 # a substance, "1|name" for an excipient (its box ticked before the name).
 road_sostanze() {
   local mp s
-  focus "$main"
-  keys alt+m
-  sleep 0.3
-  keys Down Down Down Down Return
+  main_menu 4
   mp=$(window "Archivio sostanze") || fail "no raw-materials window"
   for s in "$@"; do
     focus "$mp"
@@ -343,10 +356,7 @@ road_sostanze() {
 # road_registro QUERY [SHOT]: Menu > Registro prescrizioni from $main, QUERY
 # typed in its search; the window is $reg.
 road_registro() {
-  focus "$main"
-  keys alt+m
-  sleep 0.3
-  keys Down Return
+  main_menu 1
   reg=$(window "Registro prescrizioni") || fail "no register window"
   focus "$reg"
   click "$reg" 158 48  # the search entry

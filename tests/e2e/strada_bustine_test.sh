@@ -20,10 +20,7 @@ run=strada_bustine
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/road_lib.sh"
 road_setup
-dati="$root/dati"
-
-road_start
-main=$(window Verdalis 300) || fail "no main window"
+road_start_main
 shot "$main" finestra_principale
 
 # --- Registries ------------------------------------------------------------
@@ -211,6 +208,24 @@ consenso_di() {  # FILE BIRTHPLACE TOWN ADDRESS TELEPHONE NAME...
   pdf_at "$f" 43 545 15/03/26
 }
 
+# documenti NAME CITY: every document of the prescription in $pr: the SSN form
+# through the print dialog ($ssn), the galenic page ($galenica), the plan
+# ($piano), the non-SSN page ($nonssn), both pilot pages ($pg1, $pg2) and the
+# consent with CITY as the birthplace ($consenso).
+documenti() {
+  ssn_su_file "$pr" "$1"
+  ssn="$root/ssn_$1.pdf"
+  cp "$ssn" "$shots/"
+  documento $B_PRESCR
+  galenica=$doc
+  documento $B_PT
+  piano=$doc
+  documento $B_NONSSN
+  nonssn=$doc
+  pilota "$1"
+  consenso "$1" "$2"
+}
+
 # --- Sachets for LUIGI ROSSI ----------------------------------------------------
 nuova_prescrizione luigi cartine
 shot "$pr" cartine_pagina
@@ -219,19 +234,8 @@ click "$pr" 298 345  # "Cartine"
 materia Bedrocan "0,5" 20
 posologia 2 3
 shot "$pr" cartine_composte
-ssn_su_file "$pr" cartine
-ssn_c="$root/ssn_cartine.pdf"
-cp "$ssn_c" "$shots/"
-documento $B_PRESCR
-galenica_c=$doc
-documento $B_PT
-piano_c=$doc
-documento $B_NONSSN
-nonssn_c=$doc
-pilota cartine
-pg1_c=$pg1 pg2_c=$pg2
-consenso cartine Palermo
-consenso_c=$consenso
+documenti cartine Palermo
+ssn_c=$ssn galenica_c=$galenica piano_c=$piano nonssn_c=$nonssn pg1_c=$pg1 pg2_c=$pg2 consenso_c=$consenso
 
 # The SSN form: the patient's code and authority, the prescription text in
 # four lines (the substance with its grams, the 20 sachets with the posology,
@@ -288,19 +292,8 @@ materia FM2 "0,1"
 materia oliva 15
 posologia 1 2
 shot "$pr" capsule_composte
-ssn_su_file "$pr" capsule
-ssn_d="$root/ssn_capsule.pdf"
-cp "$ssn_d" "$shots/"
-documento $B_PRESCR
-galenica_d=$doc
-documento $B_PT
-piano_d=$doc
-documento $B_NONSSN
-nonssn_d=$doc
-pilota capsule
-pg1_d=$pg1 pg2_d=$pg2
-consenso capsule Aosta
-consenso_d=$consenso
+documenti capsule Aosta
+ssn_d=$ssn galenica_d=$galenica piano_d=$piano nonssn_d=$nonssn pg1_d=$pg1 pg2_d=$pg2 consenso_d=$consenso
 
 pdf_has "$ssn_d" VRDNNA75D45L219K "ASP Torino" "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 0,1" "n. 60 capsule decarbossilate" \
   "in Olio di oliva 15 somministra 1 capsula 2 volte al di per via orale Validita 30 giorni" \

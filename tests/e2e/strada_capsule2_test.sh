@@ -14,10 +14,7 @@ run=strada_capsule2
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/road_lib.sh"
 road_setup
-dati="$root/dati"
-
-road_start
-main=$(window Verdalis 300) || fail "no main window"
+road_start_main
 capsule_registries
 
 # --- His capsules: 60 of 0.5 g, 2 capsules 3 times a day; printed, saved ----

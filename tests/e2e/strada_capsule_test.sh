@@ -25,10 +25,7 @@ run=strada_capsule
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/road_lib.sh"
 road_setup
-dati="$root/dati"
-
-road_start
-main=$(window Verdalis 300) || fail "no main window"
+road_start_main
 
 # --- Registries: one doctor made default, two patients sharing a surname,
 # two substances and an excipient.
@@ -152,10 +149,7 @@ gone "Consenso Informato" || fail "the second consent window did not close"
 
 # The consent again, from the patients window: the patient found by a search
 # on its management page.
-focus "$main"
-keys alt+m
-sleep 0.3
-keys Down Down Return
+main_menu 2
 paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
 focus "$paz"
 click "$paz" 160 18  # the page "Gestione"

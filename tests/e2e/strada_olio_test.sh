@@ -23,10 +23,7 @@ run=strada_olio
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/road_lib.sh"
 road_setup
-dati="$root/dati"
-
-road_start
-main=$(window Verdalis 300) || fail "no main window"
+road_start_main
 shot "$main" finestra_principale
 protezione on dottore abcd1234
 
