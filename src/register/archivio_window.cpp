@@ -106,8 +106,9 @@ void riferisci(vdl::EsitoRegistro esito) {
 std::vector<vdl::RegistryRow> righe(const std::vector<std::string>& pazienti, const char* query) {
   std::vector<vdl::RegistryRow> rows;
   rows.reserve(query ? 16 : pazienti.size());
+  const vdl::Ricerca ricerca(query ? query : "");
   for (size_t i = 0; i < pazienti.size(); ++i)
-    if (!query || Mystrcasestr(pazienti[i].c_str(), query)) rows.push_back({static_cast<long>(i), pazienti[i]});
+    if (!query || ricerca.trova_in(pazienti[i].c_str())) rows.push_back({static_cast<long>(i), pazienti[i]});
   return rows;
 }
 

@@ -80,7 +80,10 @@ const vdl::Record* vdl_list_record(GtkWidget* view, long index);
 // first row instead of measuring every row after a reload; the text column
 // fills the width, a text too long for it ends in an ellipsis, and the
 // pointer resting on such a row shows its whole text as a tooltip.
+// A row whose text holds bytes that are not UTF-8 shows them as U+FFFD and
+// its tooltip says so (kTestoNonValido).
 void vdl_list_fixed_height(GtkWidget* view);
+extern const char* const kTestoNonValido;
 // The whole text of row `row` when the text column shows it cut (the view
 // must be laid out); "" when it shows whole or there is no such row.
 std::string vdl_list_cut_text(GtkWidget* view, long row);

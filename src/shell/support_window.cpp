@@ -489,6 +489,9 @@ std::string vdl_list_cut_text(GtkWidget* view, long row) {
   return cut ? std::string(text) : std::string();
 }
 
+const char* const kTestoNonValido =
+    "Il nome contiene caratteri non validi, mostrati come \xef\xbf\xbd: correggilo e salvalo di nuovo.";
+
 namespace {
 
 gboolean on_list_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer) {
@@ -497,7 +500,11 @@ gboolean on_list_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboar
   GtkTreePath* path = nullptr;
   GtkTreeIter iter;
   if (!gtk_tree_view_get_tooltip_context(tv, &x, &y, keyboard, &model, &path, &iter)) return FALSE;
-  std::string text = vdl_list_cut_text(view, gtk_tree_path_get_indices(path)[0]);
+  const long row = gtk_tree_path_get_indices(path)[0];
+  std::string text = vdl_list_cut_text(view, row);
+  if (const std::string* kept = vdl_list_row_text(view, row))
+    if (!g_utf8_validate(kept->data(), static_cast<gssize>(kept->size()), nullptr))
+      text = (text.empty() ? std::string() : text + "\n") + kTestoNonValido;
   if (!text.empty()) {
     gtk_tooltip_set_text(tooltip, text.c_str());
     gtk_tree_view_set_tooltip_row(tv, tooltip, path);

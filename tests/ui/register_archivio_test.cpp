@@ -233,6 +233,17 @@ TEST_F(ArchivioTest, SearchByCodeListsOnlyThatPatientAndShowsItsFirstEntry) {
   EXPECT_EQ(Ricerca_arc, 0);
 }
 
+TEST_F(ArchivioTest, SearchFoldsCaseAndAccentsBothWays) {
+  const std::string nicolo = "NICOL\xC3\x92 BASSI Cod. 21", nicolo_piccolo = "Nicol\xC3\xB2 Bassi Cod. 22";
+  env->write("registro.bin", corrente(kAnna) + corrente(nicolo) + corrente(kLuca) + corrente(nicolo_piccolo));
+  ASSERT_NE(apri(), nullptr);
+  for (const char* q : {"nicolo", "NICOL\xC3\x92", "nicol\xC3\xB2"}) {
+    search(q);
+    EXPECT_EQ(rows(), (std::vector<std::string>{nicolo, nicolo_piccolo})) << q;
+    EXPECT_EQ(Registro_selezionato, 1) << q;
+  }
+}
+
 TEST_F(ArchivioTest, SearchWithoutResultEmptiesEverythingAndCancellaDoesNothing) {
   env->write("registro.bin", corrente(kAnna) + corrente(kMario));
   ASSERT_NE(apri(), nullptr);
