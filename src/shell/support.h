@@ -40,6 +40,16 @@ const char* testo_combo_entry(GtkWidget* widget);
 // screen: the same place on a large screen, the bottom buttons in sight on a
 // small one.
 void vdl_move_within_screen(GtkWidget* window, int x, int y);
+// A window larger than the usable area of its screen (panels left out, room
+// kept for the title bar) is made to fit: its size is cut to the area and,
+// when its content cannot shrink that far, the content of every page of its
+// notebook (or the window's content) scrolls while the button rows
+// (toolbars) stay outside the scrolled part, always in view. A window that
+// fits keeps its size and layout. Done once per window.
+void vdl_adatta_allo_schermo(GtkWidget* window);
+// The same, done when the window is first shown (every toplevel of the
+// program's descriptions).
+void vdl_adatta_quando_mostrata(GtkWidget* window);
 
 // Message box: a new non-modal "Messaggio" window with a beep.
 void messaggio(const gchar* text);

@@ -306,6 +306,168 @@ void vdl_move_within_screen(GtkWidget* window, int x, int y) {
   gtk_window_move(GTK_WINDOW(window), p.x, p.y);
 }
 
+namespace {
+
+// Room kept above and around a window for the window manager's frame.
+constexpr int kCornice = 36;
+
+// The usable area (panels left out) of the monitor the window will be on.
+GdkRectangle area_di_lavoro(GtkWidget* window) {
+  GdkRectangle area{0, 0, 0, 0};
+  GdkDisplay* display = gtk_widget_get_display(window);
+  if (!display) return area;
+  GdkMonitor* monitor = nullptr;
+  if (GdkWindow* gw = gtk_widget_get_window(window)) monitor = gdk_display_get_monitor_at_window(display, gw);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// The button rows of `page` (its toolbars; a toolbar alone in a frame
+// brings its frame), in order.
+void righe_di_pulsanti(GtkWidget* w, GtkWidget* page, std::vector<GtkWidget*>& out) {
+  if (GTK_IS_TOOLBAR(w)) {
+    GtkWidget* parent = gtk_widget_get_parent(w);
+    out.push_back(parent && parent != page && GTK_IS_FRAME(parent) ? parent : w);
+    return;
+  }
+  if (!GTK_IS_CONTAINER(w)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* l = children; l; l = l->next) righe_di_pulsanti(GTK_WIDGET(l->data), page, out);
+  g_list_free(children);
+}
+
+// Rebuilds `page` (a box or a bin) as its content in a scrolled window with
+// its button rows outside it: below for horizontal rows, beside (before)
+// for vertical ones. The widgets keep their names, packing and handlers.
+void pagina_scorrevole(GtkWidget* page) {
+  if (!GTK_IS_BOX(page) && !GTK_IS_BIN(page)) return;
+  std::vector<GtkWidget*> righe;
+  righe_di_pulsanti(page, page, righe);
+  bool verticale = false;
+  for (GtkWidget* r : righe) {
+    GtkWidget* t = GTK_IS_TOOLBAR(r) ? r : gtk_bin_get_child(GTK_BIN(r));
+    if (t && GTK_IS_ORIENTABLE(t) && gtk_orientable_get_orientation(GTK_ORIENTABLE(t)) == GTK_ORIENTATION_VERTICAL)
+      verticale = true;
+    g_object_ref(r);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(r)), r);
+  }
+  GtkWidget* scorre = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scorre), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_hexpand(scorre, TRUE);
+  gtk_widget_set_vexpand(scorre, TRUE);
+  GtkWidget* contenuto = nullptr;
+  if (GTK_IS_BIN(page)) {
+    contenuto = gtk_bin_get_child(GTK_BIN(page));
+    if (contenuto) {
+      g_object_ref(contenuto);
+      gtk_container_remove(GTK_CONTAINER(page), contenuto);
+    }
+  } else {
+    // The box's children move into a box like it, with their packing.
+    GtkBox* box = GTK_BOX(page);
+    contenuto = gtk_box_new(gtk_orientable_get_orientation(GTK_ORIENTABLE(box)), gtk_box_get_spacing(box));
+    gtk_box_set_homogeneous(GTK_BOX(contenuto), gtk_box_get_homogeneous(box));
+    g_object_ref_sink(contenuto);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+    for (GList* l = children; l; l = l->next) {
+      GtkWidget* c = GTK_WIDGET(l->data);
+      gboolean expand = FALSE, fill = FALSE;
+      guint padding = 0;
+      GtkPackType pack = GTK_PACK_START;
+      gtk_box_query_child_packing(box, c, &expand, &fill, &padding, &pack);
+      g_object_ref(c);
+      gtk_container_remove(GTK_CONTAINER(box), c);
+      if (pack == GTK_PACK_START)
+        gtk_box_pack_start(GTK_BOX(contenuto), c, expand, fill, padding);
+      else
+        gtk_box_pack_end(GTK_BOX(contenuto), c, expand, fill, padding);
+      g_object_unref(c);
+    }
+    g_list_free(children);
+    gtk_widget_show(contenuto);
+  }
+  if (contenuto) {
+    gtk_container_add(GTK_CONTAINER(scorre), contenuto);
+    g_object_unref(contenuto);
+    if (GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(scorre))) gtk_widget_show(viewport);
+  }
+  gtk_widget_show(scorre);
+  GtkWidget* insieme =
+      gtk_box_new(verticale ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, verticale ? 0 : 2);
+  if (!verticale) gtk_box_pack_start(GTK_BOX(insieme), scorre, TRUE, TRUE, 0);
+  for (GtkWidget* r : righe) {
+    gtk_box_pack_start(GTK_BOX(insieme), r, FALSE, FALSE, 0);
+    g_object_unref(r);
+  }
+  if (verticale) gtk_box_pack_start(GTK_BOX(insieme), scorre, TRUE, TRUE, 0);
+  gtk_widget_show(insieme);
+  if (GTK_IS_BOX(page))
+    gtk_box_pack_start(GTK_BOX(page), insieme, TRUE, TRUE, 0);
+  else
+    gtk_container_add(GTK_CONTAINER(page), insieme);
+}
+
+// The first notebook under `w`, through the bins and boxes of a single child.
+GtkWidget* notebook_di(GtkWidget* w) {
+  while (w) {
+    if (GTK_IS_NOTEBOOK(w)) return w;
+    if (!GTK_IS_BIN(w)) return nullptr;
+    w = gtk_bin_get_child(GTK_BIN(w));
+  }
+  return nullptr;
+}
+
+void on_finestra_show(GtkWidget* window, gpointer) { vdl_adatta_allo_schermo(window); }
+
+}  // namespace
+
+void vdl_adatta_allo_schermo(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window) || g_object_get_data(G_OBJECT(window), "vdl-adattata")) return;
+  GdkRectangle area = area_di_lavoro(window);
+  if (area.width <= 0 || area.height <= 0) return;
+  const int larghezza = std::max(200, area.width - 8);
+  const int altezza = std::max(200, area.height - kCornice);
+  int dw = 0, dh = 0;
+  gtk_window_get_default_size(GTK_WINDOW(window), &dw, &dh);
+  GtkRequisition minima{0, 0};
+  gtk_widget_get_preferred_size(window, &minima, nullptr);
+  if (minima.width <= larghezza && minima.height <= altezza && dw <= larghezza && dh <= altezza) return;
+  g_object_set_data(G_OBJECT(window), "vdl-adattata", GINT_TO_POINTER(1));
+  if (minima.width > larghezza || minima.height > altezza) {
+    // The content scrolls, its button rows stay in view: every page of the
+    // window's notebook, or the window's content.
+    gtk_widget_set_size_request(window, -1, -1);
+    if (GtkWidget* nb = notebook_di(window)) {
+      for (int p = 0; p < gtk_notebook_get_n_pages(GTK_NOTEBOOK(nb)); ++p)
+        pagina_scorrevole(gtk_notebook_get_nth_page(GTK_NOTEBOOK(nb), p));
+    } else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window))) {
+      pagina_scorrevole(GTK_IS_BIN(child) && gtk_bin_get_child(GTK_BIN(child)) ? child : window);
+    }
+  }
+  const int w = std::min(dw > 0 ? dw : minima.width, larghezza);
+  const int h = std::min(dh > 0 ? dh : minima.height, altezza);
+  gtk_window_set_default_size(GTK_WINDOW(window), w, h);
+  gtk_window_resize(GTK_WINDOW(window), w, h);
+  // Centred by the toolkit, the window's frame would start below the area's
+  // middle: the frame is centred in the area instead.
+  GtkWindowPosition pos = GTK_WIN_POS_NONE;
+  g_object_get(window, "window-position", &pos, nullptr);
+  if (pos == GTK_WIN_POS_CENTER || pos == GTK_WIN_POS_CENTER_ALWAYS || pos == GTK_WIN_POS_CENTER_ON_PARENT ||
+      pos == GTK_WIN_POS_MOUSE) {
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_NONE);
+    gtk_window_move(GTK_WINDOW(window), area.x + std::max(0, (area.width - w) / 2),
+                    area.y + std::max(0, (area.height - h - kCornice) / 2));
+  }
+}
+
+void vdl_adatta_quando_mostrata(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL)
+    return;
+  g_signal_connect(window, "show", G_CALLBACK(on_finestra_show), nullptr);
+}
+
 void vdl_flush_events() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }

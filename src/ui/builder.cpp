@@ -103,6 +103,8 @@ GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
   g_slist_free(objects);
 
   gtk_builder_connect_signals(builder.get(), nullptr);
+  // Every window fits the screen it is shown on.
+  vdl_adatta_quando_mostrata(top);
   // A GtkWindow belongs to the toolkit's list of toplevels, so it outlives the
   // builder; the caller destroys it.
   return top;
