@@ -1,5 +1,7 @@
 #include "shell/shell_rules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <glib.h>
@@ -93,6 +95,20 @@ const char* Mystrcasestr(const char* text, const char* pattern) {
 }
 
 namespace vdl {
+
+namespace {
+double lineare(int c) {
+  double v = std::clamp(c, 0, 255) / 255.0;
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+}  // namespace
+
+bool testo_leggibile_su(int r, int g, int b) {
+  const double l = 0.2126 * lineare(r) + 0.7152 * lineare(g) + 0.0722 * lineare(b);
+  // Contrast with white (1.05 / (l + 0.05)) against contrast with the dark
+  // text (about 0.01 luminance): equal near l = 0.18.
+  return (1.05 / (l + 0.05)) > ((l + 0.05) / 0.06);
+}
 
 uint16_t colour_component_16(int component) {
   if (component < 0) component = 0;

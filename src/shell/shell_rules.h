@@ -40,6 +40,11 @@ class Ricerca {
   bool valida_ = false;
 };
 
+// True when white text reads better than dark text on the background
+// (r, g, b), 0-255 each: the background's relative luminance is below the
+// point where the two contrasts are equal.
+bool testo_leggibile_su(int r, int g, int b);
+
 // 0-255 colour component to the toolkit's 16-bit range (x257).
 uint16_t colour_component_16(int component);
 

@@ -103,10 +103,17 @@ void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot) {
     // state, which is exactly what a colour change of one slot needs.
     if (s.background && GTK_IS_BUTTON(widget)) mostra_sfondo_pulsante(widget);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    if (s.background)
+    if (s.background) {
       gtk_widget_override_background_color(widget, s.state, &c);
-    else
+      // A background comes with a text colour that reads on it (the texts
+      // inside inherit it), so that no theme's own text colour, light under
+      // a dark theme, ends up on it; a later foreground of the same slot
+      // replaces it.
+      GdkRGBA testo = vdl::testo_leggibile_su(r, g, b) ? GdkRGBA{1, 1, 1, 1} : GdkRGBA{0.1, 0.1, 0.1, 1};
+      gtk_widget_override_color(widget, s.state, &testo);
+    } else {
       gtk_widget_override_color(widget, s.state, &c);
+    }
     G_GNUC_END_IGNORE_DEPRECATIONS
     return;
   }

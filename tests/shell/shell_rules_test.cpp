@@ -158,3 +158,17 @@ TEST(FixedText, AssignAndAppendCutAtBoundaries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TestoLeggibile, WhiteOnDarkBackgroundsDarkOnLightOnes) {
+  struct Case {
+    int r, g, b;
+    bool bianco;
+  } cases[] = {{255, 255, 255, false}, {0, 0, 0, true},      {86, 98, 246, true},    {253, 255, 4, false},
+               {20, 169, 202, false},  {23, 107, 146, true}, {198, 209, 245, false}, {120, 120, 120, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(vdl::testo_leggibile_su(c.r, c.g, c.b), c.bianco) << c.r << "," << c.g << "," << c.b;
+}
+
+}  // namespace
