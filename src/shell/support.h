@@ -50,6 +50,12 @@ void vdl_adatta_allo_schermo(GtkWidget* window);
 // The same, done when the window is first shown (every toplevel of the
 // program's descriptions).
 void vdl_adatta_quando_mostrata(GtkWidget* window);
+// Keys every toplevel shares: Escape closes the window as its close button
+// does, except the main window; the prescription window, and any window the
+// user has typed into, ask first (kChiediChiusura: "Annulla", the default,
+// or "Chiudi"). Ctrl+Q is the main menu's Quit, from any window.
+void vdl_tasti_comuni(GtkWidget* window);
+extern const char* const kChiediChiusura;
 
 // Message box: a new non-modal "Messaggio" window with a beep.
 void messaggio(const gchar* text);

@@ -469,6 +469,181 @@ void vdl_adatta_allo_schermo(GtkWidget* window) {
   }
 }
 
+namespace {
+
+constexpr char kModificheKey[] = "vdl-modifiche";
+
+// The windows Escape does not close at once: the prescription window always
+// asks, every other window asks once the user has typed into it.
+bool chiede_sempre(GtkWidget* window) {
+  const char* name = GTK_IS_BUILDABLE(window) ? gtk_buildable_get_name(GTK_BUILDABLE(window)) : nullptr;
+  return g_strcmp0(name, "Prescrizione") == 0;
+}
+
+bool e_finestra_principale(GtkWidget* window) {
+  const char* name = GTK_IS_BUILDABLE(window) ? gtk_buildable_get_name(GTK_BUILDABLE(window)) : nullptr;
+  return g_strcmp0(name, "deskbase") == 0;
+}
+
+void on_chiusura_risposta(GtkDialog* dialog, gint response, gpointer data) {
+  GtkWidget* window = GTK_WIDGET(data);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (response != GTK_RESPONSE_CLOSE) return;
+  gtk_window_close(GTK_WINDOW(window));
+}
+
+void chiedi_chiusura(GtkWidget* window) {
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_WINDOW(window), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", kChiediChiusura);
+  gtk_window_set_title(GTK_WINDOW(dialog), "Chiudere la finestra?");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Annulla", GTK_RESPONSE_CANCEL, "_Chiudi", GTK_RESPONSE_CLOSE, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_chiusura_risposta), window);
+  gtk_widget_show(dialog);
+}
+
+bool tasto_che_scrive(const GdkEventKey* event) {
+  if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return false;
+  return gdk_keyval_to_unicode(event->keyval) != 0 || event->keyval == GDK_KEY_BackSpace ||
+         event->keyval == GDK_KEY_Delete;
+}
+
+// Keys every window shares: Escape closes it (asking first where it must),
+// Ctrl+Q quits the program as the main menu's Quit does.
+gboolean on_finestra_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+  if (!event) return FALSE;
+  if ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q)) {
+    if (deskbase)
+      if (GtkWidget* quit = lookup_widget(deskbase, "esci2")) {
+        gtk_menu_item_activate(GTK_MENU_ITEM(quit));
+        return TRUE;
+      }
+    return FALSE;
+  }
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
+      !(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK))) {
+    // Return anywhere but on a widget that takes it is the default button.
+    GtkWidget* def = gtk_window_get_default_widget(GTK_WINDOW(window));
+    if (def && (!focus || !(GTK_IS_BUTTON(focus) || GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus) ||
+                            GTK_IS_TREE_VIEW(focus) || GTK_IS_COMBO_BOX(focus) || GTK_IS_ICON_VIEW(focus)))) {
+      if (GTK_IS_BUTTON(def))
+        gtk_button_clicked(GTK_BUTTON(def));
+      else
+        gtk_widget_activate(def);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (event->keyval != GDK_KEY_Escape) {
+    if (focus && GTK_IS_EDITABLE(focus) && gtk_editable_get_editable(GTK_EDITABLE(focus)) && tasto_che_scrive(event))
+      g_object_set_data(G_OBJECT(window), kModificheKey, GINT_TO_POINTER(1));
+    return FALSE;
+  }
+  if (e_finestra_principale(window)) return FALSE;
+  // A list's own search box takes its Escape.
+  if (focus && GTK_IS_TREE_VIEW(focus))
+    if (GtkEntry* search = gtk_tree_view_get_search_entry(GTK_TREE_VIEW(focus)))
+      if (gtk_widget_get_mapped(GTK_WIDGET(search))) return FALSE;
+  if (chiede_sempre(window) || g_object_get_data(G_OBJECT(window), kModificheKey))
+    chiedi_chiusura(window);
+  else
+    gtk_window_close(GTK_WINDOW(window));
+  return TRUE;
+}
+
+}  // namespace
+
+namespace {
+
+// The entry a label of a form names: the first entry or combo box to its
+// right on the same row (a picture or spacer between them is passed), or
+// below it when the row holds nothing else.
+GtkWidget* campo_di(GtkWidget* w) {
+  if (!w) return nullptr;
+  if (GTK_IS_ENTRY(w) || GTK_IS_COMBO_BOX(w) || GTK_IS_SPIN_BUTTON(w) || GTK_IS_TEXT_VIEW(w)) return w;
+  if (GTK_IS_BOX(w)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+    GtkWidget* first = children ? campo_di(GTK_WIDGET(children->data)) : nullptr;
+    g_list_free(children);
+    return first;
+  }
+  return nullptr;
+}
+
+void lega_etichette(GtkWidget* w) {
+  if (GTK_IS_GRID(w)) {
+    GtkGrid* grid = GTK_GRID(w);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = children; l; l = l->next) {
+      GtkWidget* c = GTK_WIDGET(l->data);
+      if (!GTK_IS_LABEL(c) || gtk_label_get_mnemonic_widget(GTK_LABEL(c))) continue;
+      gint left = 0, top = 0, width = 1;
+      gtk_container_child_get(GTK_CONTAINER(w), c, "left-attach", &left, "top-attach", &top, "width", &width, nullptr);
+      GtkWidget* campo = nullptr;
+      for (int dx = 0; dx < 3 && !campo; ++dx) {
+        GtkWidget* next = gtk_grid_get_child_at(grid, left + width + dx, top);
+        if (!next) continue;
+        if (GTK_IS_LABEL(next)) break;
+        campo = campo_di(next);
+      }
+      if (!campo && !gtk_grid_get_child_at(grid, left + width, top))
+        campo = campo_di(gtk_grid_get_child_at(grid, left, top + 1));
+      if (campo) gtk_label_set_mnemonic_widget(GTK_LABEL(c), campo);
+    }
+    g_list_free(children);
+  }
+  if (GTK_IS_CONTAINER(w)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = children; l; l = l->next) lega_etichette(GTK_WIDGET(l->data));
+    g_list_free(children);
+  }
+}
+
+}  // namespace
+
+const char* const kChiediChiusura =
+    "Chiudere la finestra? Ci\xc3\xb2 che non \xc3\xa8 stato salvato andr\xc3\xa0 perso.";
+
+void vdl_tasti_comuni(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL)
+    return;
+  // The default button of each dialog: the one Return presses, and the one
+  // that has the focus when the dialog opens. A deletion defaults to
+  // "Annulla": Return alone never deletes.
+  static const struct {
+    const char* window;
+    const char* button;
+  } kPredefiniti[] = {
+      {"cancella", "annulla"},
+      {"cancella_pazienti", "annulla2"},
+      {"cancella_sostanze", "btt_annulla_sostanze"},
+      {"elimina_reg", "annulla_elemento"},
+      {"elimina_registro", "elimina_annulla"},
+      {"conferma_salva_pres", "conferma_salva"},
+      {"print_model", "Conferma_stampa"},
+      {"mex", "chiudi_mex"},
+      {"seleziona_medico", "esc_medici"},
+      {"Selezione", "btt_selezione"},
+      {"Selezione_modello", "uscita_modello"},
+  };
+  const char* name = GTK_IS_BUILDABLE(window) ? gtk_buildable_get_name(GTK_BUILDABLE(window)) : nullptr;
+  for (const auto& p : kPredefiniti) {
+    if (g_strcmp0(name, p.window) != 0) continue;
+    GtkWidget* button = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), p.button));
+    if (!button || !GTK_IS_WIDGET(button)) break;
+    gtk_widget_set_can_default(button, TRUE);
+    gtk_window_set_default(GTK_WINDOW(window), button);
+    gtk_widget_grab_focus(button);
+    break;
+  }
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_finestra_key_press), nullptr);
+  // Every label of a form names its entry (read out with it by a screen
+  // reader; its mnemonic, when it has one, reaches it).
+  lega_etichette(window);
+}
+
 void vdl_adatta_quando_mostrata(GtkWidget* window) {
   if (!window || !GTK_IS_WINDOW(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL)
     return;

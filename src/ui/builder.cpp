@@ -105,6 +105,7 @@ GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
   gtk_builder_connect_signals(builder.get(), nullptr);
   // Every window fits the screen it is shown on.
   vdl_adatta_quando_mostrata(top);
+  vdl_tasti_comuni(top);
   // A GtkWindow belongs to the toolkit's list of toplevels, so it outlives the
   // builder; the caller destroys it.
   return top;
