@@ -17,6 +17,7 @@
 #include "shell/windows.h"
 #include "support/ui_env.h"
 #include "support/ui_lists.h"
+#include "ui/builder.h"
 #include "ui/registry_windows_support.h"
 
 using namespace vdl_test;
@@ -159,6 +160,27 @@ TEST_F(TastiTest, TheLabelsOfAFormNameTheirEntries) {
   EXPECT_EQ(legate, 5);
   gtk_widget_destroy(pazienti);
   pump();
+}
+
+TEST_F(TastiTest, EveryWindowShowsTheProgramsIcon) {
+  apri_deskbase_principale();
+  apri_info();
+  pump();
+  for (GtkWidget* w : {deskbase, Info}) {
+    ASSERT_NE(w, nullptr);
+    // No icon of its own (the main window had the theme's "edit-paste"):
+    // the program's icon, by its name in the icon theme or as its picture.
+    EXPECT_EQ(gtk_window_get_icon_name(GTK_WINDOW(w)), nullptr);
+    EXPECT_EQ(gtk_window_get_icon(GTK_WINDOW(w)), nullptr);
+  }
+  const gchar* name = gtk_window_get_default_icon_name();
+  GList* icons = gtk_window_get_default_icon_list();
+  EXPECT_TRUE(g_strcmp0(name, kIconaProgramma) == 0 || icons != nullptr);
+  if (icons) {
+    GdkPixbuf* icon = GDK_PIXBUF(icons->data);
+    EXPECT_GE(gdk_pixbuf_get_width(icon), 48);
+  }
+  g_list_free(icons);
 }
 
 }  // namespace
