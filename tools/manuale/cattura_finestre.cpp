@@ -395,7 +395,7 @@ const Finestra kFinestre[] = {
        clic(widget(w, "button_thc"));
      },
      "convertitore.png",
-     "Il convertitore: 150 mg/g con densità 0,92 danno 138 mg/ml e, a 28 gocce per grammo, "
+     "Il convertitore: 150 mg/g con densità 0,92 danno 138 mg/ml e, a 28 gocce per ml, "
      "4,93 mg di THC per goccia."},
     {"Autore",
      [] {
