@@ -83,20 +83,20 @@ std::string prescrizione_ssn() {
   if (forma == "Cartine")
     out = "Prepara " + s + "\nn. " + Global_qt_crt.str() + " cartine somministra " + pos + " " +
           (piu ? "cartine" : "cartina") + " " + freq + " " + volte + " al giorno\nper via " + via +
-          " validita 30 giorni\n" + motivo;
+          " validità 30 giorni\n" + motivo;
   else if (forma == "Capsule decarbossilate")
     out = "Prepara " + s + "\nn. " + std::to_string(Global_qt_cps) + " capsule decarbossilate\nin " +
           t(ricetta.nome_eccipiente) + " " + t(ricetta.quantita_eccipiente) + " somministra " + pos + " " +
-          (piu ? "capsule" : "capsula") + " " + freq + " " + volte + " al di per via " + via + " Validita 30 giorni\n" +
+          (piu ? "capsule" : "capsula") + " " + freq + " " + volte + " al di per via " + via + " Validità 30 giorni\n" +
           motivo;
   else if (forma == "Capsule apribili")
     out = "Prepara " + s + "\nn. " + Global_qt_apribili.str() + " capsule apribili somministra " + pos + " " +
           (piu ? "capsule" : "capsula") + " " + freq + " " + volte + " al giorno\nper via " + via +
-          " validita 30 giorni\n" + motivo;
+          " validità 30 giorni\n" + motivo;
   else if (forma == "Estratto oleoso")
     out = "Prepara " + s + "\nin " + Global_ecp.str() + " ml " + Global_qt_ecp.str() + " metodica " +
           t(ricetta.metodo) + "\nsomministra " + pos + " " + (piu ? "gocce" : "goccia") + " " + freq + " " + volte +
-          " al giorno\nper via " + via + " validita 30 giorni\n" + motivo;
+          " al giorno\nper via " + via + " validità 30 giorni\n" + motivo;
   return vdl::utf8_cut(out, 799);
 }
 

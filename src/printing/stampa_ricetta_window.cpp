@@ -73,6 +73,9 @@ std::optional<std::string> modello_prescrizione() {
   f.data = text_from(Prescrizione, "entry_data_sys2");
   f.scadenza = text_from(Prescrizione, "entry_scadenza");
   f.scadenza_pt = text_from(Prescrizione, "scadenza_pt");
+  vdl::CampiPiano piano = campi_piano();
+  f.data_piano = piano.data;
+  f.mesi = piano.mesi;
   return vdl::modello_prescrizione(f);
 }
 

@@ -154,16 +154,16 @@ TEST_F(RicettaSsnTest, ThePrescriptionTextByForm) {
   } cases[] = {
       {"Estratto oleoso",
        "Prepara Bedrocan g 1\nin Olio di oliva ml 10 metodica Romano\nsomministra 5 gocce 2 volte al giorno\n"
-       "per via orale validita 30 giorni\nDolore cronico"},
+       "per via orale validità 30 giorni\nDolore cronico"},
       {"Cartine",
-       "Prepara Bedrocan g 1\nn. 20 cartine somministra 5 cartine 2 volte al giorno\nper via orale validita 30 "
+       "Prepara Bedrocan g 1\nn. 20 cartine somministra 5 cartine 2 volte al giorno\nper via orale validità 30 "
        "giorni\nDolore cronico"},
       {"Capsule apribili",
        "Prepara Bedrocan g 1\nn. 12 capsule apribili somministra 5 capsule 2 volte al giorno\nper via orale "
-       "validita 30 giorni\nDolore cronico"},
+       "validità 30 giorni\nDolore cronico"},
       {"Capsule decarbossilate",
        "Prepara Bedrocan g 1\nn. 30 capsule decarbossilate\nin Olio 5 somministra 5 capsule 2 volte al di per via "
-       "orale Validita 30 giorni\nDolore cronico"},
+       "orale Validità 30 giorni\nDolore cronico"},
       {"Tisana", ""},
   };
   for (const auto& c : cases) {
