@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "common/fixed_text.h"
@@ -153,6 +154,34 @@ bool entra(PangoLayout* layout, const Casella& c) {
   return h <= static_cast<int>(c.altezza * PANGO_SCALE) + 1;
 }
 
+}  // namespace
+
+std::string taglia_con_puntini(const std::string& text, const std::function<void(const std::string&)>& metti,
+                               const std::function<bool()>& entra) {
+  std::vector<size_t> fine_caratteri;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p))
+    fine_caratteri.push_back(static_cast<size_t>(g_utf8_next_char(p) - text.c_str()));
+  auto con_puntini = [&text](size_t bytes) {
+    std::string s = text.substr(0, bytes);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+    return s + "\u2026";
+  };
+  size_t lo = 0, hi = fine_caratteri.size();  // the text fits cut after lo characters (0 always counts)
+  while (lo < hi) {
+    size_t mid = (lo + hi + 1) / 2;
+    metti(con_puntini(fine_caratteri[mid - 1]));
+    if (entra())
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  std::string out = con_puntini(lo ? fine_caratteri[lo - 1] : 0);
+  metti(out);
+  return out;
+}
+
+namespace {
+
 Ritagli& ultimi() {
   static Ritagli r;
   return r;
@@ -224,26 +253,13 @@ double testo_in_casella(cairo_t* cr, std::string_view text, const Casella& c, co
     // character; blanks before the "…" dropped). The cut is made here, not
     // by Pango's ellipsis, so the document's text is what the page shows.
     if (ritagli) ritagli->tagliati.push_back(inizio(t));
-    std::vector<size_t> fine_caratteri;
-    for (const char* p = t.c_str(); *p; p = g_utf8_next_char(p))
-      fine_caratteri.push_back(static_cast<size_t>(g_utf8_next_char(p) - t.c_str()));
-    const std::string intero = t;
-    auto con_puntini = [&intero](size_t bytes) {
-      std::string s = intero.substr(0, bytes);
-      while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-      return s + "\u2026";
-    };
-    size_t lo = 0, hi = fine_caratteri.size();  // fits with lo characters (0 always counts)
-    while (lo < hi) {
-      size_t mid = (lo + hi + 1) / 2;
-      t = con_puntini(fine_caratteri[mid - 1]);
-      metti(punti);
-      if (entra(layout, c))
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
-    t = con_puntini(lo ? fine_caratteri[lo - 1] : 0);
+    t = taglia_con_puntini(
+        t,
+        [&](const std::string& prova) {
+          t = prova;
+          metti(punti);
+        },
+        [&] { return entra(layout, c); });
     metti(punti);
   }
   pango_font_description_free(desc);

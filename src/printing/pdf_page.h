@@ -14,6 +14,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,14 @@ double testo_in_casella(cairo_t* cr, std::string_view text, const Casella& c, co
 // `text` (made valid UTF-8) with every character no installed font has, in
 // the font of `stile`, replaced by "?" (and told in `ritagli`, may be NULL).
 std::string caratteri_stampabili(cairo_t* cr, std::string_view text, const StileTesto& stile, Ritagli* ritagli);
+
+// The longest start of `text` that still fits with "…" after it, cut at a
+// character (blanks before the "…" dropped): `metti` lays a candidate out,
+// `entra` says whether it fits. The cut is made in the text, not by Pango's
+// ellipsis, so a document's text is what its page shows. The text chosen,
+// laid out last.
+std::string taglia_con_puntini(const std::string& text, const std::function<void(const std::string&)>& metti,
+                               const std::function<bool()>& entra);
 
 class PdfPage {
  public:
