@@ -612,21 +612,24 @@ void vdl_tasti_comuni(GtkWidget* window) {
   // The default button of each dialog: the one Return presses, and the one
   // that has the focus when the dialog opens. A deletion defaults to
   // "Annulla": Return alone never deletes.
+  // A window whose first control is a choice (a list, radio buttons) keeps
+  // its focus there: only its default is set.
   static const struct {
     const char* window;
     const char* button;
+    bool fuoco;
   } kPredefiniti[] = {
-      {"cancella", "annulla"},
-      {"cancella_pazienti", "annulla2"},
-      {"cancella_sostanze", "btt_annulla_sostanze"},
-      {"elimina_reg", "annulla_elemento"},
-      {"elimina_registro", "elimina_annulla"},
-      {"conferma_salva_pres", "conferma_salva"},
-      {"print_model", "Conferma_stampa"},
-      {"mex", "chiudi_mex"},
-      {"seleziona_medico", "esc_medici"},
-      {"Selezione", "btt_selezione"},
-      {"Selezione_modello", "uscita_modello"},
+      {"cancella", "annulla", true},
+      {"cancella_pazienti", "annulla2", true},
+      {"cancella_sostanze", "btt_annulla_sostanze", true},
+      {"elimina_reg", "annulla_elemento", true},
+      {"elimina_registro", "elimina_annulla", true},
+      {"conferma_salva_pres", "conferma_salva", true},
+      {"mex", "chiudi_mex", true},
+      {"print_model", "Conferma_stampa", false},
+      {"seleziona_medico", "esc_medici", false},
+      {"Selezione", "btt_selezione", false},
+      {"Selezione_modello", "uscita_modello", false},
   };
   const char* name = GTK_IS_BUILDABLE(window) ? gtk_buildable_get_name(GTK_BUILDABLE(window)) : nullptr;
   for (const auto& p : kPredefiniti) {
@@ -635,7 +638,7 @@ void vdl_tasti_comuni(GtkWidget* window) {
     if (!button || !GTK_IS_WIDGET(button)) break;
     gtk_widget_set_can_default(button, TRUE);
     gtk_window_set_default(GTK_WINDOW(window), button);
-    gtk_widget_grab_focus(button);
+    if (p.fuoco) gtk_widget_grab_focus(button);
     break;
   }
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_finestra_key_press), nullptr);

@@ -133,6 +133,15 @@ TEST_F(TastiTest, ReturnPressesTheDefaultButtonAndADeletionDefaultsToAnnulla) {
   pump();
   EXPECT_TRUE(messages().empty());
 
+  // A chooser keeps the focus on its choice: arrows still choose.
+  on_seleziona_modello_piano_terapeutico1_activate(nullptr, nullptr);
+  pump();
+  ASSERT_NE(Selezione_modello, nullptr);
+  EXPECT_EQ(gtk_window_get_default_widget(GTK_WINDOW(Selezione_modello)), W(Selezione_modello, "uscita_modello"));
+  EXPECT_NE(gtk_window_get_focus(GTK_WINDOW(Selezione_modello)), W(Selezione_modello, "uscita_modello"));
+  gtk_widget_destroy(Selezione_modello);
+  pump();
+
   GtkWidget* dialog = create_cancella_pazienti();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(gtk_window_get_default_widget(GTK_WINDOW(dialog)), W(dialog, "annulla2"));
