@@ -23,7 +23,8 @@ namespace vdl {
 const char* const kCopiaRegistro = "registro.bak";
 
 const char* const kFileConvertiti[kFileConvertitiCount] = {
-    "pazienti.bin", "anagrafica.bin", "default.bin", "registro.bin", "regione.bin", "mod_pt.bin", "registro.bak",
+    "pazienti.bin", "anagrafica.bin", "default.bin",  "registro.bin",   "regione.bin",
+    "mod_pt.bin",   "registro.bak",   "pazienti.bak", "anagrafica.bak",
 };
 
 namespace {
@@ -122,7 +123,7 @@ bool scrivi_config_accesso(const AccessConfig& config) {
   return atomic_replace_plain(kAccessFile, format_access(config), 0600);
 }
 
-bool scrivi_config_protezione(bool on) { return atomic_replace_plain(kProtezioneFile, format_protezione(on), 0644); }
+bool scrivi_config_protezione(bool on) { return atomic_replace_plain(kProtezioneFile, format_protezione(on), 0600); }
 
 bool crea_account(const std::string& user, std::string_view password) {
   AccessConfig config;
@@ -158,12 +159,17 @@ bool converti_archivi(bool on, std::string* blocking) {
     std::string content;
     // The register's safety copy is converted when it can be; one the active
     // key cannot decode is left as it is (its bytes are kept raw on purpose).
-    const bool copy = std::string_view(path) == kCopiaRegistro;
+    const std::string_view name(path);
+    const bool copy = name.size() > 4 && name.substr(name.size() - 4) == ".bak";
     // The register and its copy are decoded as the register reads itself,
     // field by field: entries saved under another password may sit among
     // readable ones, and one decoding of the whole file would garble either.
     auto leggi = [&] {
-      if (copy || std::string_view(path) == kRegistroPath) return registro_contenuto_decodificato(path, content);
+      if (name == kCopiaRegistro || name == kRegistroPath) return registro_contenuto_decodificato(path, content);
+      // The registries' copies, decoded record by record as their files are.
+      if (copy)
+        return read_whole_by_fields(path, RecordLayout::text_fields(name == "pazienti.bak" ? 10 : 12), content) ==
+               ReadCheck::kComplete;
       return read_whole(path, content) && !undecodable(path, content);
     };
     const bool letto = leggi();

@@ -82,7 +82,7 @@ Esito inserisci_record(const RegistryFile& file, const Record& record, const std
 }
 
 RegistryFile medici_file(const char* path) {
-  return RegistryFile{path ? path : kFileAnagrafica, kFileAnagraficaTmp, RecordLayout::text_fields(kCampiMedico)};
+  return RegistryFile{path ? path : kFileAnagrafica, RecordLayout::text_fields(kCampiMedico)};
 }
 
 SortRule regola_medici() {
@@ -282,6 +282,12 @@ bool medico_is_default(const vdl::Record& record) {
 }
 
 bool medico_scrivi_default(const vdl::Record& record) {
+  // A default doctor saved under another password (or damaged), or what is
+  // not a regular file, is not replaced: it is refused like the registries.
+  std::vector<vdl::Record> stored;
+  if (vdl::registry_read_strict(vdl::RegistryFile{vdl::kFileDefault, vdl::medici_file().layout}, stored) !=
+      vdl::ReadCheck::kComplete)
+    return false;
   std::string bytes(vdl::kRecordMedico, '\0');
   for (size_t f = 0; f < vdl::kCampiMedico; ++f)
     vdl::field_put(bytes.data() + f * vdl::kFieldWidth, vdl::medico_campo(record, f).c_str());

@@ -16,7 +16,6 @@
 namespace vdl {
 
 constexpr const char* kFileAnagrafica = "anagrafica.bin";
-constexpr const char* kFileAnagraficaTmp = "anagrafica.tmp";
 constexpr const char* kFileDefault = "default.bin";
 constexpr size_t kCampiMedico = 12;
 constexpr size_t kRecordMedico = kCampiMedico * kFieldWidth;  // 720
