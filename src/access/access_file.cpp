@@ -11,7 +11,9 @@
 #include "common/clock.h"
 #include "common/raii.h"
 #include "register/registro_file.h"
+#include "storage/atomic_file.h"
 #include "storage/crypto_file.h"
+#include "storage/io_seam.h"
 #include "storage/record_file.h"
 
 int Protezione_dati_attiva = 0;
@@ -185,7 +187,25 @@ bool converti_archivi(bool on, std::string* blocking) {
   // reads after a restart. Protection on reads both forms (the password is
   // asked for, and plain bytes read as they are), protection off only plain
   // ones: switching on writes the setting first, switching off last.
+  // Switching on, the setting "off" to go back to is made first, complete
+  // and synced, under a temporary name: on a full disk the way back is then
+  // a rename, which takes no room.
+  std::string way_back;
+  if (on) {
+    const std::string off = format_protezione(false);
+    if (!atomic_prepare(
+            kProtezioneFile, false, 0600,
+            [&](FILE* fp) { return io::write(off.data(), 1, off.size(), fp) == off.size(); }, way_back)) {
+      clear_contents(files);
+      return fail_on(kProtezioneFile);
+    }
+  }
+  auto drop_way_back = [&] {
+    if (!way_back.empty()) g_unlink(way_back.c_str());
+    way_back.clear();
+  };
   if (on && !scrivi_config_protezione(true)) {
+    drop_way_back();
     clear_contents(files);
     return fail_on(kProtezioneFile);
   }
@@ -207,13 +227,17 @@ bool converti_archivi(bool on, std::string* blocking) {
     // mixed files read, and the running program follows it.
     bool all_back = restore(done, previous);
     bool setting_on = true;
-    if (on && all_back && scrivi_config_protezione(false)) setting_on = false;
-    if (!on) setting_on = true;
+    if (on && all_back) {
+      if (atomic_commit(way_back, kProtezioneFile) || scrivi_config_protezione(false)) setting_on = false;
+      way_back.clear();
+    }
+    drop_way_back();
     install_state(setting_on);
     clear_contents(files);
     clear_contents(done);
     return fail_on(failed);
   }
+  drop_way_back();
   clear_contents(files);
   clear_contents(done);
   install_state(on);

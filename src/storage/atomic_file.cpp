@@ -47,7 +47,9 @@ int remove_stale_temporaries(const char* dir) {
   return removed;
 }
 
-bool atomic_write(const char* path, bool through_layer, int new_file_mode, const std::function<bool(FILE*)>& fill) {
+bool atomic_prepare(const char* path, bool through_layer, int new_file_mode, const std::function<bool(FILE*)>& fill,
+                    std::string& tmp) {
+  tmp.clear();
   if (!path || !*path) return false;
   int mode = new_file_mode == kModeAsFopen ? kDataFileMode : new_file_mode;
   struct stat st;
@@ -69,15 +71,19 @@ bool atomic_write(const char* path, bool through_layer, int new_file_mode, const
 
   // Always a fresh name made exclusively (mkstemp: O_CREAT | O_EXCL), so a
   // link planted on a temporary name is never followed.
-  std::string tmp = std::string(path) + kTempMark + "XXXXXX";
+  tmp = std::string(path) + kTempMark + "XXXXXX";
   FILE* fp = io::open_temp(tmp);
-  if (!fp) return false;
+  if (!fp) {
+    tmp.clear();
+    return false;
+  }
   // A temporary copy of a sensitive file is never readable by others while
   // it is being written; it gets the data file's own bits at the end.
   ::fchmod(::fileno(fp), static_cast<mode_t>(mode) & 0700);
   if (through_layer && !crypto_adopt(fp, path, "wb")) {
     io::close(fp);
     ::unlink(tmp.c_str());
+    tmp.clear();
     return false;
   }
 
@@ -87,8 +93,19 @@ bool atomic_write(const char* path, bool through_layer, int new_file_mode, const
   ok = ok && io::sync(fp) == 0;
   int closed = through_layer ? vdl_crypto_fclose(fp) : io::close(fp);
   ok = ok && closed == 0;
-  ok = ok && io::rename(tmp.c_str(), path) == 0;
   if (!ok) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    tmp.clear();
+    errno = saved;
+    return false;
+  }
+  return true;
+}
+
+bool atomic_commit(const std::string& tmp, const char* path) {
+  if (tmp.empty() || !path) return false;
+  if (io::rename(tmp.c_str(), path) != 0) {
     int saved = errno;
     ::unlink(tmp.c_str());
     errno = saved;
@@ -98,6 +115,11 @@ bool atomic_write(const char* path, bool through_layer, int new_file_mode, const
   // makes the rename less durable, it does not undo it.
   if (io::sync_dir(path) != 0) std::perror(path);
   return true;
+}
+
+bool atomic_write(const char* path, bool through_layer, int new_file_mode, const std::function<bool(FILE*)>& fill) {
+  std::string tmp;
+  return atomic_prepare(path, through_layer, new_file_mode, fill, tmp) && atomic_commit(tmp, path);
 }
 
 bool keep_stored_copy(const char* path, const char* copy_path) {

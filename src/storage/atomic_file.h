@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace vdl {
 
@@ -30,6 +31,14 @@ constexpr int kModeAsFopen = -1;
 // permission is refused (false, errno EACCES), as opening it for writing
 // would be.
 bool atomic_write(const char* path, bool through_layer, int new_file_mode, const std::function<bool(FILE*)>& fill);
+
+// atomic_write in two steps: the temporary file, complete and synced, whose
+// name `tmp` receives (nothing is left on false)...
+bool atomic_prepare(const char* path, bool through_layer, int new_file_mode, const std::function<bool(FILE*)>& fill,
+                    std::string& tmp);
+// ...and its rename over `path` (a rename takes no room on the disk, so a
+// full disk does not stop it). On false the temporary file is removed.
+bool atomic_commit(const std::string& tmp, const char* path);
 
 // Keeps the bytes of `path` exactly as stored (still scrambled, if they are)
 // in `copy_path`, atomically, with the permission bits of `path`. False when

@@ -23,9 +23,11 @@ struct Faults {
 Faults g_faults;
 
 // Counts one operation; returns the error it must fail with, or 0.
-int next_fault(Op) {
+int next_fault(Op op) {
   ++g_faults.seen;
   if (g_faults.fail_at <= 0) return 0;
+  // A full disk fails what takes room, never a rename within a folder.
+  if (g_faults.error == ENOSPC && op == Op::kRename) return 0;
   if (g_faults.seen == g_faults.fail_at || (g_faults.sticky && g_faults.seen > g_faults.fail_at)) {
     g_faults.fired = true;
     return g_faults.error;

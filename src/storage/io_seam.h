@@ -6,7 +6,7 @@
 // operation from then on fails with the given error (and, with `sticky`,
 // every later one too), exactly as the system call would fail: a failing
 // write stores only part of the bytes, a failing close still releases the
-// stream.
+// stream. A full disk (ENOSPC) never fails a rename.
 #pragma once
 
 #include <cstddef>

@@ -310,3 +310,57 @@ TEST_F(DataSafetyTest, NewDataFilesAreTheOwnersOnlyWhateverTheUmask) {
 }
 
 }  // namespace
+
+namespace {
+
+// A switch to protection on that fails on a full disk leaves a setting that
+// names the files' form: "off" only while every file is plain, and never
+// "on" over files that are all plain (the next start would ask for a
+// password that protects nothing).
+TEST_F(DataSafetyTest, ASwitchFailingOnAFullDiskLeavesTheSettingNamingTheFilesForm) {
+  const char* const files[] = {"pazienti.bin", "anagrafica.bin", "registro.bin"};
+  fill_patients(20);
+  ASSERT_TRUE(vdl::rewrite_records("anagrafica.bin", vdl::medici_file().layout,
+                                   {vdl::medico_record(vdl_test::doctor_fields("Anna", "Bruno"))}));
+  vdl::Record r(1020, '\0');
+  vdl::field_put(r, 0, "ROSSI Cod. 1");
+  ASSERT_EQ(vdl::registro_salva("registro.bin", r), vdl::EsitoRegistro::kFatto);
+  ASSERT_TRUE(vdl::scrivi_config_protezione(false));
+  std::vector<std::string> plain;
+  for (const char* f : files) plain.push_back(env.read(f));
+  const std::string setting_off = env.read("protezione_dati.cfg");
+
+  int failures = 0;
+  for (long n = 1;; ++n) {
+    for (size_t i = 0; i < plain.size(); ++i) env.write(files[i], plain[i]);
+    env.write("protezione_dati.cfg", setting_off);
+    vdl::crypto_reset();
+    vdl::access_reset();
+    vdl_crypto_set_password("segreta123");
+    vdl::io::io_fail_nth(n, ENOSPC, true);
+    const bool ok = vdl::converti_archivi(true);
+    const bool fired = vdl::io::io_fault_fired();
+    vdl::io::io_reset();
+    if (!fired) {
+      EXPECT_TRUE(ok);
+      break;
+    }
+    size_t still_plain = 0;
+    for (size_t i = 0; i < plain.size(); ++i) still_plain += env.read(files[i]) == plain[i];
+    if (ok) {
+      // Only a folder's sync failed, after the last rename: done all the same.
+      EXPECT_TRUE(vdl::decidi_protezione()) << n;
+      EXPECT_EQ(still_plain, 0u) << n;
+      continue;
+    }
+    ++failures;
+    if (vdl::decidi_protezione())
+      EXPECT_LT(still_plain, plain.size()) << "setting on over plain files, disk full from operation " << n;
+    else
+      EXPECT_EQ(still_plain, plain.size()) << "setting off over scrambled files, disk full from operation " << n;
+    EXPECT_EQ(Protezione_dati_attiva, vdl::decidi_protezione() ? 1 : 0) << n;
+  }
+  EXPECT_GT(failures, 3);
+}
+
+}  // namespace
