@@ -105,6 +105,7 @@ void apri_materie_prime(bool from_icon) {
   // In front of the main window it was opened from.
   if (deskbase) gtk_window_set_transient_for(GTK_WINDOW(MateriePrime), GTK_WINDOW(deskbase));
   gtk_widget_show(MateriePrime);
+  vdl::avviso_stato_archivio(vdl::sostanze_file());
   set_salva_sensitive(false);
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
   lista_sostanze = make_view_all(view, "cn.png", "Sostanze");
@@ -200,6 +201,7 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
     }
     esito = vdl::sostanza_modifica(Item_lista, nome, Var_Eccipiente != 0, &written);
   }
+  vdl::avviso_archivio();
   if (esito == vdl::EsitoSostanza::kSalvata) {
     reload_list(std::move(written));
     gtk_entry_set_text(GTK_ENTRY(entry_nome), "");
@@ -279,7 +281,12 @@ void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
   std::vector<vdl::Record> written;
   vdl::EsitoSostanza esito = vdl::sostanza_elimina(chosen->index, &written);
   // A failed copy changed nothing: the window stays open to try again.
-  if (esito == vdl::EsitoSostanza::kErroreFile) return;
+  if (esito == vdl::EsitoSostanza::kErroreFile) {
+    const std::string avviso = vdl::registry_take_notice();
+    if (!avviso.empty()) vdl_messaggio_sopra(dialog, avviso.c_str());
+    return;
+  }
+  vdl::avviso_archivio();
   reload_list(std::move(written));
   if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze"))
     gtk_entry_set_text(GTK_ENTRY(entry), "");

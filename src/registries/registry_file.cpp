@@ -174,27 +174,32 @@ std::string base_of(const char* path) {
 // The strict read before a rewrite. False, with the reason in the notice,
 // when the file must not be rewritten from what was read; a torn last
 // record is first kept, with the whole file as stored, in the copy.
+// Why a file read strictly cannot be rewritten ("" when it can).
+std::string refusal(const RegistryFile& file, ReadCheck check) {
+  const std::string name = base_of(file.path);
+  switch (check) {
+    case ReadCheck::kComplete:
+      break;
+    case ReadCheck::kUndecodable:
+      return "Archivio " + name +
+             " non leggibile con la password attuale (salvato con un'altra password o danneggiato): "
+             "nessun record è stato modificato";
+    case ReadCheck::kPartial: {
+      struct stat st;
+      if (file.path && ::lstat(file.path, &st) == 0 && !S_ISREG(st.st_mode))
+        return name + " non è un file regolare: l'archivio non viene letto né modificato";
+      return "Archivio " + name + " non leggibile: nessun record è stato modificato";
+    }
+  }
+  return {};
+}
+
 bool read_for_rewrite(const RegistryFile& file, std::vector<Record>& out) {
   g_notice.clear();
   std::string tail;
   const std::string name = base_of(file.path);
-  switch (registry_read_strict(file, out, &tail)) {
-    case ReadCheck::kComplete:
-      break;
-    case ReadCheck::kUndecodable:
-      g_notice = "Archivio " + name +
-                 " non leggibile con la password attuale (salvato con un'altra password o danneggiato): "
-                 "nessun record è stato modificato";
-      return false;
-    case ReadCheck::kPartial: {
-      struct stat st;
-      if (file.path && ::lstat(file.path, &st) == 0 && !S_ISREG(st.st_mode))
-        g_notice = name + " non è un file regolare: l'archivio non viene letto né modificato";
-      else
-        g_notice = "Archivio " + name + " non leggibile: nessun record è stato modificato";
-      return false;
-    }
-  }
+  g_notice = refusal(file, registry_read_strict(file, out, &tail));
+  if (!g_notice.empty()) return false;
   if (!tail.empty()) {
     const std::string copy = registry_copy_path(file.path);
     if (!keep_stored_copy(file.path, copy.c_str())) {
@@ -210,6 +215,22 @@ bool read_for_rewrite(const RegistryFile& file, std::vector<Record>& out) {
 }
 
 }  // namespace
+
+std::string registry_state_notice(const RegistryFile& file) {
+  std::vector<Record> records;
+  std::string tail;
+  std::string text = refusal(file, registry_read_strict(file, records, &tail));
+  if (text.empty() && !tail.empty())
+    text = "L'archivio " + base_of(file.path) +
+           " termina con un record incompleto: alla prossima modifica il file attuale sarà conservato in " +
+           base_of(registry_copy_path(file.path).c_str());
+  return text;
+}
+
+bool registry_may_rewrite(const RegistryFile& file) {
+  std::vector<Record> records;
+  return read_for_rewrite(file, records);
+}
 
 std::string registry_take_notice() {
   std::string notice;

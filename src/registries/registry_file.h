@@ -74,6 +74,15 @@ ReadCheck registry_read_strict(const RegistryFile& file, std::vector<Record>& ou
 // "<name>.bak" beside the file ("pazienti.bin" -> "pazienti.bak").
 std::string registry_copy_path(const char* path);
 
+// What a window opening on the file tells the user ("" when the file is
+// missing or whole and readable): that it is not a regular file, cannot be
+// decoded with the password in force, or ends with an incomplete record.
+std::string registry_state_notice(const RegistryFile& file);
+
+// Whether the file may be replaced: the strict read before a rewrite, with
+// its notice (a torn last record is kept in the copy first).
+bool registry_may_rewrite(const RegistryFile& file);
+
 // What the last rewrite of a registry file (sort, insert, replace, delete)
 // has to tell the user, taken once: why it refused the file ("... non
 // leggibile con la password attuale ...", "... non è un file regolare ..."),
