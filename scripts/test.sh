@@ -39,6 +39,21 @@ for f in bin/verdalis bin/verdalis-launch share/applications/verdalis.desktop \
          share/verdalis/Licenza/LICENZA share/verdalis/png/pdf/Manuale_Verdalis.pdf; do
   [ -e "build/install-check/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+# The installed program is hardened: position-independent, full RELRO (the
+# relocations read-only from the start), a stack that is not executable, the
+# stack protector and the checked buffer functions of _FORTIFY_SOURCE.
+hardened() {  # hardened BINARY
+  local elf=$1 dynamic
+  dynamic=$(readelf -dW "$elf")
+  readelf -hW "$elf" | grep -q 'Type: *DYN' || { echo "$elf: not position-independent"; return 1; }
+  readelf -lW "$elf" | grep -q 'GNU_RELRO' || { echo "$elf: no RELRO"; return 1; }
+  grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || { echo "$elf: RELRO is partial (no BIND_NOW)"; return 1; }
+  readelf -lW "$elf" | grep 'GNU_STACK' | grep -q 'RWE' && { echo "$elf: executable stack"; return 1; }
+  readelf --dyn-syms -W "$elf" | grep -q '__stack_chk_fail' || { echo "$elf: no stack protector"; return 1; }
+  readelf --dyn-syms -W "$elf" | grep -v '__stack_chk' | grep -qE '__[a-z0-9]+_chk(@| |$)' ||
+    { echo "$elf: not built with _FORTIFY_SOURCE"; return 1; }
+}
+hardened build/install-check/bin/verdalis
 
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
 # kept_displays COMMAND...: the window tests of COMMAND each still get an X
