@@ -191,7 +191,7 @@ bool converti_archivi(bool on, std::string* blocking) {
   // and synced, under a temporary name: on a full disk the way back is then
   // a rename, which takes no room.
   std::string way_back;
-  if (on) {
+  if (on && previous == 0) {
     const std::string off = format_protezione(false);
     if (!atomic_prepare(
             kProtezioneFile, false, 0600,
@@ -226,13 +226,13 @@ bool converti_archivi(bool on, std::string* blocking) {
     // every file is plain again; otherwise it stays "on", under which the
     // mixed files read, and the running program follows it.
     bool all_back = restore(done, previous);
-    bool setting_on = true;
-    if (on && all_back) {
-      if (atomic_commit(way_back, kProtezioneFile) || scrivi_config_protezione(false)) setting_on = false;
+    if (on && all_back && previous == 0) {
+      if (!atomic_commit(way_back, kProtezioneFile)) scrivi_config_protezione(false);
       way_back.clear();
     }
     drop_way_back();
-    install_state(setting_on);
+    // The running program follows the setting as it now is on disk.
+    install_state(decidi_protezione());
     clear_contents(files);
     clear_contents(done);
     return fail_on(failed);

@@ -364,3 +364,33 @@ TEST_F(DataSafetyTest, ASwitchFailingOnAFullDiskLeavesTheSettingNamingTheFilesFo
 }
 
 }  // namespace
+
+namespace {
+
+// Switching on again while on (or off while off) that fails on a full disk
+// keeps the setting the files are in.
+TEST_F(DataSafetyTest, ARepeatedSwitchFailingOnAFullDiskKeepsTheSetting) {
+  for (bool on : {true, false}) {
+    vdl::crypto_reset();
+    vdl::access_reset();
+    vdl_crypto_set_password("segreta123");
+    Protezione_dati_attiva = on ? 1 : 0;
+    vdl_crypto_set_enabled(Protezione_dati_attiva);
+    fill_patients(20);
+    ASSERT_TRUE(vdl::scrivi_config_protezione(on));
+    const std::string before = env.read("pazienti.bin");
+    for (long n = 1; n < 40; ++n) {
+      vdl::io::io_fail_nth(n, ENOSPC, true);
+      vdl::converti_archivi(on);
+      vdl::io::io_reset();
+      EXPECT_EQ(vdl::decidi_protezione(), on) << on << " " << n;
+      EXPECT_EQ(Protezione_dati_attiva, on ? 1 : 0) << on << " " << n;
+      vdl_crypto_set_password("segreta123");
+      std::vector<vdl::Record> back;
+      EXPECT_EQ(vdl::registry_read_strict(vdl::pazienti_file(), back), vdl::ReadCheck::kComplete) << on << " " << n;
+      EXPECT_EQ(back.size(), 20u) << on << " " << n;
+    }
+  }
+}
+
+}  // namespace
