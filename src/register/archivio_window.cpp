@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -150,7 +151,12 @@ void avviso_stato_registro() {
     return;
   }
   vdl::RegistroForma forma = vdl::registro_forma(vdl::kRegistroPath);
-  if (forma.non_letta || (forma.count > 0 && forma.incerta)) messaggio(vdl::kMsgRegistroNonLeggibile);
+  // A patient's field is never empty ("%s Cod. %s"): an empty one is one the
+  // password in force cannot decode.
+  const std::vector<std::string> nomi = vdl::registro_pazienti(vdl::kRegistroPath);
+  if (forma.non_letta || (forma.count > 0 && forma.incerta) ||
+      std::any_of(nomi.begin(), nomi.end(), [](const std::string& n) { return n.empty(); }))
+    messaggio(vdl::kMsgRegistroNonLeggibile);
 }
 
 }  // namespace

@@ -105,12 +105,14 @@ void apri_materie_prime(bool from_icon) {
   // In front of the main window it was opened from.
   if (deskbase) gtk_window_set_transient_for(GTK_WINDOW(MateriePrime), GTK_WINDOW(deskbase));
   gtk_widget_show(MateriePrime);
-  vdl::avviso_stato_archivio(vdl::sostanze_file());
   set_salva_sensitive(false);
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
   lista_sostanze = make_view_all(view, "cn.png", "Sostanze");
   vdl_list_fixed_height(view);
+  // The opening sorts the file: what that rewrite has to tell (a file that
+  // is not a regular one, a torn last record kept in the copy) is said here.
   ordina_sostanze();
+  vdl::avviso_archivio();
   load_sostanze(view, lista_sostanze);
 }
 
