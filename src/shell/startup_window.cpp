@@ -35,11 +35,12 @@ int verdalis_main(int argc, char** argv) {
   vdl::DataFolderStartup dati = vdl::data_folder_startup(".");
   if (!dati.ok) {
     std::fprintf(stderr, "verdalis: %s\n", dati.message.c_str());
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
-                                               dati.message.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), "Verdalis");
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
+    // The program's own message box; the program ends when it is closed.
+    messaggio(dati.message.c_str());
+    if (mex) {
+      g_signal_connect(mex, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+      gtk_main();
+    }
     return 1;
   }
 
