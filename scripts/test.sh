@@ -43,15 +43,18 @@ done
 # relocations read-only from the start), a stack that is not executable, the
 # stack protector and the checked buffer functions of _FORTIFY_SOURCE.
 hardened() {  # hardened BINARY
-  local elf=$1 dynamic
-  dynamic=$(readelf -dW "$elf")
-  readelf -hW "$elf" | grep -q 'Type: *DYN' || { echo "$elf: not position-independent"; return 1; }
-  readelf -lW "$elf" | grep -q 'GNU_RELRO' || { echo "$elf: no RELRO"; return 1; }
+  local elf=$1 header segments dynamic symbols
+  # (Read whole first: under pipefail, grep -q ending early would fail readelf.)
+  header=$(readelf -hW "$elf") segments=$(readelf -lW "$elf") dynamic=$(readelf -dW "$elf")
+  symbols=$(readelf --dyn-syms -W "$elf")
+  grep -q 'Type: *DYN' <<<"$header" || { echo "$elf: not position-independent"; return 1; }
+  grep -q 'GNU_RELRO' <<<"$segments" || { echo "$elf: no RELRO"; return 1; }
   grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || { echo "$elf: RELRO is partial (no BIND_NOW)"; return 1; }
-  readelf -lW "$elf" | grep 'GNU_STACK' | grep -q 'RWE' && { echo "$elf: executable stack"; return 1; }
-  readelf --dyn-syms -W "$elf" | grep -q '__stack_chk_fail' || { echo "$elf: no stack protector"; return 1; }
-  readelf --dyn-syms -W "$elf" | grep -v '__stack_chk' | grep -qE '__[a-z0-9]+_chk(@| |$)' ||
+  grep 'GNU_STACK' <<<"$segments" | grep -q 'RWE' && { echo "$elf: executable stack"; return 1; }
+  grep -q '__stack_chk_fail' <<<"$symbols" || { echo "$elf: no stack protector"; return 1; }
+  grep -v '__stack_chk' <<<"$symbols" | grep -qE '__[a-z0-9]+_chk(@| |$)' ||
     { echo "$elf: not built with _FORTIFY_SOURCE"; return 1; }
+  return 0
 }
 hardened build/install-check/bin/verdalis
 

@@ -68,6 +68,7 @@ struct Danno {
   bool refused;       // a change is refused and the file stays as it is
   bool kept_in_copy;  // the change goes through, the damaged file kept in the copy
   bool scrambled_only;
+  bool register_only = false;
 };
 
 class FileDanneggiatiTest : public UiTest {
@@ -184,6 +185,21 @@ TEST_F(FileDanneggiatiTest, EveryWindowSaysWhatIsWrongAndChangesNoFileItCouldNot
          write_file(p, bytes);
        },
        "password attuale", true, false, true},
+      {"an old register with a torn tail",
+       [](const std::string& p) {
+         // Three 780-byte entries of an older version and part of a fourth.
+         std::vector<vdl::Record> old;
+         for (const char* n : {"ALFA Cod. 1", "BETA Cod. 2", "GAMMA Cod. 3", "DELTA Cod. 4"}) {
+           vdl::Record r(780, '\0');
+           vdl::field_put(r, 0, n);
+           vdl::field_put(r, 180, "Bedrocan");
+           vdl::field_put(r, 300, "Olio di oliva ml 20");
+           old.push_back(r);
+         }
+         ASSERT_TRUE(vdl::rewrite_records(p.c_str(), vdl::registro_layout_vecchio(), old));
+         ASSERT_EQ(::truncate(p.c_str(), 3 * 780 + 100), 0);
+       },
+       "", false, true, false, true},
       {"another password",
        [](const std::string&) {
          // The good file was written under the password of another data
@@ -196,6 +212,7 @@ TEST_F(FileDanneggiatiTest, EveryWindowSaysWhatIsWrongAndChangesNoFileItCouldNot
   for (const Finestra& f : finestre) {
     for (const Danno& d : danni) {
       if (d.scrambled_only && !f.scrambled) continue;
+      if (d.register_only && std::string(f.what) != "register") continue;
       SCOPED_TRACE(std::string(f.what) + ", " + d.what);
       // A fresh folder: good records saved under the password of another
       // folder for that damage, under this program's own otherwise.
