@@ -28,6 +28,7 @@ void mostra_fallimento(const vdl::FallimentoOpener& f) {
   // A path has no blanks to wrap at.
   if (GtkWidget* label = lookup_widget(box, "mex_label")) {
     gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
     gtk_label_set_selectable(GTK_LABEL(label), TRUE);
   }
   if (!f.avviato) return;

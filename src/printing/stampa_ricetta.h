@@ -28,7 +28,7 @@ std::optional<std::string> modello_prescrizione();
 // `export_filename` (the tests' way in) and nothing is kept.
 // Said once, before the first SSN print laid out from the paper's corner.
 constexpr const char* kAvvisoPosizione =
-    "Controllare la posizione di stampa con una prova: la ricetta SSN ora si stampa dall'angolo del foglio, "
-    "nella stessa posizione su ogni stampante (menu \"Posizione timbro\").";
+    "Controllare la posizione di stampa con una prova:\nla ricetta SSN ora si stampa dall'angolo del foglio,\n"
+    "nello stesso punto su ogni stampante.";
 
 GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename);
