@@ -9,6 +9,7 @@
 #include <gtk/gtkunixprint.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "support/pdf_tools.h"
+#include "support/png_ink.h"
 #include "support/ui_env.h"
 
 using namespace vdl_test;
@@ -95,6 +97,49 @@ const std::vector<Box> kConPosizioni = {
     if (!trovato)
       return ::testing::AssertionFailure()
              << "\"" << b.text << "\" not at (" << b.x0 << ", " << b.y0 << "); nearest one " << migliore << " pt away";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The ink of a rendered page within the box `b` (points, one point of slack
+// round it), in points: the pages of a queue that sends pictures instead of
+// texts are compared by where their ink is.
+struct Inchiostro {
+  bool c = false;
+  double x0 = 1e9, y0 = 1e9, x1 = -1, y1 = -1;
+};
+constexpr int kDpi = 144;  // two pixels to the point
+Inchiostro inchiostro(const InkImage& img, const Box& b) {
+  Inchiostro r;
+  const double k = kDpi / 72.0;
+  for (int y = static_cast<int>((b.y0 - 1) * k); y < (b.y1 + 1) * k; ++y)
+    for (int x = static_cast<int>((b.x0 - 1) * k); x < (b.x1 + 1) * k; ++x)
+      if (img.inked(x, y, 128)) {
+        r.c = true;
+        r.x0 = std::min(r.x0, x / k);
+        r.y0 = std::min(r.y0, y / k);
+        r.x1 = std::max(r.x1, (x + 1) / k);
+        r.y1 = std::max(r.y1, (y + 1) / k);
+      }
+  return r;
+}
+
+// The ink of every block's first word sits where the export's does, within
+// `tol` points.
+::testing::AssertionResult stesso_inchiostro(const std::string& pdf, const std::string& riferimento,
+                                             const std::string& base, double tol) {
+  InkImage a(pdf_render(pdf, base + "_a", kDpi)), b(pdf_render(riferimento, base + "_b", kDpi));
+  if (!a.ok() || !b.ok()) return ::testing::AssertionFailure() << "cannot render " << pdf;
+  for (const Box& box : kConPosizioni) {
+    std::string t = box.text;
+    if (t != "RSSMRA80" && t != "Prepara" && t != "dolore" && t != "Dott." && t != "ASLRM1" && t != "COD.") continue;
+    Inchiostro x = inchiostro(a, box), y = inchiostro(b, box);
+    if (!x.c || !y.c) return ::testing::AssertionFailure() << "no ink for \"" << t << "\"";
+    double d = std::max({std::abs(x.x0 - y.x0), std::abs(x.y0 - y.y0), std::abs(x.x1 - y.x1), std::abs(x.y1 - y.y1)});
+    if (d > tol)
+      return ::testing::AssertionFailure()
+             << "\"" << t << "\" inked at (" << x.x0 << ", " << x.y0 << ")-(" << x.x1 << ", " << x.y1
+             << "), the export at (" << y.x0 << ", " << y.y0 << ")-(" << y.x1 << ", " << y.y1 << ")";
   }
   return ::testing::AssertionSuccess();
 }
@@ -406,6 +451,120 @@ TEST_F(StampaSsnCartaTest, TheReminderToCheckThePositionComesOnce) {
   GStatBuf st;
   ASSERT_EQ(g_stat(env->path(vdl::kFileImpostazioniStampa).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A CUPS server of the test's own with a PDF queue whose default paper is
+// Letter (tests/support/cups-pdf-queue.sh). It must be reached before the
+// toolkit's printing first asks for the server in this process.
+class CodaCups {
+ public:
+  static constexpr const char* kNome = "VerdalisPDF";
+  CodaCups() {
+    gchar* d = g_dir_make_tmp("verdalis-cups-XXXXXX", nullptr);
+    if (!d) {
+      motivo_ = "no temporary folder";
+      return;
+    }
+    dir_ = d;
+    g_free(d);
+    int status = -1;
+    std::string out = run_output({"bash", VERDALIS_CUPS_QUEUE, "start", dir_, kNome}, &status);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    if (status != 0) {
+      motivo_ = out.empty() ? "the queue could not be made" : out;
+      return;
+    }
+    g_setenv("CUPS_SERVER", out.c_str(), TRUE);
+    pronta_ = true;
+  }
+  ~CodaCups() {
+    if (dir_.empty()) return;
+    run_output({"bash", VERDALIS_CUPS_QUEUE, "stop", dir_});
+    g_unsetenv("CUPS_SERVER");
+    run_output({"rm", "-rf", dir_});
+  }
+  bool pronta() const { return pronta_; }
+  const std::string& motivo() const { return motivo_; }
+  // The PDFs the queue has written so far.
+  std::vector<std::string> pdf() const {
+    std::vector<std::string> out;
+    GDir* d = g_dir_open((dir_ + "/out").c_str(), 0, nullptr);
+    while (const char* f = d ? g_dir_read_name(d) : nullptr)
+      if (g_str_has_suffix(f, ".pdf")) out.push_back(dir_ + "/out/" + f);
+    if (d) g_dir_close(d);
+    return out;
+  }
+  std::string log() const { return read_file(dir_ + "/log/error_log"); }
+
+ private:
+  std::string dir_, motivo_;
+  bool pronta_ = false;
+};
+
+// The same page through a real CUPS PDF queue: A4 although the queue's
+// default is Letter, every text where the export puts it from the paper's
+// corner (half a point), the queue kept for the next print with one copy.
+TEST_F(StampaSsnCartaTest, ARealCupsPdfQueuePrintsTheSamePageOnA4) {
+  CodaCups coda;
+  if (!coda.pronta()) GTEST_SKIP() << "no CUPS PDF queue on this machine: " << coda.motivo();
+  posizioni();
+  const std::string riferimento = esporta();
+  ASSERT_TRUE(stesse_posizioni(pdf_words(riferimento), kConPosizioni, 0.05));
+  for (int volta = 0; volta < 2; ++volta) {
+    std::vector<std::string> prima = coda.pdf();
+    stampa([&](GtkPrintUnixDialog* d) {
+      if (volta == 0) {
+        ASSERT_TRUE(attendi([&] { return scegli_stampante(d, CodaCups::kNome); }, 30000)) << "queue not listed";
+      } else {
+        // Kept from the first print: the queue, with one copy.
+        attendi(
+            [&] {
+              GtkPrinter* p = gtk_print_unix_dialog_get_selected_printer(d);
+              return p && g_strcmp0(gtk_printer_get_name(p), CodaCups::kNome) == 0;
+            },
+            30000);
+        GtkPrinter* p = gtk_print_unix_dialog_get_selected_printer(d);
+        EXPECT_STREQ(p ? gtk_printer_get_name(p) : "", CodaCups::kNome);
+        GtkPrintSettings* s = gtk_print_unix_dialog_get_settings(d);
+        EXPECT_EQ(gtk_print_settings_get_n_copies(s), 1);
+        g_object_unref(s);
+      }
+      if (volta == 0) {
+        GtkWidget* copie = parte_dialogo(GTK_WIDGET(d), "copies_spin");
+        ASSERT_NE(copie, nullptr);
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(copie), 2);
+      }
+      // The printer's details (its paper among them) come after it is listed.
+      attendi(
+          [&] {
+            GtkPrinter* p = gtk_print_unix_dialog_get_selected_printer(d);
+            return p && gtk_printer_has_details(p);
+          },
+          30000);
+      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    });
+    ASSERT_TRUE(attendi([&] { return coda.pdf().size() > prima.size(); }, 60000)) << "nothing from the queue\n"
+                                                                                  << coda.log();
+    std::string pdf;
+    for (const std::string& f : coda.pdf())
+      if (std::find(prima.begin(), prima.end(), f) == prima.end()) pdf = f;
+    // Written whole once it reads.
+    ASSERT_TRUE(attendi([&] { return pdf_page_count(pdf) > 0; }, 30000)) << pdf;
+    double w = 0, h = 0;
+    ASSERT_TRUE(pdf_page_size(pdf, &w, &h));
+    EXPECT_NEAR(w, 595.276, 1) << volta;
+    EXPECT_NEAR(h, 841.89, 1) << volta;
+    EXPECT_EQ(pdf_page_count(pdf), volta == 0 ? 2 : 1);
+    // The queue may pass the page on as a picture: then its ink is compared
+    // with the export's.
+    std::vector<PdfWord> ws = pdf_words(pdf);
+    if (ws.empty())
+      EXPECT_TRUE(stesso_inchiostro(pdf, riferimento, env->root() + "/r" + std::to_string(volta), 0.5)) << volta;
+    else
+      EXPECT_TRUE(stesse_posizioni(ws, kConPosizioni, 0.5)) << volta;
+    EXPECT_EQ(valore("printer"), CodaCups::kNome);
+    EXPECT_EQ(valore("n-copies"), "1");
+  }
 }
 
 }  // namespace
