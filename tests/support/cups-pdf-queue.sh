@@ -5,7 +5,8 @@
 #   cups-pdf-queue.sh start DIR QUEUE   prints the socket's path; exit 77 with
 #                                       the reason when no queue can be made
 #   cups-pdf-queue.sh stop DIR          ends the server, removes what it made
-# The queue writes its PDFs into DIR/out. cups-pdf reads its settings only
+# The queue writes its PDFs into DIR/out; the documents it was sent stay in
+# DIR/spool (d*). cups-pdf reads its settings only
 # from /etc/cups: the queue's own file there (cups-pdf-<DIR's name>.conf) goes
 # with the server. Needs root (cupsd, and cups-pdf runs as root).
 set -u
@@ -37,6 +38,7 @@ LogLevel warn
 Browsing No
 BrowseLocalProtocols none
 WebInterface No
+PreserveJobFiles Yes
 DefaultAuthType None
 <Location />
   Order allow,deny

@@ -494,6 +494,16 @@ class CodaCups {
     if (d) g_dir_close(d);
     return out;
   }
+  // The documents the queue was sent, as they came (the server keeps them).
+  std::vector<std::string> inviati() const {
+    std::vector<std::string> out;
+    GDir* d = g_dir_open((dir_ + "/spool").c_str(), 0, nullptr);
+    while (const char* f = d ? g_dir_read_name(d) : nullptr)
+      if (f[0] == 'd') out.push_back(dir_ + "/spool/" + f);
+    if (d) g_dir_close(d);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   std::string log() const { return read_file(dir_ + "/log/error_log"); }
 
  private:
@@ -555,8 +565,12 @@ TEST_F(StampaSsnCartaTest, ARealCupsPdfQueuePrintsTheSamePageOnA4) {
     EXPECT_NEAR(w, 595.276, 1) << volta;
     EXPECT_NEAR(h, 841.89, 1) << volta;
     EXPECT_EQ(pdf_page_count(pdf), volta == 0 ? 2 : 1);
-    // The queue may pass the page on as a picture: then its ink is compared
-    // with the export's.
+    // What the program sent the server: the export's page, word for word.
+    std::vector<std::string> inviati = coda.inviati();
+    ASSERT_EQ(inviati.size(), static_cast<size_t>(volta + 1));
+    EXPECT_TRUE(stesse_posizioni(pdf_words(inviati.back()), kConPosizioni, 0.05)) << volta;
+    // The queue may pass the page on as a picture (cups-pdf here does): then
+    // its ink is compared with the export's.
     std::vector<PdfWord> ws = pdf_words(pdf);
     if (ws.empty())
       EXPECT_TRUE(stesso_inchiostro(pdf, riferimento, env->root() + "/r" + std::to_string(volta), 0.5)) << volta;
