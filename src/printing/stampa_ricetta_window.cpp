@@ -38,6 +38,15 @@ void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer reco
   g_object_unref(layout);
 }
 
+namespace {
+
+// "request-page-setup": the form is printed upright on whatever paper.
+void pagina_verticale(GtkPrintOperation*, GtkPrintContext*, gint, GtkPageSetup* setup, gpointer) {
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+}
+
+}  // namespace
+
 void end_print(GtkPrintOperation*, GtkPrintContext*, gpointer record) {
   // Only what the page used goes here; the record stays its owner's.
   if (auto* r = static_cast<RecordStampaSsn*>(record)) r->pagina = vdl::PaginaSsn{};
@@ -52,6 +61,9 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
   // paper's corner, on A4 unless another paper was chosen and kept.
   gtk_print_operation_set_use_full_page(op, TRUE);
   gtk_print_operation_set_job_name(op, "Ricetta SSN");
+  // The paper can be chosen in the dialog; the form stays upright.
+  gtk_print_operation_set_embed_page_setup(op, TRUE);
+  g_signal_connect(op, "request-page-setup", G_CALLBACK(pagina_verticale), nullptr);
   vdl::GObjectPtr<GtkPrintSettings> settings(impostazioni_stampa_leggi());
   gtk_print_operation_set_print_settings(op, settings.get());
   vdl::GObjectPtr<GtkPageSetup> setup(pagina_stampa_ssn(settings.get()));
@@ -69,8 +81,14 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
   }
   // The printer, tray and paper chosen are kept for the next print (an
   // export chose nothing).
-  if (res == GTK_PRINT_OPERATION_RESULT_APPLY && action != GTK_PRINT_OPERATION_ACTION_EXPORT)
-    impostazioni_stampa_salva(gtk_print_operation_get_print_settings(op));
+  if (res == GTK_PRINT_OPERATION_RESULT_APPLY && action != GTK_PRINT_OPERATION_ACTION_EXPORT) {
+    vdl::GObjectPtr<GtkPrintSettings> scelte(gtk_print_settings_copy(gtk_print_operation_get_print_settings(op)));
+    // The paper of the page printed (the dialog's page setup, when the user
+    // changed it there).
+    if (GtkPageSetup* usata = gtk_print_operation_get_default_page_setup(op))
+      gtk_print_settings_set_paper_size(scelte.get(), gtk_page_setup_get_paper_size(usata));
+    impostazioni_stampa_salva(scelte.get());
+  }
   g_object_unref(op);
   return res;
 }

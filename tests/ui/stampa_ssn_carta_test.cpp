@@ -404,6 +404,7 @@ TEST_F(StampaSsnCartaTest, TheDialogsChoicesAreKeptAndTheCopiesGoBackToOne) {
   EXPECT_EQ(valore("printer"), file) << impostazioni();
   EXPECT_EQ(valore("n-copies"), "1");
   EXPECT_EQ(valore("output-uri"), "");
+  EXPECT_EQ(valore("paper-format"), GTK_PAPER_NAME_A4);
 
   for (int volta = 0; volta < 2; ++volta) {
     // The second time round the program has started again: it keeps nothing
@@ -433,6 +434,51 @@ TEST_F(StampaSsnCartaTest, TheDialogsChoicesAreKeptAndTheCopiesGoBackToOne) {
     EXPECT_EQ(valore("printer"), file);
   }
   EXPECT_FALSE(env->exists("output.pdf"));
+}
+
+// A paper chosen in the dialog's page setup is the page printed and is kept
+// for the next print; the texts stay where they are from the corner.
+TEST_F(StampaSsnCartaTest, APaperChosenInTheDialogIsKept) {
+  std::string file = stampante_file();
+  ASSERT_FALSE(file.empty());
+  std::string uscita = env->root() + "/png/ricetta_ssn_2026-03-15_10-20-30.pdf";
+  stampa([&](GtkPrintUnixDialog* d) {
+    ASSERT_TRUE(attendi([&] { return scegli_stampante(d, file); }));
+    GtkWidget* combo = parte_dialogo(GTK_WIDGET(d), "paper_size_combo");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(attendi([&] { return gtk_widget_is_sensitive(combo); }));
+    // The row of US Letter, as the user would pick it.
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    GtkTreeIter it;
+    bool scelto = false;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &it); ok && !scelto;
+         ok = gtk_tree_model_iter_next(model, &it))
+      for (int c = 0; c < gtk_tree_model_get_n_columns(model) && !scelto; ++c) {
+        if (!g_type_is_a(gtk_tree_model_get_column_type(model, c), G_TYPE_OBJECT)) continue;
+        GObject* o = nullptr;
+        gtk_tree_model_get(model, &it, c, &o, -1);
+        if (o && GTK_IS_PAGE_SETUP(o) &&
+            g_strcmp0(gtk_paper_size_get_name(gtk_page_setup_get_paper_size(GTK_PAGE_SETUP(o))),
+                      GTK_PAPER_NAME_LETTER) == 0) {
+          gtk_combo_box_set_active_iter(GTK_COMBO_BOX(combo), &it);
+          scelto = true;
+        }
+        if (o) g_object_unref(o);
+      }
+    ASSERT_TRUE(scelto) << "no Letter in the dialog's papers";
+    gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  });
+  ASSERT_TRUE(attendi([&] { return !pdf_words(uscita).empty(); }));
+  double w = 0, h = 0;
+  ASSERT_TRUE(pdf_page_size(uscita, &w, &h));
+  EXPECT_NEAR(w, 612, 0.01);
+  EXPECT_NEAR(h, 792, 0.01);
+  EXPECT_TRUE(stesse_posizioni(pdf_words(uscita), kSenzaPosizioni, 0.05));
+  EXPECT_EQ(valore("paper-format"), GTK_PAPER_NAME_LETTER) << impostazioni();
+  // The next print starts on it.
+  std::string pdf = esporta();
+  ASSERT_TRUE(pdf_page_size(pdf, &w, &h));
+  EXPECT_NEAR(w, 612, 0.01);
 }
 
 // Once, before the first print laid out from the corner: the reminder to
