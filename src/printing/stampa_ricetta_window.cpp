@@ -19,6 +19,7 @@ namespace {
 // cancel or an error.
 struct RecordStampaSsn {
   vdl::PaginaSsn pagina;
+  vdl::Ritagli ritagli;  // what the page had to cut or replace
 };
 
 }  // namespace
@@ -29,11 +30,13 @@ void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer reco
   r->pagina = vdl::pagina_ssn(text_from(Prescrizione, "entry_data_sys2"));
   PangoLayout* layout = gtk_print_context_create_pango_layout(context);
   // The operation draws from the paper's corner (full page); the page's
-  // origin is the corner plus the margin the stored positions count from.
+  // origin is the corner plus the margin the stored positions count from,
+  // and the texts keep within the paper less that margin on every side.
   cairo_t* cr = gtk_print_context_get_cairo_context(context);
   cairo_save(cr);
   cairo_translate(cr, vdl::kOrigineSsnMm, vdl::kOrigineSsnMm);
-  vdl::disegna_pagina_ssn(cr, layout, r->pagina, gtk_print_context_get_width(context) - 2 * vdl::kOrigineSsnMm);
+  vdl::disegna_pagina_ssn(cr, layout, r->pagina, gtk_print_context_get_width(context) - 2 * vdl::kOrigineSsnMm,
+                          gtk_print_context_get_height(context) - 2 * vdl::kOrigineSsnMm, &r->ritagli);
   cairo_restore(cr);
   g_object_unref(layout);
 }
@@ -90,6 +93,8 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
     impostazioni_stampa_salva(scelte.get());
   }
   g_object_unref(op);
+  std::string avviso = vdl::messaggio_ritagli(record->ritagli);
+  if (!avviso.empty()) messaggio(avviso.c_str());
   return res;
 }
 
@@ -109,6 +114,9 @@ std::optional<std::string> modello_prescrizione() {
   f.data = text_from(Prescrizione, "entry_data_sys2");
   f.scadenza = text_from(Prescrizione, "entry_scadenza");
   f.scadenza_pt = text_from(Prescrizione, "scadenza_pt");
+  vdl::CampiPiano piano = campi_piano();
+  f.data_piano = piano.data;
+  f.mesi = piano.mesi;
   return vdl::modello_prescrizione(f);
 }
 
