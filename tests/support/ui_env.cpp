@@ -47,29 +47,7 @@ void UiTest::TearDown() {
   env.reset();
 }
 
-// True while this process has a child (a document opener still running, or
-// ended and not yet reaped by the program's child watch).
-static bool has_children() {
-  bool any = false;
-  GDir* tasks = g_dir_open("/proc/self/task", 0, nullptr);
-  if (!tasks) return false;
-  while (const gchar* tid = g_dir_read_name(tasks)) {
-    gchar* path = g_strdup_printf("/proc/self/task/%s/children", tid);
-    gchar* text = nullptr;
-    if (g_file_get_contents(path, &text, nullptr, nullptr) && text && *text) any = true;
-    g_free(text);
-    g_free(path);
-  }
-  g_dir_close(tasks);
-  return any;
-}
-
 std::vector<std::string> UiTest::opened_paths() const {
-  // The program starts its opener without waiting for it: on a busy machine
-  // the fake one may not have written yet. It has once no child is left (up
-  // to 10 s; the program's child watch reaps them as the loop runs).
-  const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-  while (has_children() && g_get_monotonic_time() < deadline) pump();
   std::vector<std::string> out;
   gchar** lines = g_strsplit(read_file(env->root() + "/opened.txt").c_str(), "\n", -1);
   for (gchar** l = lines; *l; ++l)
