@@ -151,7 +151,7 @@ void aggiungi_colonne(GtkWidget* view) {
   const struct {
     const char* titolo;
     int larghezza;
-  } colonne[] = {{"Data", 96}, {"Forma", 170}};
+  } colonne[] = {{"Data", 84}, {"Forma", 124}};
   for (int i = 0; i < 2; ++i) {
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
     g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
@@ -163,6 +163,11 @@ void aggiungi_colonne(GtkWidget* view) {
     gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
     gtk_tree_view_column_set_fixed_width(col, colonne[i].larghezza);
     gtk_tree_view_append_column(tv, col);
+  }
+  // The patient's column keeps room for a name beside the two.
+  if (GtkTreeViewColumn* nomi = gtk_tree_view_get_column(tv, 1)) {
+    gtk_tree_view_column_set_sizing(nomi, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(nomi, 180);
   }
   gtk_tree_view_set_headers_visible(tv, TRUE);
 }
