@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/paths.h"
 #include "composer/prescription_state.h"
 #include "printing/document_opener.h"
 #include "printing/modello_pt_file.h"
@@ -76,7 +77,7 @@ std::optional<std::string> pdf_piano_terapeutico() {
   carica_modello_pt();
   open_def();
   // `modello` is always one of the two model names, never typed text.
-  const std::string forma = std::string("../png/") + Modelli_pt[modello_pt_corrente()];
+  const std::string forma = std::string(VDL_DIR_PNG "/") + Modelli_pt[modello_pt_corrente()];
   return crea_pagina_modulo(testi_piano_terapeutico(piano_terapeutico_da_stato()), forma);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/fixed_text.h"
 #include "common/number_format.h"
+#include "common/paths.h"
 #include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
 #include "printing/documenti.h"
@@ -108,7 +109,7 @@ std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione&
   auto page = PdfPage::create();
   if (!page) return std::nullopt;
   open_def();
-  return disegna(*page, pagina_prescrizione(finestra, medico_stampa()), "../png/prescrizione.png");
+  return disegna(*page, pagina_prescrizione(finestra, medico_stampa()), VDL_DIR_PNG "/prescrizione.png");
 }
 
 }  // namespace vdl
