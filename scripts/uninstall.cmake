@@ -1,47 +1,55 @@
-# cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
-# Removes every file the manifest lists, then each folder those files were
-# in, and its parents, as soon as it is empty; never the install prefix's own
-# top folders (bin, share, share/man, ...) that other programs share.
+# cmake -DMANIFEST=<build>/install_manifest.txt -DMADE_DIRS=<build>/install_made_dirs.txt -P uninstall.cmake
+# Removes every file the manifest lists, then every folder the install made
+# (scripts/install_dirs.cmake recorded them, and every folder inside one of
+# them) once it is empty, deepest first.
+# A folder that was there before the install, or that still holds something,
+# stays.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to remove: ${MANIFEST} is missing (run cmake --install first)")
 endif()
 file(STRINGS "${MANIFEST}" files)
-set(dirs)
 foreach(f IN LISTS files)
   if(IS_SYMLINK "${f}" OR EXISTS "${f}")
     message(STATUS "Removing ${f}")
     file(REMOVE "${f}")
   endif()
-  get_filename_component(d "${f}" DIRECTORY)
-  list(APPEND dirs "${d}")
 endforeach()
-# Folders the install made for itself, deepest first, stopping where a
-# folder still holds something or is a folder every install shares.
-set(shared bin share share/man share/man/man1 share/applications share/metainfo share/icons
-    share/icons/hicolor share/doc)
-list(REMOVE_DUPLICATES dirs)
-list(SORT dirs)
-list(REVERSE dirs)
-foreach(d IN LISTS dirs)
-  while(IS_DIRECTORY "${d}")
-    file(GLOB rest "${d}/*" "${d}/.*")
-    if(rest)
-      break()
-    endif()
-    set(is_shared FALSE)
-    foreach(s IN LISTS shared)
-      if(d MATCHES "/${s}$")
-        set(is_shared TRUE)
+if(EXISTS "${MADE_DIRS}")
+  file(STRINGS "${MADE_DIRS}" dirs)
+  list(REMOVE_DUPLICATES dirs)
+  # Deeper folders sort after their parents: reversed, children go first.
+  list(SORT dirs)
+  list(REVERSE dirs)
+  set(kept)
+  foreach(d IN LISTS dirs)
+    if(IS_DIRECTORY "${d}" AND NOT IS_SYMLINK "${d}")
+      # A folder the install made holds only folders the install made: the
+      # empty ones go first, deepest first.
+      file(GLOB_RECURSE inside LIST_DIRECTORIES true "${d}/*")
+      list(SORT inside)
+      list(REVERSE inside)
+      foreach(sub IN LISTS inside)
+        if(IS_DIRECTORY "${sub}" AND NOT IS_SYMLINK "${sub}")
+          file(GLOB sub_rest "${sub}/*" "${sub}/.*")
+          if(NOT sub_rest)
+            execute_process(COMMAND rmdir "${sub}")
+          endif()
+        endif()
+      endforeach()
+      file(GLOB rest "${d}/*" "${d}/.*")
+      if(rest)
+        list(APPEND kept "${d}")
+      else()
+        message(STATUS "Removing folder ${d}")
+        execute_process(COMMAND rmdir "${d}")
       endif()
-    endforeach()
-    if(is_shared)
-      break()
     endif()
-    message(STATUS "Removing folder ${d}")
-    execute_process(COMMAND rmdir "${d}" RESULT_VARIABLE r)
-    if(NOT r EQUAL 0)
-      break()
-    endif()
-    get_filename_component(d "${d}" DIRECTORY)
-  endwhile()
-endforeach()
+  endforeach()
+  # Folders still in use stay recorded for the next uninstall.
+  string(REPLACE ";" "\n" text "${kept}")
+  if(kept)
+    file(WRITE "${MADE_DIRS}" "${text}\n")
+  else()
+    file(REMOVE "${MADE_DIRS}")
+  endif()
+endif()
