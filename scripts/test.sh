@@ -75,6 +75,15 @@ env -u DISPLAY build/deb-root/usr/bin/verdalis --no-such-option 2>/dev/null
 status=$?
 set -e
 [ "$status" = 2 ] || { echo "an unknown option ended with status $status, expected 2"; exit 1; }
+# A data folder that cannot be made (a file in its place) is said, and the
+# program ends with status 3, the file untouched.
+rm -rf build/deb-data && mkdir -p build/deb-data && printf 'mio' >build/deb-data/verdalis
+set +e
+refused=$(env -u DISPLAY -u WAYLAND_DISPLAY VERDALIS_DATA_HOME="$PWD/build/deb-data" build/deb-root/usr/bin/verdalis 2>&1)
+status=$?
+set -e
+[ "$status" = 3 ] && [ "$(cat build/deb-data/verdalis)" = mio ] && [[ "$refused" == *"non è una cartella"* ]] ||
+  { echo "an unusable data folder: status $status, said: $refused"; exit 1; }
 
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
 # kept_displays COMMAND...: the window tests of COMMAND each still get an X

@@ -58,7 +58,8 @@ int rifiuta_avvio(const std::string& motivo, int* argc, char*** argv) {
   g_printerr("%s\n", testo.c_str());
   if (gtk_init_check(argc, argv)) {
     GtkWidget* d =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", testo.c_str());
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", testo.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(d), "_Chiudi", GTK_RESPONSE_CLOSE);
     gtk_window_set_title(GTK_WINDOW(d), "Verdalis");
     gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
