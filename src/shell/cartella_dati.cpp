@@ -13,6 +13,7 @@
 #include "common/paths.h"
 #include "common/raii.h"
 #include "storage/atomic_file.h"
+#include "storage/data_folder.h"
 
 namespace vdl {
 
@@ -158,25 +159,35 @@ bool aggiorna_documento(const std::string& da, const std::string& a) {
                                   nullptr);
 }
 
-bool prepara_cartella_dati(const std::string& cartella, const std::string& condivisa, std::string* errore) {
-  if (cartella.empty()) {
-    if (errore) *errore = "nessuna cartella dei dati (HOME non impostata)";
-    return false;
-  }
+EsitoCartella prepara_cartella_dati(const std::string& cartella, const std::string& condivisa, std::string* messaggio) {
+  std::string nessuno;
+  if (!messaggio) messaggio = &nessuno;
+  messaggio->clear();
+  auto inutilizzabile = [&](const std::string& motivo) {
+    *messaggio = "Verdalis non può usare la cartella dei dati: " + motivo;
+    return EsitoCartella::Inutilizzabile;
+  };
+  if (cartella.empty()) return inutilizzabile("nessuna cartella dei dati (HOME non impostata)");
+  std::string motivo;
   // 3. The data folder, private from its first moment.
-  if (!crea_cartella_privata(cartella, errore)) return false;
+  if (!crea_cartella_privata(cartella, &motivo)) return inutilizzabile(motivo);
 
-  // 4. The data-folder lock (verdalis.lock beside dati/), held for the life
-  //    of the process: a second program on the same folder stops here,
-  //    having touched nothing.
-  // 5. The folder's modes tightened and the temporaries a crash left removed.
-  //    (Both come with the data-folder lock; until then the working folder's
-  //    leftover temporaries are removed by the start-up decision.)
+  // 4 and 5. The data-folder lock (verdalis.lock beside dati/), held for the
+  //    life of the process: a second program on the same folder stops here,
+  //    having touched nothing. Under the lock: dati/ and its files tightened
+  //    to their owner, the temporaries a crash left removed, data files that
+  //    are not regular files named.
+  std::string dati = unisci(cartella, paths::kDati);
+  DataFolderStartup bloccata = data_folder_startup(dati.c_str());
+  if (!bloccata.ok) {
+    *messaggio = bloccata.message;
+    return EsitoCartella::InUso;
+  }
 
   // 6. Sub-folders, shipped files that are missing, the program's documents.
   const char* cartelle[] = {paths::kDati, paths::kImg, paths::kPng, paths::kPdf};
   for (const char* c : cartelle)
-    if (!crea_cartella_privata(unisci(cartella, c), errore)) return false;
+    if (!crea_cartella_privata(unisci(cartella, c), &motivo)) return inutilizzabile(motivo);
   if (!condivisa.empty() && condivisa != cartella) {
     int falliti = 0, f = 0;
     copia_mancanti(unisci(condivisa, paths::kImg), unisci(cartella, paths::kImg), &f);
@@ -192,13 +203,12 @@ bool prepara_cartella_dati(const std::string& cartella, const std::string& condi
   }
 
   // 7. The working directory.
-  std::string dati = unisci(cartella, paths::kDati);
   if (g_chdir(dati.c_str()) != 0) {
     int e = errno;
-    if (errore) *errore = dati + ": " + g_strerror(e);
-    return false;
+    return inutilizzabile(dati + ": " + g_strerror(e));
   }
-  return true;
+  *messaggio = bloccata.message;
+  return EsitoCartella::Pronta;
 }
 
 }  // namespace vdl

@@ -37,11 +37,18 @@ int copia_mancanti(const std::string& da, const std::string& a, int* falliti = n
 // when a needed replacement failed.
 bool aggiorna_documento(const std::string& da, const std::string& a);
 
+enum class EsitoCartella {
+  Pronta,          // the program works from dati/
+  InUso,           // another program holds the data-folder lock: nothing was touched
+  Inutilizzabile,  // the folder cannot be made or entered
+};
+
 // Steps 3 to 7 above for the data folder `cartella` and the share folder
-// `condivisa` ("" when none was found: nothing is copied). On success the
-// working directory is `cartella`/dati. False, with the reason in `errore`,
-// when the program cannot work from the data folder; a shipped file that
-// cannot be copied is only reported on standard error.
-bool prepara_cartella_dati(const std::string& cartella, const std::string& condivisa, std::string* errore);
+// `condivisa` ("" when none was found: nothing is copied). Pronta: the
+// working directory is `cartella`/dati, and `messaggio` holds what the user
+// must still be told ("" when nothing: data files that are not regular
+// files). InUso: `messaggio` says so. Inutilizzabile: `messaggio` says why.
+// A shipped file that cannot be copied is only reported on standard error.
+EsitoCartella prepara_cartella_dati(const std::string& cartella, const std::string& condivisa, std::string* messaggio);
 
 }  // namespace vdl

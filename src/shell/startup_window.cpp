@@ -1,6 +1,8 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -16,6 +18,7 @@
 #include "shell/startup_fonts.h"
 #include "shell/support.h"
 #include "shell/windows.h"
+#include "storage/data_folder.h"
 
 namespace {
 
@@ -53,8 +56,7 @@ bool consegna_al_primo() {
 
 // The data folder cannot be used: said on standard error and, when a
 // display is at hand, in a window.
-int rifiuta_avvio(const std::string& motivo, int* argc, char*** argv) {
-  std::string testo = "Verdalis non può usare la cartella dei dati: " + motivo;
+int rifiuta_avvio(const std::string& testo, int* argc, char*** argv) {
   g_printerr("%s\n", testo.c_str());
   if (gtk_init_check(argc, argv)) {
     GtkWidget* d =
@@ -70,6 +72,9 @@ int rifiuta_avvio(const std::string& motivo, int* argc, char*** argv) {
 }  // namespace
 
 int verdalis_main(int argc, char** argv) {
+  // Whatever the program makes (data files, documents, the folders for
+  // them) is its user's only.
+  ::umask(077);
   std::setlocale(LC_ALL, "");
 
   // The command line, before anything else: --help and --version need no
@@ -92,8 +97,9 @@ int verdalis_main(int argc, char** argv) {
 
   // 3 to 7 (shell/cartella_dati.h): the folder made private, locked,
   // tidied, filled with what is missing; then the program works from dati/.
-  std::string motivo;
-  if (!vdl::prepara_cartella_dati(cartella, condivisa, &motivo)) return rifiuta_avvio(motivo, &argc, &argv);
+  std::string messaggio_cartella;
+  vdl::EsitoCartella cartella_pronta = vdl::prepara_cartella_dati(cartella, condivisa, &messaggio_cartella);
+  if (cartella_pronta == vdl::EsitoCartella::Inutilizzabile) return rifiuta_avvio(messaggio_cartella, &argc, &argv);
 
   // "Arial" on the printed pages is Liberation Sans, however the binary was
   // started: the program's own rules join the font configuration in force.
@@ -106,9 +112,28 @@ int verdalis_main(int argc, char** argv) {
                nullptr);
 
   // Pictures live beside the working directory, which also holds the data.
-  add_pixmap_directory(VDL_DIR_IMG);
+  // (A start refused by the lock never entered the data folder: its message
+  // box finds the pictures there all the same.)
+  if (cartella_pronta == vdl::EsitoCartella::Pronta)
+    add_pixmap_directory(VDL_DIR_IMG);
+  else
+    add_pixmap_directory((cartella + "/" + vdl::paths::kImg).c_str());
+
+  // Another program holds the data folder: this one says so, in the
+  // program's own message box, and ends when it is closed, having touched
+  // nothing.
+  if (cartella_pronta == vdl::EsitoCartella::InUso) {
+    std::fprintf(stderr, "verdalis: %s\n", messaggio_cartella.c_str());
+    messaggio(messaggio_cartella.c_str());
+    if (mex) {
+      g_signal_connect(mex, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+      gtk_main();
+    }
+    return 1;
+  }
 
   avvia_verdalis();
+  if (!messaggio_cartella.empty()) messaggio(messaggio_cartella.c_str());
   gtk_main();
   return 0;
 }

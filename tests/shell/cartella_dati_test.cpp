@@ -1,8 +1,10 @@
 #include "shell/cartella_dati.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,7 +142,7 @@ TEST(CartellaDati, StartUpPreparesTheFolderAndWorksFromDati) {
   std::string share = tree.root() + "/share", cartella = tree.root() + "/home/.local/share/verdalis";
   prepara_condivisa(share);
   std::string errore;
-  ASSERT_TRUE(vdl::prepara_cartella_dati(cartella, share, &errore)) << errore;
+  ASSERT_EQ(vdl::prepara_cartella_dati(cartella, share, &errore), vdl::EsitoCartella::Pronta) << errore;
 
   gchar* cwd = g_get_current_dir();
   EXPECT_EQ(std::string(cwd), cartella + "/dati");
@@ -159,7 +161,7 @@ TEST(CartellaDati, StartUpPreparesTheFolderAndWorksFromDati) {
   write_file(share + "/Licenza/LICENZA", "licenza 3");
   g_chmod(cartella.c_str(), 0750);
   ASSERT_EQ(chdir(tree.root().c_str()), 0);
-  ASSERT_TRUE(vdl::prepara_cartella_dati(cartella, share, &errore)) << errore;
+  ASSERT_EQ(vdl::prepara_cartella_dati(cartella, share, &errore), vdl::EsitoCartella::Pronta) << errore;
   EXPECT_EQ(read_file(cartella + "/dati/pazienti.bin"), "record");
   EXPECT_EQ(read_file(cartella + "/png/prescrizione.png"), "modulo del medico");
   EXPECT_EQ(read_file(cartella + "/png/pdf/Manuale_Verdalis.pdf"), "manuale 2");
@@ -172,8 +174,8 @@ TEST(CartellaDati, AFolderThatCannotBeUsedIsSaidAndTheWorkingDirectoryStays) {
   write_file(tree.root() + "/verdalis", "un file");
   gchar* prima = g_get_current_dir();
   std::string errore;
-  EXPECT_FALSE(vdl::prepara_cartella_dati(tree.root() + "/verdalis", "", &errore));
-  EXPECT_FALSE(errore.empty());
+  EXPECT_EQ(vdl::prepara_cartella_dati(tree.root() + "/verdalis", "", &errore), vdl::EsitoCartella::Inutilizzabile);
+  EXPECT_NE(errore.find("non è una cartella"), std::string::npos) << errore;
   gchar* dopo = g_get_current_dir();
   EXPECT_STREQ(prima, dopo);
   g_free(prima);
@@ -184,9 +186,36 @@ TEST(CartellaDati, AFolderThatCannotBeUsedIsSaidAndTheWorkingDirectoryStays) {
   std::string c = tree.root() + "/altra";
   g_mkdir(c.c_str(), 0700);
   write_file(c + "/dati", "non una cartella");
-  EXPECT_FALSE(vdl::prepara_cartella_dati(c, "", &errore));
+  EXPECT_EQ(vdl::prepara_cartella_dati(c, "", &errore), vdl::EsitoCartella::Inutilizzabile);
   EXPECT_EQ(read_file(c + "/dati"), "non una cartella");
-  EXPECT_FALSE(vdl::prepara_cartella_dati("", "", &errore));
+  EXPECT_EQ(vdl::prepara_cartella_dati("", "", &errore), vdl::EsitoCartella::Inutilizzabile);
+}
+
+TEST(CartellaDati, AFolderInUseIsLeftUntouched) {
+  vdl_test::TempWorkdir tree;
+  std::string share = tree.root() + "/share", cartella = tree.root() + "/verdalis";
+  prepara_condivisa(share);
+  g_mkdir_with_parents((cartella + "/dati").c_str(), 0755);
+  g_chmod((cartella + "/dati").c_str(), 0755);
+  write_file(cartella + "/dati/registro.bin.tmp-a1B2c3", "mezzo");
+  // Another program's lock (an open file of its own: flock locks belong to
+  // the open file, so this process's own attempt is refused as another's).
+  int fd = open((cartella + "/verdalis.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  gchar* prima = g_get_current_dir();
+  std::string messaggio;
+  EXPECT_EQ(vdl::prepara_cartella_dati(cartella, share, &messaggio), vdl::EsitoCartella::InUso);
+  EXPECT_NE(messaggio.find("già aperto"), std::string::npos) << messaggio;
+  gchar* dopo = g_get_current_dir();
+  EXPECT_STREQ(prima, dopo);
+  g_free(prima);
+  g_free(dopo);
+  EXPECT_EQ(read_file(cartella + "/dati/registro.bin.tmp-a1B2c3"), "mezzo");
+  EXPECT_EQ(modo(cartella + "/dati"), 0755);
+  EXPECT_FALSE(g_file_test((cartella + "/img").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(g_file_test((cartella + "/Licenza").c_str(), G_FILE_TEST_EXISTS));
+  close(fd);
 }
 
 }  // namespace
