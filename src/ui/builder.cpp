@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "build_config.h"
 #include "common/raii.h"
 #include "shell/support.h"
 
@@ -50,8 +51,8 @@ std::string resolve_picture_names(const std::string& xml) {
 }
 
 // The program's own icon for every window: the one the desktop file names
-// ("verdalis" in the icon theme, where the program is installed), or else
-// its picture among the program's pictures.
+// (the application id, in the icon theme where the program is installed),
+// or else its picture among the program's pictures (a build tree).
 void icona_del_programma() {
   static bool fatto = false;
   if (fatto) return;
@@ -61,13 +62,15 @@ void icona_del_programma() {
     gtk_window_set_default_icon_name(kIconaProgramma);
     return;
   }
-  std::string path = vdl_find_pixmap_file((std::string(kIconaProgramma) + ".png").c_str());
-  if (!path.empty()) gtk_window_set_default_icon_from_file(path.c_str(), nullptr);
+  std::string path = vdl_find_pixmap_file("verdalis.png");
+  if (path.empty()) return;
+  gtk_window_set_default_icon_name(nullptr);
+  gtk_window_set_default_icon_from_file(path.c_str(), nullptr);
 }
 
 }  // namespace
 
-const char* const kIconaProgramma = "verdalis";
+const char* const kIconaProgramma = VERDALIS_APP_ID;
 
 VdlWindowRegistrar::VdlWindowRegistrar(const VdlWindowDef* def) { registry().push_back(def); }
 

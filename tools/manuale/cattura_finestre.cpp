@@ -521,7 +521,8 @@ void controlla_pulsanti(GtkWidget* w, const GdkRectangle& area, std::vector<Fuor
 }
 
 // The window's frame (title bar included) and every button of it inside the
-// work area of its monitor; what is outside is told on the error stream.
+// work area of its monitor; what is outside is told on the error stream
+// (when `file` is given).
 bool entro_lo_schermo(GtkWidget* win, const char* file) {
   GdkWindow* gw = gtk_widget_get_window(win);
   GdkDisplay* display = gtk_widget_get_display(win);
@@ -534,8 +535,9 @@ bool entro_lo_schermo(GtkWidget* win, const char* file) {
   if (!dentro_area(cornice, area)) fuori.push_back({"cornice della finestra", cornice});
   controlla_pulsanti(win, area, fuori);
   for (const Fuori& f : fuori)
-    std::fprintf(stderr, "cattura_finestre: %s: %s a %d,%d %dx%d fuori dall'area %d,%d %dx%d\n", file, f.nome.c_str(),
-                 f.r.x, f.r.y, f.r.width, f.r.height, area.x, area.y, area.width, area.height);
+    if (file)
+      std::fprintf(stderr, "cattura_finestre: %s: %s a %d,%d %dx%d fuori dall'area %d,%d %dx%d\n", file, f.nome.c_str(),
+                   f.r.x, f.r.y, f.r.width, f.r.height, area.x, area.y, area.width, area.height);
   return fuori.empty();
 }
 
@@ -572,7 +574,13 @@ bool cattura(const Finestra& f, const std::string& outdir) {
   gdk_display_sync(gdk_display_get_default());
   attendi(150);
 
-  bool entro = !schermo || entro_lo_schermo(win, f.file);
+  // Under a window manager on a busy machine the window may still be on
+  // its way to its place and size: the check is tried again for a while.
+  bool entro = !schermo;
+  for (int prova = 0; schermo && !entro && prova < 15; ++prova) {
+    if (prova > 0) attendi(200);
+    entro = entro_lo_schermo(win, prova == 14 ? f.file : nullptr);
+  }
   GdkWindow* gw = schermo ? gdk_get_default_root_window() : gtk_widget_get_window(win);
   int w = gdk_window_get_width(gw), h = gdk_window_get_height(gw);
   GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, 0, 0, w, h);
