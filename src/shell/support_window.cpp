@@ -440,6 +440,11 @@ void vdl_adatta_allo_schermo(GtkWidget* window) {
   gtk_window_get_default_size(GTK_WINDOW(window), &dw, &dh);
   GtkRequisition minima{0, 0};
   gtk_widget_get_preferred_size(window, &minima, nullptr);
+  // The window's own size request holds even when its content asks less.
+  int rw = -1, rh = -1;
+  gtk_widget_get_size_request(window, &rw, &rh);
+  minima.width = std::max(minima.width, rw);
+  minima.height = std::max(minima.height, rh);
   if (minima.width <= larghezza && minima.height <= altezza && dw <= larghezza && dh <= altezza) return;
   g_object_set_data(G_OBJECT(window), "vdl-adattata", GINT_TO_POINTER(1));
   if (minima.width > larghezza || minima.height > altezza) {
