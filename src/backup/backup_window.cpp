@@ -190,6 +190,7 @@ std::string vdl_backup_scegli_con_dialogo(GtkWindow* parent, bool cartella, cons
       cartella ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Annulla", GTK_RESPONSE_CANCEL,
       cartella ? "_Scegli" : "_Apri", GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+  gtk_window_set_default_size(GTK_WINDOW(d), 800, 560);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   if (!iniziale.empty()) gtk_file_chooser_set_current_folder(chooser, iniziale.c_str());
   if (!cartella) {
