@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -274,6 +275,25 @@ BackupEsito backup_crea(const BackupRichiesta& richiesta, const BackupProgresso&
     esito.errore = msg;
     return esito;
   };
+
+  // An archive inside a folder it backs up would go into the next backups.
+  auto dentro = [](const std::string& dir, const std::string& folder) {
+    GCharPtr a(g_canonicalize_filename(dir.c_str(), nullptr));
+    GCharPtr b(g_canonicalize_filename(folder.c_str(), nullptr));
+    std::string da = a.get(), fb = b.get();
+    if (char* real = ::realpath(dir.c_str(), nullptr)) {
+      da = real;
+      std::free(real);
+    }
+    if (char* real = ::realpath(folder.c_str(), nullptr)) {
+      fb = real;
+      std::free(real);
+    }
+    return da == fb || da.rfind(fb + "/", 0) == 0;
+  };
+  if (dentro(richiesta.destinazione, richiesta.dati) ||
+      (richiesta.con_documenti && !richiesta.documenti.empty() && dentro(richiesta.destinazione, richiesta.documenti)))
+    return fallito("Scegli una cartella fuori dalla cartella dei dati e dei documenti");
 
   std::vector<FileDaSalvare> files;
   elenca(richiesta.dati, "dati", files);

@@ -210,12 +210,49 @@ TEST_F(BackupTest, LinksAndSpecialFilesStayOutDocumentsOnlyWhenTicked) {
   EXPECT_TRUE(doc);
 }
 
-TEST_F(BackupTest, DestinationThatCannotBeWrittenFailsWithAMessage) {
+TEST_F(BackupTest, RestoredDocumentsComeBackWhereMissingAndReplaceNone) {
   fill_data_folder(2, 2);
-  dest = env.root() + "/manca";
-  vdl::BackupEsito e = make_backup();
-  EXPECT_FALSE(e.ok);
-  EXPECT_NE(e.errore.find("Impossibile creare l'archivio"), std::string::npos) << e.errore;
+  const std::string png = env.root() + "/png";
+  write_file(png + "/consenso.pdf", "%PDF consenso");
+  write_file(png + "/pdf/Manuale.pdf", "%PDF manuale");
+  vdl::BackupEsito e = make_backup(true);
+  ASSERT_TRUE(e.ok) << e.errore;
+  g_unlink((png + "/pdf/Manuale.pdf").c_str());
+  write_file(png + "/consenso.pdf", "%PDF consenso nuovo");
+  vdl::Ripristino r;
+  vdl::ripristino_prepara(r, e.percorso.c_str(), env.work().c_str());
+  ASSERT_EQ(r.stato, vdl::StatoRipristino::kPronto) << r.errore;
+  ASSERT_TRUE(vdl::ripristino_applica(r, nullptr)) << r.errore;
+  EXPECT_EQ(read_file(png + "/pdf/Manuale.pdf"), "%PDF manuale");
+  EXPECT_EQ(read_file(png + "/consenso.pdf"), "%PDF consenso nuovo");
+}
+
+TEST_F(BackupTest, DestinationThatCannotBeWrittenOrIsInsideTheDataFailsWithAMessage) {
+  fill_data_folder(2, 2);
+  g_mkdir(env.path("sotto").c_str(), 0700);
+  const auto before = snapshot(env.work());
+  struct Case {
+    std::string dest;
+    bool documents;
+    const char* message;
+  };
+  const Case cases[] = {
+      {env.root() + "/manca", false, "Impossibile creare l'archivio"},
+      {env.work(), false, "Scegli una cartella fuori dalla cartella dei dati"},
+      {env.work() + "/sotto", false, "Scegli una cartella fuori dalla cartella dei dati"},
+      {env.root() + "/work/../work", false, "Scegli una cartella fuori dalla cartella dei dati"},
+      {env.root() + "/png", true, "Scegli una cartella fuori dalla cartella dei dati"},
+  };
+  for (const Case& c : cases) {
+    dest = c.dest;
+    vdl::BackupEsito e = make_backup(c.documents);
+    EXPECT_FALSE(e.ok) << c.dest;
+    EXPECT_NE(e.errore.find(c.message), std::string::npos) << e.errore;
+  }
+  EXPECT_EQ(snapshot(env.work()), before);
+  // The documents folder is a fine place when the documents stay out.
+  dest = env.root() + "/png";
+  EXPECT_TRUE(make_backup(false).ok);
 }
 
 // Backup, then the folder changes (a file lost, one changed, one added), then
