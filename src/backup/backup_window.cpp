@@ -2,6 +2,7 @@
 // with a progress bar while every other window is insensitive, so none of
 // the program's own saves can happen meanwhile; the data folder's lock keeps
 // other processes out.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,15 @@ bool altre_finestre_aperte() {
   return found;
 }
 
+// "AAAA-MM-GG HH:MM:SS" of a manifest as "GG/MM/AAAA alle HH:MM" (as it is
+// when it is anything else).
+std::string data_leggibile(const std::string& data) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (std::sscanf(data.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6) return data;
+  vdl::GCharPtr text(g_strdup_printf("%02d/%02d/%04d alle %02d:%02d", d, mo, y, h, mi));
+  return text.get();
+}
+
 // --- Restore state shown ---------------------------------------------------
 
 void mostra_ripristino(GtkWidget* window) {
@@ -146,7 +156,7 @@ void mostra_ripristino(GtkWidget* window) {
     }
     case vdl::StatoRipristino::kPronto: {
       std::string text = "Archivio verificato: " + std::to_string(r.manifest.voci.size()) + " file, backup del " +
-                         r.manifest.data + ".";
+                         data_leggibile(r.manifest.data) + ".";
       text += r.account_archivio ? " Con i dati tornano l'account e la protezione del backup."
                                  : " Account e protezione restano quelli attuali.";
       text += " I dati attuali saranno conservati in una cartella a parte.";
@@ -173,7 +183,7 @@ void riavvia_accesso(const std::string& accantonata) {
   Richiesta_accesso = 0;
   vdl_crypto_set_password(nullptr);
   avvia_verdalis();
-  messaggio(("Ripristino completato. I dati di prima sono conservati in " + accantonata).c_str());
+  messaggio(("Ripristino completato. I dati di prima sono conservati in:\n" + accantonata).c_str());
 }
 
 void fine_ripristino(GtkWidget*, gpointer) {

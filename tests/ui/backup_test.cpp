@@ -163,7 +163,8 @@ TEST_F(BackupUiTest, RestoreFromTheMenuSwapsTheFolderAndReopensTheMainWindow) {
   EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(win)));
   EXPECT_EQ(text_of(W(win, "ripristino_archivio")), "Archivio: " + g_scelta);
   EXPECT_EQ(
-      text_of(W(win, "ripristino_stato")).rfind("Archivio verificato: 2 file, backup del 2026-03-15 10:20:30.", 0), 0u)
+      text_of(W(win, "ripristino_stato")).rfind("Archivio verificato: 2 file, backup del 15/03/2026 alle 10:20.", 0),
+      0u)
       << text_of(W(win, "ripristino_stato"));
   EXPECT_FALSE(gtk_widget_get_visible(W(win, "ripristino_credenziali")));
   // Checked, nothing changed yet.
@@ -179,7 +180,7 @@ TEST_F(BackupUiTest, RestoreFromTheMenuSwapsTheFolderAndReopensTheMainWindow) {
   auto boxes = windows_titled("Messaggio");
   ASSERT_EQ(boxes.size(), 1u);
   const std::string aside = env->work() + ".prima-del-ripristino-2026-03-15-102030";
-  EXPECT_EQ(text_of(W(boxes[0], "mex_label")), "Ripristino completato. I dati di prima sono conservati in " + aside);
+  EXPECT_EQ(text_of(W(boxes[0], "mex_label")), "Ripristino completato. I dati di prima sono conservati in:\n" + aside);
   EXPECT_EQ(read_file(aside + "/pazienti.bin"), text_records({"Bianchi", "Anna"}, 10));
 }
 
