@@ -522,7 +522,7 @@ bool archivio_verifica(const char* archivio, const char* estrai_in, Manifest* ma
   if (!manifest_visto)
     return fallito("Archivio incompleto: manca l'elenco dei file (" + std::string(kBackupManifest) + ")");
   Manifest manifest;
-  if (!manifest_leggi(manifest_testo, &manifest)) return fallito("Archivio non valido: elenco dei file illeggibile");
+  if (!manifest_leggi(manifest_testo, &manifest)) return fallito("Archivio danneggiato: elenco dei file illeggibile");
   for (const ManifestVoce& v : manifest.voci) {
     auto it = letti.find(v.nome);
     if (it == letti.end()) return fallito("Archivio incompleto: manca " + v.nome);

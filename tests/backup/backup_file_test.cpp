@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <cstring>
@@ -374,8 +375,20 @@ std::vector<Member> insert_before_manifest(std::vector<Member> ms, const Member&
   return ms;
 }
 
+// Every file of `dir` dated the same, so that an archive of it has the same
+// bytes at every run.
+void fix_dates(const std::string& dir) {
+  for (auto& kv : snapshot(dir)) {
+    if (kv.second == "<dir>") continue;
+    const std::string path = dir + "/" + kv.first;
+    struct utimbuf t = {1700000000, 1700000000};
+    utime(path.c_str(), &t);
+  }
+}
+
 TEST_F(BackupTest, DamagedArchivesAreRefusedAndChangeNothing) {
   fill_data_folder(50, 50);
+  fix_dates(env.work());
   vdl::BackupEsito e = make_backup();
   ASSERT_TRUE(e.ok) << e.errore;
   const std::string good = e.percorso;

@@ -1,6 +1,7 @@
 // The backup and restore windows, from the main window's menu.
 #include <glib/gstdio.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 #include <string>
 
@@ -227,6 +228,11 @@ TEST_F(BackupUiTest, RestoreUnderTheBackupsOwnPasswordThenLoginAgain) {
 }
 
 TEST_F(BackupUiTest, DamagedArchiveIsRefusedInTheWindow) {
+  // The same bytes at every run: every file dated alike.
+  for (const char* name : {"pazienti.bin", "regione.bin"}) {
+    struct utimbuf t = {1700000000, 1700000000};
+    utime(env->path(name).c_str(), &t);
+  }
   std::string archive = make_archive();
   std::string bytes = read_file(archive);
   bytes[bytes.size() / 2] ^= 0x10;
