@@ -1,9 +1,11 @@
 #include "printing/documenti_window.h"
 
+#include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "printing/consenso_window.h"
 #include "printing/document_opener.h"
 #include "printing/documenti.h"
+#include "printing/pdf_page.h"
 #include "printing/ricetta_ssn.h"
 #include "shell/bell.h"
 #include "shell/support.h"
@@ -18,11 +20,16 @@ bool prescrizione_pronta() {
 
 void stampa_documento(const std::function<std::optional<std::string>()>& crea, const char* errore, const char* nuovo) {
   if (!prescrizione_pronta()) return;
+  vdl::azzera_ritagli_ultima_pagina();
   std::optional<std::string> path = crea();
   if (!path) {
     messaggio(errore);
     return;
   }
+  // Text that had to be cut or characters printed as "?": said once, before
+  // the document is handed over.
+  std::string avviso = vdl::messaggio_ritagli(vdl::ritagli_ultima_pagina());
+  if (!avviso.empty()) messaggio(avviso.c_str());
   if (nuovo)
     vdl::stampa_e_apri_pdf(*path, nuovo);
   else
@@ -32,6 +39,13 @@ void stampa_documento(const std::function<std::optional<std::string>()>& crea, c
 namespace {
 const char* o_null(const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; }
 }  // namespace
+
+vdl::CampiPiano campi_piano() {
+  vdl::CampiPiano c;
+  c.data = text_from(Prescrizione, "entry_data_sys");
+  c.mesi = Durata_Piano_T;
+  return c;
+}
 
 void on_button_consenso_clicked(GtkToolButton*, gpointer) {
   if (!prescrizione_pronta()) return;
@@ -54,7 +68,7 @@ void prendi_regione() {
 
 std::optional<std::string> print_piano_terapeutico() {
   prendi_regione();
-  return vdl::pdf_piano_terapeutico();
+  return vdl::pdf_piano_terapeutico(campi_piano());
 }
 
 std::optional<std::string> modello_non_ssn() {
@@ -70,6 +84,10 @@ std::optional<std::string> print_prg_pilota() {
   c.somministrazioni = text_from(Prescrizione, "pp_somm_num");
   c.altro = text_from(Prescrizione, "entry_pp_altro");
   c.data_sospensione = text_from(Prescrizione, "pp_data_sosp");
+  // The days of therapy the window shows; 30 a month of the plan when the
+  // page was never filled.
+  c.durata = text_from(Prescrizione, "pp_giorni_ter");
+  if (c.durata.empty()) c.durata = std::to_string(30 * vdl::durata_valida(Durata_Piano_T));
   return vdl::pdf_pilota_pg1(c);
 }
 

@@ -14,11 +14,16 @@
 // on_button_consenso_clicked) are declared with every handler of the
 // prescription window.
 #include "composer/prescrizione_handlers.h"
+#include "printing/documenti.h"
 
 // The composition-ready gate of every document button: true while
 // Salva_prescrizione is set; otherwise a bell, the message box with
 // "Inserisci prima una prescrizione" (it rings again) and false.
 bool prescrizione_pronta();
+
+// The plan date (entry_data_sys) and length (Durata_Piano_T) of the
+// prescription window: with them every document prints the same expiry.
+vdl::CampiPiano campi_piano();
 
 // What a document button does: past the gate, the document `crea` makes
 // goes to the viewer (with `nuovo`, copied first under that name, as

@@ -5,6 +5,7 @@
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "composer/arithmetic.h"
+#include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "printing/documenti.h"
 #include "printing/pdf_page.h"
@@ -40,12 +41,28 @@ std::string corpo(const std::string& forma) {
 
 }  // namespace
 
+std::string testo_preparazione() { return utf8_cut(corpo(Global_ff.str()), 899); }
+
+std::string validita_ricetta(const std::string& data_emissione) {
+  auto d = leggi_data(data_emissione.c_str());
+  return d ? testo_data_accettata(aggiungi_giorni(*d, 30)) : std::string();
+}
+
 PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra, const MedicoStampa& medico) {
   PaginaPrescrizione p;
-  p.corpo = utf8_cut(corpo(Global_ff.str()), 899);
+  p.corpo = testo_preparazione();
   auto& r = p.righe;
   auto segno = [&r](bool on, double x, double y) {
     if (on) r.push_back({x, y, "x"});
+  };
+  // A text on its writing line, which ends at `fine`.
+  auto riga = [&r](double x, double y, const std::string& testo, double fine) {
+    TestoPagina t;
+    t.x = x;
+    t.y = y;
+    t.testo = testo;
+    t.fine = fine;
+    r.push_back(t);
   };
 
   segno(Via_Orale, 60, 274);
@@ -57,8 +74,8 @@ PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra
 
   const bool unita = Sel_Apribili || Sel_Capsule || Sel_Cartine;
   if (ricetta.quantita) {
-    if (Sel_Olio) r.push_back({245, 409, *ricetta.quantita + "/" + t(ricetta.quantita_eccipiente) + " ml"});
-    if (unita) r.push_back({245, 409, "g " + *ricetta.quantita});
+    if (Sel_Olio) riga(245, 409, *ricetta.quantita + "/" + t(ricetta.quantita_eccipiente) + " ml", 420);
+    if (unita) riga(245, 409, "g " + *ricetta.quantita, 420);
   }
 
   // The dose line. Forms counted in units (openable capsules too) print the
@@ -68,22 +85,28 @@ PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra
     normalizza(ricetta.posologia);
     float q = static_cast<float>(somma_quantita_testo(ricetta.quantita ? ricetta.quantita->c_str() : nullptr));
     float pos = static_cast<float>(numero_da_testo(ricetta.posologia));
-    if (ricetta.quantita) r.push_back({330, 480, "g " + format_fixed(q * pos, 2)});
+    if (ricetta.quantita) riga(330, 480, "g " + format_fixed(q * pos, 2), 540);
   } else {
     float mg = calcola_mg_goccia();
     double f = numero_da_testo(ricetta.frequenza);
     // No daily frequency: no quotient to show.
     std::string dose = f != 0 && std::isfinite(mg / f) ? format_fixed(mg / f, 2) : std::string("-");
-    r.push_back({325, 480, "mg " + dose + " / " + t(ricetta.posologia) + " gocce"});
+    riga(325, 480, "mg " + dose + " / " + t(ricetta.posologia) + " gocce", 540);
   }
 
-  r.push_back({240, 510, t(ricetta.frequenza)});
-  r.push_back({60, 575, finestra.scadenza_pt});
+  riga(240, 510, t(ricetta.frequenza), 420);
+  riga(60, 575, finestra.scadenza_pt, 250);
   r.push_back({60, Prima_prescrizione ? 612.0 : 632.0, "x"});
 
   if (!medico.nome.empty()) timbro_medico(r, medico, 345, 665);
-  r.push_back({100, 664, finestra.data});
-  r.push_back({75, 765, finestra.scadenza});
+  riga(100, 664, finestra.data, 250);
+  riga(kCodicePazienteX, kCodicePazienteY, t(Codice_paziente), 330);
+  // The box "valida fino al" holds the prescription's own validity; the
+  // plan's expiry stands beside it on its own labelled line.
+  riga(75, 765, validita_ricetta(finestra.data), 250);
+  CampiPiano piano{finestra.data_piano, finestra.mesi};
+  std::string scadenza = scadenza_stampa(piano);
+  riga(kScadenzaPianoX, kScadenzaPianoY, scadenza.empty() ? finestra.scadenza : scadenza, 500);
   return p;
 }
 
@@ -92,8 +115,16 @@ namespace {
 std::optional<std::string> disegna(PdfPage& page, const PaginaPrescrizione& pagina, const std::string& picture) {
   paint_form_picture(page.cr(), picture);
   cairo_set_source_rgb(page.cr(), 0, 0, 0);
-  disegna_testi(page.cr(), pagina.righe);
-  show_layout_at(page.cr(), 60, 150, pagina.corpo, "Arial Bold 10", 420 * PANGO_SCALE);
+  disegna_testi(page.cr(), pagina.righe, page.ritagli());
+  // The body in the composition frame (55, 145)-(485, 242): 420 points wide
+  // from (60, 150), down to 5 points above the frame's bottom.
+  Casella c;
+  c.x = 60;
+  c.y = 150;
+  c.larghezza = 420;
+  c.linea_base = false;
+  c.altezza = 87;
+  testo_in_casella(page.cr(), pagina.corpo, c, stile_pango("Arial Bold 10"), page.ritagli());
   return page.finish();
 }
 }  // namespace
@@ -108,7 +139,10 @@ std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione&
   auto page = PdfPage::create();
   if (!page) return std::nullopt;
   open_def();
-  return disegna(*page, pagina_prescrizione(finestra, medico_stampa()), "../png/prescrizione.png");
+  MedicoStampa m = medico_stampa();
+  MetadatiDocumento meta = metadati_documento("Prescrizione galenica", t(Codice_paziente), m);
+  page->metadati(meta.titolo, meta.autore, meta.data_iso);
+  return disegna(*page, pagina_prescrizione(finestra, m), "../png/prescrizione.png");
 }
 
 }  // namespace vdl

@@ -16,6 +16,7 @@ namespace {
 // cancel or an error.
 struct RecordStampaSsn {
   vdl::PaginaSsn pagina;
+  vdl::Ritagli ritagli;  // what the page had to cut or replace
 };
 
 }  // namespace
@@ -26,7 +27,7 @@ void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer reco
   r->pagina = vdl::pagina_ssn(text_from(Prescrizione, "entry_data_sys2"));
   PangoLayout* layout = gtk_print_context_create_pango_layout(context);
   vdl::disegna_pagina_ssn(gtk_print_context_get_cairo_context(context), layout, r->pagina,
-                          gtk_print_context_get_width(context));
+                          gtk_print_context_get_width(context), gtk_print_context_get_height(context), &r->ritagli);
   g_object_unref(layout);
 }
 
@@ -60,6 +61,8 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
   }
   // The settings chosen in the dialog are not kept for the next print.
   g_object_unref(op);
+  std::string avviso = vdl::messaggio_ritagli(record->ritagli);
+  if (!avviso.empty()) messaggio(avviso.c_str());
   return res;
 }
 
@@ -73,6 +76,9 @@ std::optional<std::string> modello_prescrizione() {
   f.data = text_from(Prescrizione, "entry_data_sys2");
   f.scadenza = text_from(Prescrizione, "entry_scadenza");
   f.scadenza_pt = text_from(Prescrizione, "scadenza_pt");
+  vdl::CampiPiano piano = campi_piano();
+  f.data_piano = piano.data;
+  f.mesi = piano.mesi;
   return vdl::modello_prescrizione(f);
 }
 
