@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <glib/gstdio.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,10 +17,12 @@
 #include <memory>
 #include <set>
 
+#include "access/access_file.h"
 #include "access/access_rules.h"
 #include "common/clock.h"
 #include "common/raii.h"
 #include "register/registro_file.h"
+#include "registries/registry_file.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 
@@ -539,26 +540,40 @@ bool archivio_verifica(const char* archivio, const char* estrai_in, Manifest* ma
 // --- The acceptance of a sensitive file ---------------------------------------
 
 const std::vector<FileSensibile>& backup_file_sensibili() {
-  static const std::vector<FileSensibile> files = {
-      {"pazienti.bin", true}, {"anagrafica.bin", true}, {"default.bin", true},   {"registro.bin", true},
-      {"regione.bin", true},  {"mod_pt.bin", true},     {"registro.bak", false},
-  };
+  static const std::vector<FileSensibile> files = [] {
+    std::vector<FileSensibile> out;
+    for (const char* name : kFileConvertiti) {
+      const std::string_view n(name);
+      out.push_back({name, !(n.size() > 4 && n.substr(n.size() - 4) == ".bak")});
+    }
+    return out;
+  }();
   return files;
 }
 
 bool file_sensibile_accettato(const char* path) {
-  if (!g_file_test(path, G_FILE_TEST_EXISTS)) return true;
+  struct stat st;
+  if (::lstat(path, &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) return false;
   const std::string base = base_of(path);
-  std::string content;
-  if (base == "registro.bin" || base == "registro.bak") {
-    const bool ok = registro_contenuto_decodificato(path, content);
+  if (base == kRegistroPath || base == kCopiaRegistro) {
+    std::string content;
+    const bool decoded = registro_contenuto_decodificato(path, content);
     if (!content.empty()) secure_clear(&content[0], content.size());
-    return ok;
+    std::vector<Record> records;
+    const bool whole = leggi_tutto_registro(path, records).check == ReadCheck::kComplete;
+    for (Record& r : records) secure_clear(&r[0], r.size());
+    return decoded && whole;
   }
-  // Every other sensitive file is made of 60-byte text fields: each is
-  // decoded on its own, as the records' reads decode them.
-  const ReadCheck check = read_whole_by_fields(path, RecordLayout::text_fields(1), content);
-  if (!content.empty()) secure_clear(&content[0], content.size());
+  // The registries (and their copies) by their own record layout; the
+  // one-field files (region, plan model) as records of one field.
+  size_t fields = 1;
+  if (base == "pazienti.bin" || base == "pazienti.bak") fields = 10;
+  if (base == "anagrafica.bin" || base == "anagrafica.bak" || base == "default.bin") fields = 12;
+  std::vector<Record> records;
+  const RegistryFile file{path, RecordLayout::text_fields(fields)};
+  const ReadCheck check = registry_read_strict(file, records);
+  for (Record& r : records) secure_clear(&r[0], r.size());
   return check == ReadCheck::kComplete;
 }
 
@@ -821,21 +836,6 @@ bool ripristino_applica(Ripristino& r, std::string* accantonata) {
   if (aside != staged) ripristino_annulla(r);
   r.staging.clear();
   return true;
-}
-
-// --- The lock of the data folder ----------------------------------------------
-
-BloccoDati::BloccoDati(const std::string& dati) {
-  const std::string path = join(parent_of(absolute(dati)), kLockFile);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
-
-BloccoDati::~BloccoDati() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 // --- The reminder and the remembered folder ----------------------------------------

@@ -100,13 +100,17 @@ bool archivio_verifica(const char* archivio, const char* estrai_in, Manifest* ma
 
 // Whether the sensitive data file at `path` (named as in the data folder:
 // the layer decides by the base name) is accepted under the keys in force:
-// every field of every record decodes, the register by its own rules
-// (entries under two keys allowed). A missing file is accepted.
+// a regular file read to its end whose every field of every record decodes
+// (the registries' strict read, registry_read_strict), the register and its
+// copy by the register's own rules (entries under two keys allowed:
+// leggi_tutto_registro and registro_contenuto_decodificato). A missing file
+// is accepted.
 bool file_sensibile_accettato(const char* path);
 
-// The data files a restore checks with file_sensibile_accettato, in order;
-// `obbligatorio` false for the register's safety copy, whose bytes are kept
-// as they were stored and may be under an older key.
+// The data files a restore checks with file_sensibile_accettato: those of
+// the protection switch, in its order; `obbligatorio` false for the safety
+// copies ("*.bak"), whose bytes are kept as they were stored and may be
+// under an older key (the switch skips them too).
 struct FileSensibile {
   const char* nome;
   bool obbligatorio;
@@ -158,26 +162,6 @@ void ripristino_con_password(Ripristino& r, std::string_view user, std::string_v
 bool ripristino_applica(Ripristino& r, std::string* accantonata);
 // Removes the staging folder (also done when the Ripristino goes).
 void ripristino_annulla(Ripristino& r);
-
-// --- The lock of the data folder --------------------------------------------
-
-constexpr const char kLockFile[] = "verdalis.lock";
-// An exclusive lock (flock) on "verdalis.lock" beside the data folder, held
-// for the time of a backup or a restore, so that no other process of the
-// program writes meanwhile. Not taken (preso() false) when another process
-// holds it or the file cannot be opened.
-class BloccoDati {
- public:
-  explicit BloccoDati(const std::string& dati);
-  ~BloccoDati();
-  BloccoDati(const BloccoDati&) = delete;
-  BloccoDati& operator=(const BloccoDati&) = delete;
-  bool preso() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-constexpr const char kMsgDatiInUso[] = "I dati sono in uso da un altro Verdalis: chiudilo e riprova.";
 
 // --- The reminder and the remembered folder ----------------------------------
 

@@ -1,7 +1,8 @@
 // The backup and restore windows. Both run their work behind a modal window
 // with a progress bar while every other window is insensitive, so none of
-// the program's own saves can happen meanwhile; the data folder's lock keeps
-// other processes out.
+// the program's own saves can happen meanwhile; the data folder's lock,
+// taken at start-up and held for the program's life, keeps other processes
+// out.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
+#include "storage/data_folder.h"
 
 GtkWidget* backup_dati = nullptr;
 GtkWidget* ripristino_backup = nullptr;
@@ -30,7 +32,6 @@ constexpr const char kMsgAltreFinestre[] = "Per ripristinare un backup chiudi pr
 
 bool g_occupato = false;
 std::unique_ptr<vdl::Ripristino> g_ripristino;
-std::unique_ptr<vdl::BloccoDati> g_blocco;
 
 std::string cartella_dati() {
   vdl::GCharPtr cwd(g_get_current_dir());
@@ -182,14 +183,18 @@ void riavvia_accesso(const std::string& accantonata) {
   Accesso_sbloccato = 0;
   Richiesta_accesso = 0;
   vdl_crypto_set_password(nullptr);
+  // The start-up work on the new folder: the lock beside it is the one held
+  // since start-up (it lives beside the data folder, so the swap kept it);
+  // its folder and files are tightened, leftovers removed.
+  vdl::DataFolderStartup dati = vdl::data_folder_startup(".");
   avvia_verdalis();
   messaggio(("Ripristino completato. I dati di prima sono conservati in:\n" + accantonata).c_str());
+  if (!dati.message.empty()) messaggio(dati.message.c_str());
 }
 
 void fine_ripristino(GtkWidget*, gpointer) {
   ripristino_backup = nullptr;
   g_ripristino.reset();
-  g_blocco.reset();
 }
 
 }  // namespace
@@ -257,11 +262,6 @@ void on_backup_avvia_clicked(GtkButton* button, gpointer) {
   if (cartella.empty()) return;
   ricorda_cartella(cartella);
 
-  vdl::BloccoDati blocco(cartella_dati());
-  if (!blocco.preso()) {
-    imposta(window, "backup_stato", vdl::kMsgDatiInUso);
-    return;
-  }
   vdl::BackupRichiesta req;
   req.dati = cartella_dati();
   vdl::GCharPtr png(g_build_filename(req.dati.c_str(), "..", "png", nullptr));
@@ -325,12 +325,6 @@ void on_ripristina_backup_activate(GtkMenuItem*, gpointer) {
   gtk_widget_show(window);
 
   g_ripristino = std::make_unique<vdl::Ripristino>();
-  g_blocco = std::make_unique<vdl::BloccoDati>(cartella_dati());
-  if (!g_blocco->preso()) {
-    g_ripristino->errore = vdl::kMsgDatiInUso;
-    mostra_ripristino(window);
-    return;
-  }
   {
     g_occupato = true;
     AltreInsensibili altre(window);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -23,6 +24,7 @@
 #include "common/raii.h"
 #include "register/registro_file.h"
 #include "storage/crypto_file.h"
+#include "storage/data_folder.h"
 #include "storage/record_file.h"
 #include "support/records.h"
 #include "support/temp_dir.h"
@@ -564,6 +566,51 @@ TEST_F(BackupTest, ScrambledBackupWithoutItsAccountIsRefusedNamingTheFile) {
   EXPECT_EQ(snapshot(env.work()), current);
 }
 
+TEST_F(BackupTest, RegisterUnderTwoKeysIsAcceptedAnOldSafetyCopyDoesNotStopTheRestore) {
+  fill_data_folder(3, 0);
+  // Entries saved under the built-in key, then under the password: the
+  // register's own reads decode both.
+  std::string entry(1020, '\0');
+  entry.replace(0, 12, "Rossi Mario ");
+  vdl_crypto_set_enabled(1);
+  ASSERT_TRUE(vdl::atomic_replace("registro.bin", entry + entry));
+  ASSERT_TRUE(vdl::crea_account("dottore", "password-due"));
+  vdl_crypto_set_password("password-due");
+  ASSERT_TRUE(vdl::append_record("registro.bin", vdl::registro_layout(), entry, "ab"));
+  // A safety copy of the patients under a password long gone.
+  vdl_crypto_set_password("password-antica");
+  ASSERT_TRUE(vdl::atomic_replace("pazienti.bak", vdl_test::text_records({"Vecchio"}, 10)));
+  vdl_crypto_set_password("password-due");
+  ASSERT_TRUE(vdl::scrivi_config_protezione(true));
+  EXPECT_TRUE(vdl::file_sensibile_accettato("registro.bin"));
+  EXPECT_FALSE(vdl::file_sensibile_accettato("pazienti.bak"));
+  vdl::BackupEsito e = make_backup();
+  ASSERT_TRUE(e.ok) << e.errore;
+  const auto before = snapshot(env.work());
+  g_unlink("registro.bin");
+
+  vdl::Ripristino r;
+  vdl::ripristino_prepara(r, e.percorso.c_str(), env.work().c_str());
+  ASSERT_EQ(r.stato, vdl::StatoRipristino::kPronto) << r.errore << r.file;
+  ASSERT_TRUE(vdl::ripristino_applica(r, nullptr)) << r.errore;
+  EXPECT_EQ(snapshot(env.work()), before);
+
+  // Under the built-in key alone the entry saved under the password does
+  // not decode: the register is refused, and a restore asks for a password.
+  vdl_crypto_set_password(nullptr);
+  EXPECT_FALSE(vdl::file_sensibile_accettato("registro.bin"));
+  vdl::Ripristino again;
+  vdl::ripristino_prepara(again, e.percorso.c_str(), env.work().c_str());
+  EXPECT_EQ(again.stato, vdl::StatoRipristino::kServePassword);
+  EXPECT_EQ(again.file, "registro.bin");
+}
+
+TEST_F(BackupTest, OnlyRegularFilesAreAccepted) {
+  ASSERT_EQ(mkfifo(env.path("pazienti.bin").c_str(), 0600), 0);
+  EXPECT_FALSE(vdl::file_sensibile_accettato("pazienti.bin"));
+  EXPECT_TRUE(vdl::file_sensibile_accettato("anagrafica.bin")) << "a missing file is accepted";
+}
+
 TEST_F(BackupTest, SameAccountRestoreKeepsTheCurrentAccount) {
   // A backup under the built-in key restored into a protected installation:
   // every file reads, the current account and protection stay.
@@ -705,12 +752,30 @@ TEST_F(BackupTest, ConfigurationRemembersDateAndFolderBesideTheDataFolder) {
   EXPECT_FALSE(vdl::backup_config_scrivi(path.c_str(), c));
 }
 
-TEST_F(BackupTest, LockIsExclusive) {
-  vdl::BloccoDati first(env.work());
-  EXPECT_TRUE(first.preso());
-  vdl::BloccoDati second(env.work());
-  EXPECT_FALSE(second.preso());
-  EXPECT_TRUE(g_file_test((env.root() + "/verdalis.lock").c_str(), G_FILE_TEST_EXISTS));
+TEST_F(BackupTest, TheStartUpLockStaysHeldAcrossTheSwap) {
+  // The program holds the lock beside the data folder from start-up on;
+  // the restore replaces the folder, not the lock.
+  fill_data_folder(3, 3);
+  ASSERT_TRUE(vdl::data_folder_startup(env.work().c_str()).ok);
+  vdl::BackupEsito e = make_backup();
+  ASSERT_TRUE(e.ok) << e.errore;
+  vdl::Ripristino r;
+  vdl::ripristino_prepara(r, e.percorso.c_str(), env.work().c_str());
+  ASSERT_EQ(r.stato, vdl::StatoRipristino::kPronto) << r.errore;
+  ASSERT_TRUE(vdl::ripristino_applica(r, nullptr)) << r.errore;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // Another program: the descriptor it inherited is not its lock.
+    vdl::data_folder_release();
+    vdl::DataFolderStartup other = vdl::data_folder_startup(env.work().c_str());
+    _exit(other.ok ? 0 : (other.message == vdl::kMsgCartellaInUso ? 3 : 4));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3);
+  // And this program still finds its own lock.
+  EXPECT_TRUE(vdl::data_folder_startup(env.work().c_str()).ok);
+  vdl::data_folder_release();
 }
 
 }  // namespace
