@@ -20,6 +20,7 @@
 #include "access/access_file.h"
 #include "access/access_rules.h"
 #include "common/clock.h"
+#include "common/paths.h"
 #include "common/raii.h"
 #include "register/registro_file.h"
 #include "registries/registry_file.h"
@@ -832,7 +833,7 @@ bool ripristino_applica(Ripristino& r, std::string* accantonata) {
   if (accantonata) *accantonata = aside;
 
   const std::string staged_png = join(r.staging, "png");
-  if (g_file_test(staged_png.c_str(), G_FILE_TEST_IS_DIR)) aggiungi_documenti(staged_png, join(parent, "png"));
+  if (g_file_test(staged_png.c_str(), G_FILE_TEST_IS_DIR)) aggiungi_documenti(staged_png, join(parent, paths::kPng));
   if (aside != staged) ripristino_annulla(r);
   r.staging.clear();
   return true;

@@ -14,6 +14,7 @@
 #include "backup/backup.h"
 #include "backup/backup_file.h"
 #include "common/clock.h"
+#include "common/paths.h"
 #include "common/raii.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
@@ -264,7 +265,7 @@ void on_backup_avvia_clicked(GtkButton* button, gpointer) {
 
   vdl::BackupRichiesta req;
   req.dati = cartella_dati();
-  vdl::GCharPtr png(g_build_filename(req.dati.c_str(), "..", "png", nullptr));
+  vdl::GCharPtr png(g_build_filename(req.dati.c_str(), VDL_DIR_PNG, nullptr));
   req.documenti = png.get();
   req.con_documenti = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(lookup_widget(window, "backup_documenti")));
   req.destinazione = cartella;
