@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "composer/composizione.h"
 #include "composer/prescription_state.h"
 #include "printing/document_opener.h"
 #include "printing/modello_pt_file.h"
@@ -180,6 +181,34 @@ std::optional<std::string> pdf_consenso(const PaginaConsenso& pagina) {
   open_def();
   paint_form_picture(page->cr(), kFormaConsenso);
   disegna_testi(page->cr(), testi_consenso(pagina));
+  return page->finish();
+}
+
+std::optional<std::string> pdf_piano_terapeutico(const Composizione& c) {
+  carica_modello_pt();
+  const std::string forma = std::string("../png/") + Modelli_pt[modello_pt_corrente()];
+  return crea_pagina_modulo(testi_piano_terapeutico(c.piano), forma);
+}
+
+std::optional<std::string> pdf_pilota_pg1(const Composizione& c) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  paint_form_picture(page->cr(), kFormaPilota1);
+  disegna_testi(page->cr(), testi_pilota_pg1(c.pilota1));
+  return page->finish();
+}
+
+std::optional<std::string> pdf_pilota_pg2(const Composizione& c) {
+  return crea_pagina_modulo(testi_pilota_pg2(c.pilota2), kFormaPilota2);
+}
+
+std::optional<std::string> pdf_non_ssn(const Composizione& c) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  PaginaNonSsn p = testi_non_ssn(c);
+  cairo_surface_t* logo = cairo_image_surface_create_from_png(kLogoNonSsn);
+  disegna_non_ssn(page->cr(), p, logo);
+  cairo_surface_destroy(logo);
   return page->finish();
 }
 

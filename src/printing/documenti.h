@@ -61,6 +61,15 @@ std::optional<std::string> pdf_non_ssn(const std::string& data, const std::strin
 // The consent page with the texts of the consent window.
 std::optional<std::string> pdf_consenso(const PaginaConsenso& pagina);
 
+// The same documents made from one composition alone (composizione.h): the
+// plan over the current model's picture, the two pilot pages, the non-SSN
+// page.
+struct Composizione;
+std::optional<std::string> pdf_piano_terapeutico(const Composizione& c);
+std::optional<std::string> pdf_pilota_pg1(const Composizione& c);
+std::optional<std::string> pdf_pilota_pg2(const Composizione& c);
+std::optional<std::string> pdf_non_ssn(const Composizione& c);
+
 // Renames `path` to `nuovo` when one is given (keeping `path` when the
 // rename fails) and hands the file to the document opener. The path opened;
 // none when the opener could not be started ("fork: " and the reason on

@@ -5,6 +5,7 @@
 #include "common/fixed_text.h"
 #include "common/number_format.h"
 #include "composer/arithmetic.h"
+#include "composer/composizione.h"
 #include "composer/prescription_state.h"
 #include "printing/documenti.h"
 #include "printing/pdf_page.h"
@@ -16,75 +17,104 @@ namespace {
 std::string t(const std::optional<std::string>& s) { return s ? *s : std::string(); }
 
 // Quotes become blanks and points commas, as the unit forms print them.
-void normalizza(std::optional<std::string>& s) {
-  if (!s) return;
-  for (char& c : *s) {
+std::string normalizza(std::string s) {
+  for (char& c : s) {
     if (c == '\'') c = ' ';
     if (c == '.') c = ',';
   }
+  return s;
 }
 
-std::string corpo(const std::string& forma) {
-  if (forma == "Estratto oleoso")
-    return sostanze_con_quantita_ricetta() + " in " + Global_ecp.str() + " ml " + t(ricetta.quantita_eccipiente) +
-           " metodica " + t(ricetta.metodo);
-  if (forma == "Capsule decarbossilate")
-    return Global_tipo.str() + " g " + t(ricetta.quantita) + " in " + Global_ecp.str() + " " +
-           t(ricetta.quantita_eccipiente) + " n° " + std::to_string(Global_qt_cps) + " capsule decarbossilate";
-  if (forma == "Capsule apribili")
-    return Global_tipo.str() + " g " + t(ricetta.quantita) + " n° " + Global_qt_apribili.str() + " capsule apribili";
-  if (forma == "Cartine")
-    return Global_tipo.str() + " g " + t(ricetta.quantita) + " n° " + Global_qt_crt.str() + " cartine";
+std::string corpo(const Composizione& c) {
+  if (!c.forma) return {};
+  const std::string ecc_nome = c.eccipiente ? c.eccipiente->nome : std::string();
+  const std::string ecc_qt = c.eccipiente ? c.eccipiente->quantita : std::string();
+  switch (c.forma->forma) {
+    case Forma::kOlio:
+      return c.descrizione() + " in " + ecc_nome + " ml " + ecc_qt + " metodica " + c.metodo;
+    case Forma::kCapsule:
+      return c.descrizione() + " in " + ecc_nome + " " + ecc_qt + " n\xC2\xB0 " + std::to_string(c.capsule) +
+             " capsule decarbossilate";
+    case Forma::kApribili:
+      return c.descrizione() + " n\xC2\xB0 " + c.numero_unita + " capsule apribili";
+    case Forma::kCartine:
+      return c.descrizione() + " n\xC2\xB0 " + c.numero_unita + " cartine";
+  }
   return {};
+}
+
+// The grams as one text: "1" or "1 + 0,5".
+std::string grammi(const Composizione& c) {
+  std::string out;
+  for (size_t i = 0; i < c.sostanze.size(); ++i) out += (i ? " + " : "") + c.sostanze[i].grammi;
+  return out;
 }
 
 }  // namespace
 
-PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra, const MedicoStampa& medico) {
+PaginaPrescrizione pagina_prescrizione(const Composizione& c) {
   PaginaPrescrizione p;
-  p.corpo = utf8_cut(corpo(Global_ff.str()), 899);
+  p.corpo = utf8_cut(corpo(c), 899);
   auto& r = p.righe;
   auto segno = [&r](bool on, double x, double y) {
     if (on) r.push_back({x, y, "x"});
   };
+  const bool olio = c.e(Forma::kOlio), cartine = c.e(Forma::kCartine), capsule = c.e(Forma::kCapsule),
+             apribili = c.e(Forma::kApribili);
+  segno(c.via_orale, 60, 274);
+  segno(c.via_inalatoria, 60, 307);
+  segno(capsule || cartine, 60, 378);
+  segno(cartine, 317, 378);
+  segno(capsule || apribili, 425, 379);
+  segno(olio, 60, 409);
 
-  segno(Via_Orale, 60, 274);
-  segno(Via_Inalatoria, 60, 307);
-  segno(Sel_Capsule || Sel_Cartine, 60, 378);
-  segno(Sel_Cartine, 317, 378);
-  segno(Sel_Capsule || Sel_Apribili, 425, 379);
-  segno(Sel_Olio, 60, 409);
-
-  const bool unita = Sel_Apribili || Sel_Capsule || Sel_Cartine;
-  if (ricetta.quantita) {
-    if (Sel_Olio) r.push_back({245, 409, *ricetta.quantita + "/" + t(ricetta.quantita_eccipiente) + " ml"});
-    if (unita) r.push_back({245, 409, "g " + *ricetta.quantita});
+  const bool unita = apribili || capsule || cartine;
+  const std::string g = grammi(c);
+  if (!c.sostanze.empty()) {
+    if (olio) r.push_back({245, 409, g + "/" + (c.eccipiente ? c.eccipiente->quantita : std::string()) + " ml"});
+    if (unita) r.push_back({245, 409, "g " + g});
   }
 
   // The dose line. Forms counted in units (openable capsules too) print the
   // grams of one dose; the oil prints the milligrams and drops of one dose.
   if (unita) {
-    normalizza(ricetta.quantita);
-    normalizza(ricetta.posologia);
-    float q = static_cast<float>(somma_quantita_testo(ricetta.quantita ? ricetta.quantita->c_str() : nullptr));
-    float pos = static_cast<float>(numero_da_testo(ricetta.posologia));
-    if (ricetta.quantita) r.push_back({330, 480, "g " + format_fixed(q * pos, 2)});
+    const std::string q_testo = normalizza(g);
+    float q = static_cast<float>(somma_quantita_testo(q_testo.c_str()));
+    float pos = static_cast<float>(numero_da_testo(normalizza(c.posologia).c_str()));
+    if (!c.sostanze.empty()) r.push_back({330, 480, "g " + format_fixed(q * pos, 2)});
   } else {
-    float mg = calcola_mg_goccia();
-    double f = numero_da_testo(ricetta.frequenza);
+    float mg = mg_goccia(c);
+    double f = numero_da_testo(c.frequenza.c_str());
     // No daily frequency: no quotient to show.
     std::string dose = f != 0 && std::isfinite(mg / f) ? format_fixed(mg / f, 2) : std::string("-");
-    r.push_back({325, 480, "mg " + dose + " / " + t(ricetta.posologia) + " gocce"});
+    r.push_back({325, 480, "mg " + dose + " / " + c.posologia + " gocce"});
   }
 
-  r.push_back({240, 510, t(ricetta.frequenza)});
-  r.push_back({60, 575, finestra.scadenza_pt});
-  r.push_back({60, Prima_prescrizione ? 612.0 : 632.0, "x"});
+  r.push_back({240, 510, c.frequenza});
+  r.push_back({60, 575, c.scadenza_pt});
+  r.push_back({60, c.prima_prescrizione ? 612.0 : 632.0, "x"});
 
-  if (!medico.nome.empty()) timbro_medico(r, medico, 345, 665);
-  r.push_back({100, 664, finestra.data});
-  r.push_back({75, 765, finestra.scadenza});
+  if (!c.medico.nome.empty()) timbro_medico(r, c.medico, 345, 665);
+  r.push_back({100, 664, c.data});
+  r.push_back({75, 765, c.scadenza});
   return p;
+}
+
+namespace {
+Composizione da_stato(const TestiFinestraPrescrizione& finestra) {
+  TestiComposizione f;
+  f.data = finestra.data;
+  f.scadenza = finestra.scadenza;
+  f.scadenza_pt = finestra.scadenza_pt;
+  f.capsule_qt = std::to_string(Global_qt_cps);
+  return composizione_da_stato(f);
+}
+}  // namespace
+
+PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra, const MedicoStampa& medico) {
+  Composizione c = da_stato(finestra);
+  c.medico = medico;
+  return pagina_prescrizione(c);
 }
 
 namespace {
@@ -104,11 +134,15 @@ std::optional<std::string> disegna_pagina_prescrizione(const PaginaPrescrizione&
   return disegna(*page, pagina, picture);
 }
 
-std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione& finestra) {
+std::optional<std::string> modello_prescrizione(const Composizione& c) {
   auto page = PdfPage::create();
   if (!page) return std::nullopt;
+  return disegna(*page, pagina_prescrizione(c), "../png/prescrizione.png");
+}
+
+std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione& finestra) {
   open_def();
-  return disegna(*page, pagina_prescrizione(finestra, medico_stampa()), "../png/prescrizione.png");
+  return modello_prescrizione(da_stato(finestra));
 }
 
 }  // namespace vdl

@@ -23,4 +23,12 @@ std::optional<std::string> modello_prescrizione();
 
 // Runs the SSN print with `action`; with GTK_PRINT_OPERATION_ACTION_EXPORT
 // the page goes to the PDF `export_filename` on A4 (the tests' way in).
+// The page is the composition the window shows at the call.
 GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename);
+// The same for composition `c`, taken by the caller: the page is drawn from
+// it alone, whenever the (asynchronous) dialog gets to drawing.
+namespace vdl {
+struct Composizione;
+}
+GtkPrintOperationResult stampa_ricetta_ssn(const vdl::Composizione& c, GtkPrintOperationAction action,
+                                           const char* export_filename);

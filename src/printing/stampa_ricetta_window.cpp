@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "composer/composizione.h"
 #include "composer/prescription_state.h"
+#include "composer/prescrizione_window.h"
 #include "printing/documenti_window.h"
 #include "printing/modello_prescrizione.h"
 #include "printing/ricetta_ssn.h"
@@ -15,6 +17,9 @@ namespace {
 // so it goes exactly once, after the operation has returned, also after a
 // cancel or an error.
 struct RecordStampaSsn {
+  // The composition taken at the click: the dialog runs on, and the page is
+  // drawn from this alone whatever the window holds by then.
+  vdl::Composizione composizione;
   vdl::PaginaSsn pagina;
 };
 
@@ -23,7 +28,7 @@ struct RecordStampaSsn {
 void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer record) {
   auto* r = static_cast<RecordStampaSsn*>(record);
   if (!r || !context) return;
-  r->pagina = vdl::pagina_ssn(text_from(Prescrizione, "entry_data_sys2"));
+  r->pagina = vdl::pagina_ssn(r->composizione);
   PangoLayout* layout = gtk_print_context_create_pango_layout(context);
   vdl::disegna_pagina_ssn(gtk_print_context_get_cairo_context(context), layout, r->pagina,
                           gtk_print_context_get_width(context));
@@ -36,7 +41,13 @@ void end_print(GtkPrintOperation*, GtkPrintContext*, gpointer record) {
 }
 
 GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename) {
+  return stampa_ricetta_ssn(vdl::composizione_della_finestra(), action, export_filename);
+}
+
+GtkPrintOperationResult stampa_ricetta_ssn(const vdl::Composizione& c, GtkPrintOperationAction action,
+                                           const char* export_filename) {
   auto record = std::make_unique<RecordStampaSsn>();
+  record->composizione = c;
   GtkPrintOperation* op = gtk_print_operation_new();
   gtk_print_operation_set_n_pages(op, 1);
   gtk_print_operation_set_unit(op, GTK_UNIT_MM);
@@ -64,18 +75,16 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
 }
 
 void on_stampa_ricetta_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
-  stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
+  const std::optional<vdl::Composizione> c = composizione_da_stampare();
+  if (!c) return;
+  stampa_ricetta_ssn(*c, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
 }
 
 std::optional<std::string> modello_prescrizione() {
-  vdl::TestiFinestraPrescrizione f;
-  f.data = text_from(Prescrizione, "entry_data_sys2");
-  f.scadenza = text_from(Prescrizione, "entry_scadenza");
-  f.scadenza_pt = text_from(Prescrizione, "scadenza_pt");
-  return vdl::modello_prescrizione(f);
+  return vdl::modello_prescrizione(vdl::composizione_della_finestra());
 }
 
 void on_stampa_prescrizione_clicked(GtkToolButton*, gpointer) {
-  stampa_documento(modello_prescrizione, "Errore creazione prescrizione");
+  stampa_composizione([](const vdl::Composizione& c) { return vdl::modello_prescrizione(c); },
+                      "Errore creazione prescrizione");
 }

@@ -4,12 +4,29 @@
 #include <glib/gstdio.h>
 
 #include "common/clock.h"
+#include "shell/support.h"
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 
 namespace vdl_test {
 
+namespace {
+bool g_risposta_domande = true;
+std::vector<std::string> g_domande;
+bool rispondi(const std::string& testo) {
+  g_domande.push_back(testo);
+  return g_risposta_domande;
+}
+}  // namespace
+
+std::vector<std::string>& domande_poste() { return g_domande; }
+void risposta_domande(bool si) { g_risposta_domande = si; }
+
 void UiTest::SetUp() {
+  // Questions are answered here (yes unless a test says otherwise) and kept.
+  g_domande.clear();
+  g_risposta_domande = true;
+  vdl_domanda_risposte(rispondi);
   // Files start unscrambled under the built-in key, with no injected fault.
   vdl::crypto_reset();
   vdl::io::io_reset();

@@ -33,6 +33,11 @@ class UiTest : public ::testing::Test {
   std::unique_ptr<TempWorkdir> env;
 };
 
+// The questions the program asked (`domanda`) since the test began, and
+// the answer the test gives them (yes unless it says otherwise).
+std::vector<std::string>& domande_poste();
+void risposta_domande(bool si);
+
 // Runs pending toolkit events.
 void pump();
 // Widget `name` of the window `win`; fails the test when missing.
