@@ -351,6 +351,7 @@ void composizione_ricomincia(bool paziente_da_scegliere) {
   // plan fields, the form, the route and the patient stay, as the window
   // shows them).
   svuota_composizione_intera(paziente_da_scegliere);
+  ricetta.quantita = std::string();
   composizione_nuova();
   text_to(Prescrizione, "capsule_qt", "30");
   for (const char* c : {"combo_posologia", "combo_freq", "combo_metodi"})
@@ -411,7 +412,8 @@ void on_treeview4_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
   Cerca_in_ricetta = 1;
   Global_qt_cps = capsule_qt();
   if (e_forma(vdl::Forma::kOlio)) colora_quantita(54, 181, 164);
-  const std::string query = o_vuoto(ricetta.sostanze);
+  // The name of the row activated, substance or excipient.
+  const std::string query = Eccipiente ? Eccipiente_selezionato_ricetta.str() : o_vuoto(ricetta.sostanze);
   if (query.empty()) return;
   load_row_icon("cn.png");
   if (vdl::cerca_sostanze_ricetta(w("treeview4"), query.c_str())) {

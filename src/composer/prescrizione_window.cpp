@@ -407,7 +407,8 @@ long conta_sostanze() { return registry_record_count(sostanze_file()); }
 
 Composizione composizione_della_finestra() {
   open_def();
-  aggiorna_campi_ricetta();
+  // The combos as the window shows them now.
+  if (Prescrizione) aggiorna_campi_ricetta();
   TestiComposizione f;
   auto testo = [](const char* name) { return text_from(Prescrizione, name); };
   f.data = testo("entry_data_sys2");

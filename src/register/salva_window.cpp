@@ -74,5 +74,6 @@ void on_conferma_salva_clicked(GtkButton*, gpointer) {
   chiudi_conferma();
   // The next prescription starts empty; its patient is asked for again.
   vdl::composizione_ricomincia(true);
+  ricetta.quantita.reset();
   if (const char* text = vdl::registro_messaggio(esito)) messaggio(text);
 }

@@ -13,6 +13,7 @@
 
 #include "build_config.h"
 #include "composer/prescription_state.h"
+#include "composer/prescrizione_window.h"
 #include "composer/prescrizione_handlers.h"
 #include "printing/document_opener.h"
 #include "printing/modello_pt_file.h"
@@ -51,7 +52,7 @@ class DocumentiWindowTest : public UiTest {
     prescrizione();
     pump();
     EXPECT_NE(Prescrizione, nullptr);
-    Salva_prescrizione = 1;  // a composed prescription
+    composizione_pronta();  // a composed prescription
     return Prescrizione;
   }
   void wait_opener() {
@@ -110,8 +111,8 @@ TEST_F(DocumentiWindowTest, NonSsnIsOpenedUnderItsOwnName) {
   ricetta.forma = "Estratto oleoso";
   ricetta.sostanze = "Bedrocan";
   ricetta.quantita = "1";
-  ricetta.posologia = "1";
-  ricetta.frequenza = "3";
+  vdl::scrivi_prescrizione("combo_posologia", "1");
+  vdl::scrivi_prescrizione("combo_freq", "3");
   ricetta.via = "orale";
   set_text(W(win, "entry_data_sys2"), "14/03/26");
   for (int i = 0; i < 2; ++i) {
