@@ -103,8 +103,8 @@ void fill_state() {
 
 const vdl::CampiPilota1 kPilota1{"01/03/26", "10 mg", "2", "Emicrania", "30/09/26"};
 const vdl::CampiPilota2 kPilota2{"02/02/26", "Palermo", "15/03/26"};
-const vdl::PaginaConsenso kConsenso{"Maria Bianchi", "Siracusa",    "Catania",     "Corso Italia 9",
-                                    "095 222333",    "347 0001112", "Anna  Verdi", "15/03/26"};
+const vdl::PaginaConsenso kConsenso{"Maria Bianchi", "Siracusa",    "Catania",  "Corso Italia 9", "095 222333",
+                                    "347 0001112",   "Anna  Verdi", "15/03/26", "15/04/2026"};
 
 // Runs `make` once per iteration, removes the file and reports its size.
 void run(benchmark::State& state, const std::function<std::optional<std::string>()>& make) {

@@ -110,7 +110,8 @@ cairo_status_t to_file(void* closure, const unsigned char* data, unsigned int le
 void BM_ModelloPrescrizione(benchmark::State& state) {
   workdir();
   prescrizione();
-  vdl::PaginaPrescrizione pagina = vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre"}, vdl::medico_stampa());
+  vdl::PaginaPrescrizione pagina =
+      vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre", "05/03/26", 1}, vdl::medico_stampa());
   long bytes = 0;
   for (auto _ : state) {
     auto path = vdl::disegna_pagina_prescrizione(pagina);
@@ -131,7 +132,8 @@ void BM_ModelloPrescrizione(benchmark::State& state) {
 void BM_BaselineFiguraETesti(benchmark::State& state) {
   workdir();
   prescrizione();
-  vdl::PaginaPrescrizione pagina = vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre"}, vdl::medico_stampa());
+  vdl::PaginaPrescrizione pagina =
+      vdl::pagina_prescrizione({"05/03/26", "04/04/26", "Tre", "05/03/26", 1}, vdl::medico_stampa());
   long bytes = 0;
   for (auto _ : state) {
     FILE* fp = std::fopen("base.pdf", "wb");

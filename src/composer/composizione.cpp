@@ -67,9 +67,12 @@ Composizione composizione_da_stato(const TestiComposizione& f) {
   c.scadenza = f.scadenza;
   c.scadenza_pt = f.scadenza_pt;
   c.data_inizio = f.data_inizio;
+  c.data_piano = f.data_piano;
+  c.mesi = Durata_Piano_T;
   c.prima_prescrizione = Prima_prescrizione != 0;
 
-  c.piano = piano_terapeutico_da_stato();
+  const CampiPiano campi_piano{c.data_piano, c.mesi};
+  c.piano = piano_senza_terapia(campi_piano);
   c.piano.regione = t(f.regione);
   CampiPilota1 p1;
   p1.data_inizio = f.data_inizio;
@@ -77,6 +80,7 @@ Composizione composizione_da_stato(const TestiComposizione& f) {
   p1.somministrazioni = f.pp_somm_num;
   p1.altro = f.pp_altro;
   p1.data_sospensione = f.pp_data_sosp;
+  p1.durata = f.pp_giorni_ter;
   c.pilota1 = pilota1_da_stato(p1);
   c.pilota1.regione = t(f.regione);
   c.pilota1.tipo = c.nomi();
@@ -85,6 +89,8 @@ Composizione composizione_da_stato(const TestiComposizione& f) {
   p2.luogo = f.luogo;
   p2.data_prescrizione = f.data_prescrizione;
   c.pilota2 = pilota2_da_stato(p2);
+  // The plan's "Terapia" block: this composition's preparation and posology.
+  c.piano.terapia = terapia_di(c, campi_piano);
   return c;
 }
 

@@ -40,6 +40,8 @@ struct TestiComposizione {
   std::string scadenza_pt;  // scadenza_pt, the plan's length as a word
   std::string capsule_qt;   // capsule_qt, decarboxylated capsules as shown
   std::string data_inizio;  // pp_data_init, the start of therapy
+  std::string data_piano;   // entry_data_sys, the plan's date
+  std::string pp_giorni_ter = "30";  // pp_giorni_ter, days of therapy
   std::optional<std::string> regione;  // the entry of combo_regione
   // The entries of the pilot pages the prints read.
   std::string pp_dose_die, pp_somm_num, pp_altro, pp_data_sosp;
@@ -64,7 +66,8 @@ struct Composizione {
   std::string posologia, frequenza, metodo;  // the three combos' texts
   std::string motivo;                        // the indication line
 
-  std::string data, scadenza, scadenza_pt, data_inizio;
+  std::string data, scadenza, scadenza_pt, data_inizio, data_piano;
+  int mesi = 1;  // the plan length (Durata_Piano_T)
   bool prima_prescrizione = false;
 
   // The plan and the pilot pages' own fields (flags and texts), with the

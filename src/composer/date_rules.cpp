@@ -122,6 +122,23 @@ Giorno aggiungi_mesi(const Giorno& d, int months) {
   return from_gdate(g);
 }
 
+Giorno aggiungi_giorni(const Giorno& d, int days) {
+  GDate g = to_gdate(d);
+  if (days >= 0)
+    g_date_add_days(&g, static_cast<guint>(days));
+  else
+    g_date_subtract_days(&g, static_cast<guint>(-days));
+  return from_gdate(g);
+}
+
+int durata_valida(int mesi) { return mesi < 1 ? 1 : (mesi > 6 ? 6 : mesi); }
+
+std::optional<Giorno> scadenza_da_durata(const char* piano, int mesi) {
+  std::optional<Giorno> p = leggi_data(piano);
+  if (!p) return std::nullopt;
+  return aggiungi_mesi(*p, durata_valida(mesi));
+}
+
 std::string scadenza_piano(const Giorno& oggi) { return testo_scadenza(aggiungi_mesi(oggi, 1)); }
 
 DurataPiano durata_piano(const char* piano, const Giorno& scelta) {

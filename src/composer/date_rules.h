@@ -59,6 +59,18 @@ std::optional<std::string> controlla_data(const char* text, const Giorno& oggi);
 // new month, otherwise the month's last day is taken.
 Giorno aggiungi_mesi(const Giorno& d, int months);
 
+// `d` plus `days` calendar days.
+Giorno aggiungi_giorni(const Giorno& d, int days);
+
+// The plan's length and its expiry are one fact: the length (1..6 months)
+// holds, and the expiry is the plan date plus that many calendar months
+// (aggiungi_mesi: the day clamped to the month's last). Nothing when the
+// plan text names no date. 10/01/26 with 2 months gives 10/03/26.
+std::optional<Giorno> scadenza_da_durata(const char* piano, int mesi);
+
+// The length a plan printed now carries: `mesi` kept within 1..6.
+int durata_valida(int mesi);
+
 // Expiry of a plan written today: one calendar month later, in the expiry
 // form (31/1/26 gives "28/2/26").
 std::string scadenza_piano(const Giorno& oggi);

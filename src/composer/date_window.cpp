@@ -190,7 +190,7 @@ void giorno_scelto(GtkCalendar* calendar, int index) {
   guint y = 0, m = 0, d = 0;
   gtk_calendar_get_date(calendar, &y, &m, &d);
   const vdl::Giorno scelto{static_cast<int>(d), static_cast<int>(m) + 1, static_cast<int>(y)};
-  const std::string text = vdl::testo_data_popup(scelto);
+  std::string text = vdl::testo_data_popup(scelto);
 
   bool fuori_intervallo = false;
   if (index == 0) {
@@ -199,7 +199,10 @@ void giorno_scelto(GtkCalendar* calendar, int index) {
     vdl::DurataPiano durata = vdl::durata_piano(plan_text.c_str(), scelto);
     switch (durata.esito) {
       case vdl::DurataPiano::Esito::kMesi:
+        // The length and the expiry are one fact: the day chosen sets the
+        // length, and the expiry shown is the plan date plus that length.
         Durata_Piano_T = durata.mesi;
+        if (auto fine = vdl::scadenza_da_durata(plan_text.c_str(), durata.mesi)) text = vdl::testo_data_oggi(*fine);
         break;
       case vdl::DurataPiano::Esito::kFuoriIntervallo:
         fuori_intervallo = true;

@@ -416,6 +416,11 @@ Composizione composizione_della_finestra() {
   f.scadenza_pt = testo("scadenza_pt");
   f.capsule_qt = testo("capsule_qt");
   f.data_inizio = testo("pp_data_init");
+  f.data_piano = testo("entry_data_sys");
+  // The days of therapy the window shows; 30 a month of the plan when the
+  // page was never filled.
+  f.pp_giorni_ter = testo("pp_giorni_ter");
+  if (f.pp_giorni_ter.empty()) f.pp_giorni_ter = std::to_string(30 * durata_valida(Durata_Piano_T));
   if (const char* r = Prescrizione ? testo_combo_entry(lookup_widget(Prescrizione, "combo_regione")) : nullptr)
     f.regione = std::string(r);
   f.pp_dose_die = testo("pp_dose_die");

@@ -56,6 +56,8 @@ std::optional<std::string> modello_consenso(GtkWidget* window) {
   p.emergenza = text_from(window, "consenso_emer");
   p.dottore = text_from(window, "consenso_dr");
   p.data = text_from(window, "data_consenso");
+  // The therapy is re-evaluated when the plan of the prescription expires.
+  if (Prescrizione) p.scadenza_piano = vdl::scadenza_stampa(campi_piano());
   return vdl::pdf_consenso(p);
 }
 

@@ -5,9 +5,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/clock.h"
+#include "common/raii.h"
 #include "composer/composizione.h"
+#include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "printing/document_opener.h"
+#include "printing/modello_prescrizione.h"
 #include "printing/modello_pt_file.h"
 #include "printing/pdf_page.h"
 #include "registries/medici_file.h"
@@ -37,17 +41,56 @@ MedicoStampa medico_stampa() {
   return m;
 }
 
-std::optional<std::string> crea_pagina_modulo(const std::vector<TestoPagina>& testi, const std::string& forma) {
+MetadatiDocumento metadati_documento(const std::string& tipo, const std::string& codice, const MedicoStampa& m) {
+  MetadatiDocumento d;
+  GDateTimePtr now(clock_now_local());
+  GCharPtr oggi(g_date_time_format(now.get(), "%d/%m/%Y"));
+  GCharPtr iso(g_date_time_format(now.get(), "%Y-%m-%dT%H:%M:%S"));
+  d.titolo = tipo + (codice.empty() ? "" : " \u2013 " + codice) + " \u2013 " + oggi.get();
+  if (!m.nome.empty() || !m.cognome.empty()) d.autore = riga_dottore(m, 159);
+  d.data_iso = iso.get();
+  return d;
+}
+
+static void metti_metadati(PdfPage& page, const MetadatiDocumento& meta) {
+  if (!meta.titolo.empty()) page.metadati(meta.titolo, meta.autore, meta.data_iso);
+}
+
+std::optional<std::string> crea_pagina_modulo(const std::vector<TestoPagina>& testi, const std::string& forma,
+                                              const MetadatiDocumento& meta) {
   std::unique_ptr<PdfPage> page = PdfPage::create();
   if (!page) return std::nullopt;
+  metti_metadati(*page, meta);
   // The form first, with the normal operator: the texts stay vector text
   // over it.
   if (!forma.empty()) paint_form_picture(page->cr(), forma);
-  disegna_testi(page->cr(), testi);
+  disegna_testi(page->cr(), testi, page->ritagli());
   return page->finish();
 }
 
-PaginaPianoTerapeutico piano_terapeutico_da_stato() {
+std::string scadenza_stampa(const CampiPiano& piano) {
+  auto fine = scadenza_da_durata(piano.data.c_str(), piano.mesi);
+  return fine ? testo_data_accettata(*fine) : std::string();
+}
+
+TerapiaStampa terapia_da_stato(const CampiPiano& piano) {
+  TerapiaStampa t;
+  t.preparazione = testo_preparazione();
+  // The other forms name themselves in the text ("cartine", "capsule ...").
+  if (Global_ff.str() == "Estratto oleoso" && !t.preparazione.empty()) t.preparazione += ", estratto oleoso";
+  t.posologia = frase_posologia();
+  t.mesi = durata_valida(piano.mesi);
+  t.scadenza = scadenza_stampa(piano);
+  return t;
+}
+
+PaginaPianoTerapeutico piano_terapeutico_da_stato(const CampiPiano& campi) {
+  PaginaPianoTerapeutico p = piano_senza_terapia(campi);
+  p.terapia = terapia_da_stato(campi);
+  return p;
+}
+
+PaginaPianoTerapeutico piano_senza_terapia(const CampiPiano& campi) {
   MedicoStampa m = medico_stampa();
   PaginaPianoTerapeutico p;
   p.morvento = modello == "pt_morvento.png";
@@ -70,15 +113,18 @@ PaginaPianoTerapeutico piano_terapeutico_da_stato() {
   p.rid_dolore_cronico = Rid_Dolore_Cronico != 0;
   p.rid_dolore_spasticita = Rid_Dolore_Spasticita != 0;
   p.rid_dolore_neuropatico = Rid_Dolore_Neuropatico != 0;
+  p.data = campi.data;
   return p;
 }
 
-std::optional<std::string> pdf_piano_terapeutico() {
+std::optional<std::string> pdf_piano_terapeutico(const CampiPiano& piano) {
   carica_modello_pt();
   open_def();
   // `modello` is always one of the two model names, never typed text.
   const std::string forma = std::string("../png/") + Modelli_pt[modello_pt_corrente()];
-  return crea_pagina_modulo(testi_piano_terapeutico(piano_terapeutico_da_stato()), forma);
+  PaginaPianoTerapeutico p = piano_terapeutico_da_stato(piano);
+  return crea_pagina_modulo(testi_piano_terapeutico(p), forma,
+                            metadati_documento("Piano terapeutico", p.codice, medico_stampa()));
 }
 
 PaginaPilota1 pilota1_da_stato(const CampiPilota1& c) {
@@ -100,6 +146,7 @@ PaginaPilota1 pilota1_da_stato(const CampiPilota1& c) {
   p.somministrazioni = c.somministrazioni;
   p.altro = c.altro;
   p.data_sospensione = c.data_sospensione;
+  p.durata = c.durata;
   p.special = SPECIAL != 0;
   p.mmg = MMG != 0;
   p.fm2 = FM2 != 0;
@@ -131,8 +178,10 @@ std::optional<std::string> pdf_pilota_pg1(const CampiPilota1& campi) {
   std::unique_ptr<PdfPage> page = PdfPage::create();
   if (!page) return std::nullopt;
   open_def();
+  PaginaPilota1 p = pilota1_da_stato(campi);
+  metti_metadati(*page, metadati_documento("Progetto pilota \u2013 pagina 1", p.codice, medico_stampa()));
   paint_form_picture(page->cr(), kFormaPilota1);
-  disegna_testi(page->cr(), testi_pilota_pg1(pilota1_da_stato(campi)));
+  disegna_testi(page->cr(), testi_pilota_pg1(p), page->ritagli());
   return page->finish();
 }
 
@@ -161,7 +210,9 @@ PaginaPilota2 pilota2_da_stato(const CampiPilota2& c) {
 }
 
 std::optional<std::string> pdf_pilota_pg2(const CampiPilota2& campi) {
-  return crea_pagina_modulo(testi_pilota_pg2(pilota2_da_stato(campi)), kFormaPilota2);
+  PaginaPilota2 p = pilota2_da_stato(campi);
+  return crea_pagina_modulo(testi_pilota_pg2(p), kFormaPilota2,
+                            metadati_documento("Progetto pilota \u2013 pagina 2", testo(Codice_paziente), p.medico));
 }
 
 std::optional<std::string> pdf_non_ssn(const std::string& data, const std::string& sostanze) {
@@ -169,8 +220,9 @@ std::optional<std::string> pdf_non_ssn(const std::string& data, const std::strin
   if (!page) return std::nullopt;
   open_def();
   PaginaNonSsn p = testi_non_ssn(medico_stampa(), data, sostanze);
+  metti_metadati(*page, metadati_documento("Prescrizione non SSN", p.codice_paziente, medico_stampa()));
   cairo_surface_t* logo = cairo_image_surface_create_from_png(kLogoNonSsn);
-  disegna_non_ssn(page->cr(), p, logo);
+  disegna_non_ssn(page->cr(), p, logo, page->ritagli());
   cairo_surface_destroy(logo);
   return page->finish();
 }
@@ -179,35 +231,52 @@ std::optional<std::string> pdf_consenso(const PaginaConsenso& pagina) {
   std::unique_ptr<PdfPage> page = PdfPage::create();
   if (!page) return std::nullopt;
   open_def();
+  metti_metadati(*page, metadati_documento("Consenso informato", testo(Codice_paziente), medico_stampa()));
   paint_form_picture(page->cr(), kFormaConsenso);
-  disegna_testi(page->cr(), testi_consenso(pagina));
+  disegna_testi(page->cr(), testi_consenso(pagina), page->ritagli());
   return page->finish();
+}
+
+TerapiaStampa terapia_di(const Composizione& c, const CampiPiano& piano) {
+  TerapiaStampa t;
+  t.preparazione = testo_preparazione(c);
+  // The other forms name themselves in the text ("cartine", "capsule ...").
+  if (c.e(Forma::kOlio) && !t.preparazione.empty()) t.preparazione += ", estratto oleoso";
+  t.posologia = frase_posologia(c);
+  t.mesi = durata_valida(piano.mesi);
+  t.scadenza = scadenza_stampa(piano);
+  return t;
 }
 
 std::optional<std::string> pdf_piano_terapeutico(const Composizione& c) {
   carica_modello_pt();
+  // `modello` is always one of the two model names, never typed text.
   const std::string forma = std::string("../png/") + Modelli_pt[modello_pt_corrente()];
-  return crea_pagina_modulo(testi_piano_terapeutico(c.piano), forma);
+  return crea_pagina_modulo(testi_piano_terapeutico(c.piano), forma,
+                            metadati_documento("Piano terapeutico", c.piano.codice, c.medico));
 }
 
 std::optional<std::string> pdf_pilota_pg1(const Composizione& c) {
   std::unique_ptr<PdfPage> page = PdfPage::create();
   if (!page) return std::nullopt;
+  metti_metadati(*page, metadati_documento("Progetto pilota \u2013 pagina 1", c.pilota1.codice, c.medico));
   paint_form_picture(page->cr(), kFormaPilota1);
-  disegna_testi(page->cr(), testi_pilota_pg1(c.pilota1));
+  disegna_testi(page->cr(), testi_pilota_pg1(c.pilota1), page->ritagli());
   return page->finish();
 }
 
 std::optional<std::string> pdf_pilota_pg2(const Composizione& c) {
-  return crea_pagina_modulo(testi_pilota_pg2(c.pilota2), kFormaPilota2);
+  return crea_pagina_modulo(testi_pilota_pg2(c.pilota2), kFormaPilota2,
+                            metadati_documento("Progetto pilota \u2013 pagina 2", c.paziente.codice, c.medico));
 }
 
 std::optional<std::string> pdf_non_ssn(const Composizione& c) {
   std::unique_ptr<PdfPage> page = PdfPage::create();
   if (!page) return std::nullopt;
   PaginaNonSsn p = testi_non_ssn(c);
+  metti_metadati(*page, metadati_documento("Prescrizione non SSN", p.codice_paziente, c.medico));
   cairo_surface_t* logo = cairo_image_surface_create_from_png(kLogoNonSsn);
-  disegna_non_ssn(page->cr(), p, logo);
+  disegna_non_ssn(page->cr(), p, logo, page->ritagli());
   cairo_surface_destroy(logo);
   return page->finish();
 }

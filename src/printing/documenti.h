@@ -26,13 +26,42 @@ constexpr const char* kPdfConsenso = "../png/consenso.pdf";
 // The default-doctor cache as it is now (unset strings are empty).
 MedicoStampa medico_stampa();
 
+// What a viewer shows of a document: "<kind> – <patient code> – dd/mm/yyyy"
+// (today), the doctor as author ("Dott. Nome Cognome"), today as creation
+// date.
+struct MetadatiDocumento {
+  std::string titolo, autore, data_iso;
+};
+MetadatiDocumento metadati_documento(const std::string& tipo, const std::string& codice_paziente,
+                                     const MedicoStampa& medico);
+
 // One page: the picture at `forma` (none when empty), then the texts.
-std::optional<std::string> crea_pagina_modulo(const std::vector<TestoPagina>& testi, const std::string& forma);
+std::optional<std::string> crea_pagina_modulo(const std::vector<TestoPagina>& testi, const std::string& forma,
+                                              const MetadatiDocumento& meta = {});
+
+// The plan's own texts of the prescription window.
+struct CampiPiano {
+  std::string data;  // entry_data_sys, the plan date
+  int mesi = 1;      // the plan length (Durata_Piano_T)
+};
+
+// What is prescribed, from the prescription state: the preparation (the
+// galenic page's body), the posology sentence, and the plan length with the
+// expiry it gives from the plan date (dd/mm/yyyy; empty when the plan date
+// is not a date).
+TerapiaStampa terapia_da_stato(const CampiPiano& piano);
+
+// The plan expiry as printed, dd/mm/yyyy (empty when the plan date is not a
+// date).
+std::string scadenza_stampa(const CampiPiano& piano);
 
 // The plan from the prescription state (with `Regione` already taken from
 // the window) and the default doctor, over the current model's picture.
-PaginaPianoTerapeutico piano_terapeutico_da_stato();
-std::optional<std::string> pdf_piano_terapeutico();
+PaginaPianoTerapeutico piano_terapeutico_da_stato(const CampiPiano& piano = {});
+// The same without its "Terapia" block (the composition fills that in from
+// itself, terapia_di).
+PaginaPianoTerapeutico piano_senza_terapia(const CampiPiano& piano = {});
+std::optional<std::string> pdf_piano_terapeutico(const CampiPiano& piano = {});
 
 // Entries of the first pilot page the print reads.
 struct CampiPilota1 {
@@ -41,6 +70,7 @@ struct CampiPilota1 {
   std::string somministrazioni;  // pp_somm_num
   std::string altro;             // entry_pp_altro
   std::string data_sospensione;  // pp_data_sosp
+  std::string durata = "30";     // pp_giorni_ter (days of therapy)
 };
 PaginaPilota1 pilota1_da_stato(const CampiPilota1& campi);
 std::optional<std::string> pdf_pilota_pg1(const CampiPilota1& campi);
@@ -65,6 +95,9 @@ std::optional<std::string> pdf_consenso(const PaginaConsenso& pagina);
 // plan over the current model's picture, the two pilot pages, the non-SSN
 // page.
 struct Composizione;
+// The plan's "Terapia" block of composition `c`: its preparation and
+// posology, the plan length and expiry of `piano`.
+TerapiaStampa terapia_di(const Composizione& c, const CampiPiano& piano);
 std::optional<std::string> pdf_piano_terapeutico(const Composizione& c);
 std::optional<std::string> pdf_pilota_pg1(const Composizione& c);
 std::optional<std::string> pdf_pilota_pg2(const Composizione& c);

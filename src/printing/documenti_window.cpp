@@ -1,11 +1,13 @@
 #include "printing/documenti_window.h"
 
 #include "composer/composizione.h"
+#include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_window.h"
 #include "printing/consenso_window.h"
 #include "printing/document_opener.h"
 #include "printing/documenti.h"
+#include "printing/pdf_page.h"
 #include "printing/ricetta_ssn.h"
 #include "shell/bell.h"
 #include "shell/support.h"
@@ -43,11 +45,16 @@ void stampa_composizione(const std::function<std::optional<std::string>(const vd
                          const char* errore, const char* nuovo) {
   const std::optional<vdl::Composizione> c = composizione_da_stampare();
   if (!c) return;
+  vdl::azzera_ritagli_ultima_pagina();
   std::optional<std::string> path = crea(*c);
   if (!path) {
     messaggio(errore);
     return;
   }
+  // Text that had to be cut or characters printed as "?": said once, before
+  // the document is handed over.
+  std::string avviso = vdl::messaggio_ritagli(vdl::ritagli_ultima_pagina());
+  if (!avviso.empty()) messaggio(avviso.c_str());
   if (nuovo)
     vdl::stampa_e_apri_pdf(*path, nuovo);
   else
@@ -56,15 +63,27 @@ void stampa_composizione(const std::function<std::optional<std::string>(const vd
 
 void stampa_documento(const std::function<std::optional<std::string>()>& crea, const char* errore, const char* nuovo) {
   if (!prescrizione_pronta()) return;
+  vdl::azzera_ritagli_ultima_pagina();
   std::optional<std::string> path = crea();
   if (!path) {
     messaggio(errore);
     return;
   }
+  // Text that had to be cut or characters printed as "?": said once, before
+  // the document is handed over.
+  std::string avviso = vdl::messaggio_ritagli(vdl::ritagli_ultima_pagina());
+  if (!avviso.empty()) messaggio(avviso.c_str());
   if (nuovo)
     vdl::stampa_e_apri_pdf(*path, nuovo);
   else
     vdl::document_open_or_report(*path);
+}
+
+vdl::CampiPiano campi_piano() {
+  vdl::CampiPiano c;
+  c.data = text_from(Prescrizione, "entry_data_sys");
+  c.mesi = Durata_Piano_T;
+  return c;
 }
 
 void on_button_consenso_clicked(GtkToolButton*, gpointer) {

@@ -15,15 +15,13 @@
 // prescription window.
 #include "composer/composizione.h"
 #include "composer/prescrizione_handlers.h"
+#include "printing/documenti.h"
 
 // The composition-ready gate of every document button: true while
 // Salva_prescrizione is set; otherwise a bell, the message box with
 // "Inserisci prima una prescrizione" (it rings again) and false.
 bool prescrizione_pronta();
 
-namespace vdl {
-struct Composizione;
-}
 
 // The gate of the seven documents of the prescription window and of
 // "Salva": the composition the window shows, taken now, when the
@@ -39,6 +37,10 @@ std::optional<vdl::Composizione> composizione_da_stampare();
 // be made.
 void stampa_composizione(const std::function<std::optional<std::string>(const vdl::Composizione&)>& crea,
                          const char* errore, const char* nuovo = nullptr);
+
+// The plan date (entry_data_sys) and length (Durata_Piano_T) of the
+// prescription window: with them every document prints the same expiry.
+vdl::CampiPiano campi_piano();
 
 // What a document button does: past the gate, the document `crea` makes
 // goes to the viewer (with `nuovo`, copied first under that name, as

@@ -14,10 +14,33 @@ namespace vdl {
 
 // The texts of the prescription window the page prints.
 struct TestiFinestraPrescrizione {
-  std::string data;         // entry_data_sys2
-  std::string scadenza;     // entry_scadenza
+  std::string data;         // entry_data_sys2, the date of issue
+  std::string scadenza;     // entry_scadenza (printed when the plan date is not a date)
   std::string scadenza_pt;  // scadenza_pt
+  std::string data_piano;   // entry_data_sys, the plan date
+  int mesi = 1;             // the plan length (Durata_Piano_T)
 };
+
+// The prescription's own validity: the date of issue plus 30 days,
+// dd/mm/yyyy (the form: "valida 30 giorni escluso quello di emissione"); the
+// empty text when the issue text is not a date.
+std::string validita_ricetta(const std::string& data_emissione);
+
+// Where the page's additions stand (baselines): the patient code on the
+// labelled line "Codice paziente:" at (130, 700); the prescription's
+// validity in the box "valida fino al" at (75, 765); the plan expiry on the
+// labelled line "Scadenza piano terapeutico:" at (320, 765). The line at
+// baseline 495, x 325-540, under the dose line, is left free for the dose in
+// milligrams of THC and CBD.
+constexpr double kCodicePazienteX = 130, kCodicePazienteY = 700;
+constexpr double kScadenzaPianoX = 320, kScadenzaPianoY = 765;
+
+// The preparation as the page's body writes it (substances with grams,
+// excipient, form), from the prescription state; at most 899 bytes.
+std::string testo_preparazione();
+// The same of composition `c` alone.
+struct Composizione;
+std::string testo_preparazione(const Composizione& c);
 
 // What the page draws: the wrapped body at (60, 150), 420 points wide, in
 // "Arial Bold 10", and the single lines at their baselines.

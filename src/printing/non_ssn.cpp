@@ -47,33 +47,40 @@ std::string escape(const std::string& text) {
 }  // namespace
 
 void non_ssn_text(cairo_t* cr, const char* text, const char* font, PangoAlignment alignment, double x, double y,
-                  double width) {
-  vdl::GObjectPtr<PangoLayout> layout(nuovo_layout(cr, font, width));
-  pango_layout_set_alignment(layout.get(), alignment);
-  std::string valid = vdl::plain_text(text ? text : "");
-  pango_layout_set_text(layout.get(), valid.c_str(), -1);
-  cairo_move_to(cr, x, y);
-  pango_cairo_show_layout(cr, layout.get());
+                  double width, double height, vdl::Ritagli* ritagli) {
+  vdl::Casella c;
+  c.x = x;
+  c.y = y;
+  c.larghezza = width;
+  c.linea_base = false;
+  c.altezza = height > 0 ? height : 1e6;
+  vdl::testo_in_casella(cr, text ? text : "", c, vdl::stile_pango(font, alignment), ritagli);
 }
 
-void non_ssn_markup(cairo_t* cr, const char* markup, double y) {
+void non_ssn_markup(cairo_t* cr, const char* markup, double y, vdl::Ritagli* ritagli) {
   vdl::GObjectPtr<PangoLayout> layout(nuovo_layout(cr, "Arial 10", 483));
   pango_layout_set_markup(layout.get(), markup ? markup : "", -1);
+  pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+  pango_layout_set_height(layout.get(), -1);
+  if (ritagli && pango_layout_is_ellipsized(layout.get()))
+    ritagli->tagliati.push_back(vdl::utf8_cut(pango_layout_get_text(layout.get()), 40));
   cairo_move_to(cr, 56, y);
   pango_cairo_show_layout(cr, layout.get());
 }
 
-void non_ssn_section(cairo_t* cr, const char* title, const char* text, double y, double height) {
+void non_ssn_section(cairo_t* cr, const char* title, const char* text, double y, double height, vdl::Ritagli* ritagli) {
   box(cr, 42, y, 511, height);
   colore(cr, kTitolo);
-  non_ssn_text(cr, title, "Arial Bold 10", PANGO_ALIGN_LEFT, 56, y + 11, 483);
+  non_ssn_text(cr, title, "Arial Bold 10", PANGO_ALIGN_LEFT, 56, y + 11, 483, 0, ritagli);
   colore(cr, kTesto);
-  non_ssn_text(cr, text, "Arial 11", PANGO_ALIGN_LEFT, 56, y + 34, 483);
+  non_ssn_text(cr, text, "Arial 11", PANGO_ALIGN_LEFT, 56, y + 34, 483, height - 40, ritagli);
 }
 
 namespace vdl {
 
 namespace {
+
+std::string o_vuoto(const std::optional<std::string>& s) { return s ? *s : std::string(); }
 
 PaginaNonSsn testi_con_sostanze(const Composizione& c, const std::string& sostanze) {
   const MedicoStampa& m = c.medico;
@@ -107,9 +114,7 @@ PaginaNonSsn testi_con_sostanze(const Composizione& c, const std::string& sostan
     }
   }
   p.prescrizione = vdl::utf8_cut(prescrizione, 699);
-  const char* volte = valore_intero(c.frequenza) > 1 ? "volte" : "volta";
-  p.posologia =
-      vdl::utf8_cut(c.posologia + " " + unita + " " + c.frequenza + " " + volte + " al giorno per via " + c.via, 299);
+  p.posologia = frase_posologia(c);
   return p;
 }
 
@@ -132,7 +137,30 @@ PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const
   return testi_con_sostanze(c, sostanze);
 }
 
-void disegna_non_ssn(cairo_t* cr, const PaginaNonSsn& p, cairo_surface_t* logo) {
+std::string frase_posologia(const Composizione& c) {
+  const bool plurale = valore_intero(c.posologia) > 1;
+  const std::string unita = c.forma ? (plurale ? c.forma->unita_molte : c.forma->unita_una) : "dose";
+  const char* volte = valore_intero(c.frequenza) > 1 ? "volte" : "volta";
+  return vdl::utf8_cut(c.posologia + " " + unita + " " + c.frequenza + " " + volte + " al giorno per via " + c.via, 299);
+}
+
+std::string frase_posologia() {
+  const bool plurale = valore_intero(o_vuoto(ricetta.posologia)) > 1;
+  const std::string forma = o_vuoto(ricetta.forma);
+  std::string unita = "dose";
+  if (forma == "Cartine")
+    unita = plurale ? "cartine" : "cartina";
+  else if (forma == "Capsule apribili" || forma == "Capsule decarbossilate")
+    unita = plurale ? "capsule" : "capsula";
+  else if (forma == "Estratto oleoso")
+    unita = plurale ? "gocce" : "goccia";
+  const char* volte = valore_intero(o_vuoto(ricetta.frequenza)) > 1 ? "volte" : "volta";
+  return vdl::utf8_cut(o_vuoto(ricetta.posologia) + " " + unita + " " + o_vuoto(ricetta.frequenza) + " " + volte +
+                           " al giorno per via " + o_vuoto(ricetta.via),
+                       299);
+}
+
+void disegna_non_ssn(cairo_t* cr, const PaginaNonSsn& p, cairo_surface_t* logo, Ritagli* ritagli) {
   // 1. the page
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -151,13 +179,13 @@ void disegna_non_ssn(cairo_t* cr, const PaginaNonSsn& p, cairo_surface_t* logo) 
   }
   // 3-5. the doctor's heading and the date
   cairo_set_source_rgb(cr, 0.08, 0.34, 0.35);
-  non_ssn_text(cr, p.nome.c_str(), "Arial Bold 15", PANGO_ALIGN_LEFT, 94, 39, 300);
+  non_ssn_text(cr, p.nome.c_str(), "Arial Bold 15", PANGO_ALIGN_LEFT, 94, 39, 300, 23, ritagli);
   cairo_set_source_rgb(cr, 0.2, 0.23, 0.23);
-  non_ssn_text(cr, p.specializzazione.c_str(), "Arial 9", PANGO_ALIGN_LEFT, 94, 62, 300);
-  non_ssn_text(cr, p.indirizzo.c_str(), "Arial 8", PANGO_ALIGN_LEFT, 94, 77, 330);
-  non_ssn_text(cr, p.codice.c_str(), "Arial 8", PANGO_ALIGN_LEFT, 94, 90, 330);
+  non_ssn_text(cr, p.specializzazione.c_str(), "Arial 9", PANGO_ALIGN_LEFT, 94, 62, 300, 15, ritagli);
+  non_ssn_text(cr, p.indirizzo.c_str(), "Arial 8", PANGO_ALIGN_LEFT, 94, 77, 330, 13, ritagli);
+  non_ssn_text(cr, p.codice.c_str(), "Arial 8", PANGO_ALIGN_LEFT, 94, 90, 330, 24, ritagli);
   cairo_set_source_rgb(cr, 0.08, 0.34, 0.35);
-  non_ssn_text(cr, p.data.c_str(), "Arial Bold 11", PANGO_ALIGN_RIGHT, 400, 43, 153);
+  non_ssn_text(cr, p.data.c_str(), "Arial Bold 11", PANGO_ALIGN_RIGHT, 400, 43, 153, 60, ritagli);
   // 6. the rule, in the colour of the date
   cairo_set_line_width(cr, 1.5);
   cairo_move_to(cr, 42, 116);
@@ -168,14 +196,15 @@ void disegna_non_ssn(cairo_t* cr, const PaginaNonSsn& p, cairo_surface_t* logo) 
   colore(cr, kTitolo);
   non_ssn_text(cr, "PAZIENTE", "Arial Bold 10", PANGO_ALIGN_LEFT, 56, 148, 483);
   std::string riga = "<b><span foreground=\"#1C6B6E\">" + escape("Codice paziente:") +
-                     "</span></b> <span foreground=\"#1F2424\">" + escape(p.codice_paziente) + "</span>";
-  non_ssn_markup(cr, riga.c_str(), 174);
+                     "</span></b> <span foreground=\"#1F2424\">" +
+                     escape(caratteri_stampabili(cr, p.codice_paziente, stile_pango("Arial 10"), ritagli)) + "</span>";
+  non_ssn_markup(cr, riga.c_str(), 174, ritagli);
   riga = "<b><span foreground=\"#1C6B6E\">" + escape("MOTIVAZIONE DELLA PRESCRIZIONE:") +
          "</span></b> <span foreground=\"#1F2424\">" + escape("Medicinale non presente in commercio") + "</span>";
   non_ssn_markup(cr, riga.c_str(), 194);
   // 11-12. the prescription and its posology
-  non_ssn_section(cr, "PRESCRIZIONE", p.prescrizione.c_str(), 257, 175);
-  non_ssn_section(cr, "POSOLOGIA E VIA DI SOMMINISTRAZIONE", p.posologia.c_str(), 452, 90);
+  non_ssn_section(cr, "PRESCRIZIONE", p.prescrizione.c_str(), 257, 175, ritagli);
+  non_ssn_section(cr, "POSOLOGIA E VIA DI SOMMINISTRAZIONE", p.posologia.c_str(), 452, 90, ritagli);
   // 13. the notes
   box(cr, 42, 562, 511, 82);
   colore(cr, kTitolo);
@@ -190,8 +219,8 @@ void disegna_non_ssn(cairo_t* cr, const PaginaNonSsn& p, cairo_surface_t* logo) 
   cairo_set_source_rgb(cr, 0.35, 0.39, 0.39);
   non_ssn_text(cr, "TIMBRO E FIRMA DEL MEDICO", "Arial Bold 8", PANGO_ALIGN_CENTER, 318, 673, 221);
   colore(cr, kTesto);
-  non_ssn_text(cr, p.nome.c_str(), "Arial Bold 9", PANGO_ALIGN_CENTER, 320, 712, 217);
-  non_ssn_text(cr, p.codice.c_str(), "Arial 7", PANGO_ALIGN_CENTER, 320, 729, 217);
+  non_ssn_text(cr, p.nome.c_str(), "Arial Bold 9", PANGO_ALIGN_CENTER, 320, 712, 217, 16, ritagli);
+  non_ssn_text(cr, p.codice.c_str(), "Arial 7", PANGO_ALIGN_CENTER, 320, 729, 217, 36, ritagli);
   // 15. the footer
   cairo_set_source_rgb(cr, 0.5, 0.54, 0.54);
   non_ssn_text(cr, "Prescrizione medica non SSN", "Arial 7", PANGO_ALIGN_CENTER, 42, 792, 511);

@@ -1,24 +1,22 @@
 #include "printing/pagine_documenti.h"
 
+#include <algorithm>
+
 #include "common/fixed_text.h"
 #include "printing/pdf_page.h"
 
 namespace vdl {
 
-void disegna_testi(cairo_t* cr, const std::vector<TestoPagina>& testi) {
-  int face = -1;
+void disegna_testi(cairo_t* cr, const std::vector<TestoPagina>& testi, Ritagli* ritagli) {
+  StileTesto stile;  // "Arial Bold" 10; the region line's "Arial" bold is the same face
   for (const TestoPagina& t : testi) {
-    int want = t.arial_grassetto ? 1 : 0;
-    if (want != face) {
-      if (want) {
-        cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 10);
-      } else {
-        select_form_face(cr);
-      }
-      face = want;
-    }
-    show_text_at(cr, t.x, t.y, t.testo);
+    Casella c;
+    c.x = t.x;
+    c.y = t.y;
+    c.larghezza = std::max((t.fine > 0 ? t.fine : 555.0) - t.x, 10.0);
+    c.righe = t.righe;
+    c.interlinea = t.interlinea;
+    testo_in_casella(cr, t.testo, c, stile, ritagli);
   }
 }
 
@@ -27,13 +25,34 @@ std::string riga_dottore(const MedicoStampa& m, size_t limite) {
 }
 
 void timbro_medico(std::vector<TestoPagina>& out, const MedicoStampa& m, double x, double y) {
-  out.push_back({x, y, riga_dottore(m, 59)});
-  out.push_back({x, y + 10, utf8_cut(m.indirizzo, 59)});
-  out.push_back({x, y + 20, utf8_cut(m.cap + " " + m.citta + " (" + m.provincia + ")", 59)});
-  out.push_back({x, y + 30, utf8_cut("COD." + m.enpam + " Tl." + m.telefono, 59)});
+  // The stamp frames end 10 points before x + 270 on the pilot page (50-320
+  // for x 60) and on the galenic page (338-550 for x 345).
+  const double fine = x < 200 ? 320 : 550;
+  const std::string righe[4] = {riga_dottore(m, 59), utf8_cut(m.indirizzo, 59),
+                                utf8_cut(m.cap + " " + m.citta + " (" + m.provincia + ")", 59),
+                                utf8_cut("COD." + m.enpam + " Tl." + m.telefono, 59)};
+  for (int i = 0; i < 4; ++i) {
+    TestoPagina t;
+    t.x = x;
+    t.y = y + 10 * i;
+    t.testo = righe[i];
+    t.fine = fine;
+    out.push_back(t);
+  }
 }
 
 namespace {
+
+// A text on its writing line, which ends at `fine`.
+void riga(std::vector<TestoPagina>& out, double x, double y, const std::string& testo, double fine, int righe = 1) {
+  TestoPagina t;
+  t.x = x;
+  t.y = y;
+  t.testo = testo;
+  t.fine = fine;
+  t.righe = righe;
+  out.push_back(t);
+}
 
 void segno(std::vector<TestoPagina>& out, bool on, double x, double y) {
   if (on) out.push_back({x, y, "x"});
@@ -44,23 +63,23 @@ void segno_con_testo(std::vector<TestoPagina>& out, bool on, double x, double y,
                      const std::string& testo) {
   if (!on) return;
   out.push_back({x, y, "x"});
-  out.push_back({x_testo, y_testo, testo});
+  riga(out, x_testo, y_testo, testo, 555);
 }
 
 }  // namespace
 
 std::vector<TestoPagina> testi_piano_terapeutico(const PaginaPianoTerapeutico& p) {
   std::vector<TestoPagina> out;
-  out.push_back({155, p.morvento ? 155.0 : 128.0, p.regione, true});
-  out.push_back({200, 177, p.centro});
-  out.push_back({160, 199, p.azienda});
-  out.push_back({262, 220, p.riga_medico});
-  out.push_back({164, 242, p.telefono});
-  out.push_back({102, 263, p.email});
-  out.push_back({310, 303, p.codice});
-  out.push_back({150, 323, p.eta});
-  out.push_back({100, 344, p.sesso});
-  out.push_back({150, 366, p.residenza});
+  out.push_back({155, p.morvento ? 155.0 : 128.0, p.regione, true, 420});
+  riga(out, 200, 177, p.centro, 555);
+  riga(out, 160, 199, p.azienda, 555);
+  riga(out, 262, 220, p.riga_medico, 555);
+  riga(out, 164, 242, p.telefono, 555);
+  riga(out, 102, 263, p.email, 555);
+  riga(out, 310, 303, p.codice, 555);
+  riga(out, 150, 323, p.eta, 300);
+  riga(out, 100, 344, p.sesso, 200);
+  riga(out, 150, 366, p.residenza, 555);
   segno(out, p.no_disturb, 60, 490);
   segno(out, p.no_terap, 60, 505);
   segno(out, p.no_gravid, 60, 520);
@@ -70,29 +89,34 @@ std::vector<TestoPagina> testi_piano_terapeutico(const PaginaPianoTerapeutico& p
   segno(out, p.rid_dolore_cronico, 60, 695);
   segno(out, p.rid_dolore_spasticita, 60, 725);
   segno(out, p.rid_dolore_neuropatico, 60, 770);
+  riga(out, kTerapiaX, kTerapiaPreparazioneY, p.terapia.preparazione, kTerapiaFine, 4);
+  riga(out, kTerapiaX, kTerapiaPosologiaY, p.terapia.posologia, kTerapiaFine, 3);
+  riga(out, kTerapiaX, kTerapiaDurataY, riga_durata(p.terapia), kTerapiaFine);
+  riga(out, kTerapiaX, kTerapiaScadenzaY, riga_scadenza(p.terapia), kTerapiaFine);
+  riga(out, 72, 812, p.data, 190);
   return out;
 }
 
 std::vector<TestoPagina> testi_pilota_pg1(const PaginaPilota1& p) {
   std::vector<TestoPagina> out;
-  out.push_back({88, 159, p.regione});
-  out.push_back({373, 159, p.asp});
-  out.push_back({88, 212, p.nome});
-  out.push_back({335, 212, p.cognome});
-  out.push_back({143, 232, p.telefono});
-  out.push_back({350, 232, p.email});
+  riga(out, 88, 159, p.regione, 330);
+  riga(out, 373, 159, p.asp, 555);
+  riga(out, 88, 212, p.nome, 280);
+  riga(out, 335, 212, p.cognome, 555);
+  riga(out, 143, 232, p.telefono, 300);
+  riga(out, 350, 232, p.email, 555);
   segno_con_testo(out, p.special, 61, 254, 210, 272, p.specializzazione);
   segno(out, p.mmg, 290, 254);
-  out.push_back({150, 326, p.codice});
-  out.push_back({447, 327, p.eta});
-  out.push_back({524, 326, p.sesso});
+  riga(out, 150, 326, p.codice, 395);
+  riga(out, 447, 327, p.eta, 482);
+  riga(out, 524, 326, p.sesso, 555);
   segno(out, p.fm2, 63, 371);
   segno(out, p.fm19, 158, 371);
   segno_con_testo(out, p.importazione, 254, 371, 327, 373, p.tipo);
-  out.push_back({190, 397, p.data_inizio});
-  out.push_back({395, 397, "30"});
-  out.push_back({130, 434, p.dose_die});
-  out.push_back({190, 452, p.somministrazioni});
+  riga(out, 190, 397, p.data_inizio, 300);
+  riga(out, 395, 397, p.durata, 440);
+  riga(out, 130, 434, p.dose_die, 320);
+  riga(out, 190, 452, p.somministrazioni, 320);
   segno(out, p.via_orale, 83, 487);
   segno(out, p.via_inalatoria, 204, 487);
   segno(out, p.spa, 83, 557);
@@ -110,7 +134,7 @@ std::vector<TestoPagina> testi_pilota_pg1(const PaginaPilota1& p) {
   segno(out, p.sosp_peg, 194, 774);
   segno(out, p.sosp_ind, 320, 774);
   segno(out, p.sosp_stab, 457, 774);
-  out.push_back({322, 794, p.data_sospensione});
+  riga(out, 322, 794, p.data_sospensione, 450);
   segno(out, p.sostituisce, 194, 812);
   segno(out, p.integra, 411, 812);
   return out;
@@ -122,9 +146,9 @@ std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p) {
   segno(out, p.ef_ind, 68, 132);
   segno(out, p.inc, 68, 162);
   segno_con_testo(out, !p.altro.empty(), 68, 192, 188, 192, p.altro);
-  if (!p.prodotto.empty()) out.push_back({125, 252, p.prodotto});
-  if (!p.posologia.empty()) out.push_back({125, 282, p.posologia});
-  out.push_back({285, 312, p.data_ultima});
+  if (!p.prodotto.empty()) riga(out, 125, 252, p.prodotto, 555);
+  if (!p.posologia.empty()) riga(out, 125, 282, p.posologia, 555);
+  riga(out, 285, 312, p.data_ultima, 450);
   segno(out, p.min6, 198, 340);
   segno(out, p.m612, 274, 341);
   segno(out, p.over12, 361, 340);
@@ -132,18 +156,47 @@ std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p) {
   segno(out, p.non_mdf, 305, 372);
   segno(out, p.peggiorata, 65, 399);
   segno(out, p.old_ef_ind, 305, 399);
-  if (!p.osservazioni.empty()) out.push_back({65, 560, p.osservazioni});
+  if (!p.osservazioni.empty()) {
+    // On the form's three writing lines (under baselines 560, 579.5, 599.5).
+    riga(out, 65, 560, p.osservazioni, 555, 3);
+    out.back().interlinea = 19.5;
+  }
   if (p.timbro && !p.medico.nome.empty()) timbro_medico(out, p.medico, 60, 655);
-  out.push_back({332, 693, p.luogo});
-  out.push_back({465, 693, p.data_prescrizione});
+  riga(out, 332, 693, p.luogo, 455);
+  riga(out, 465, 693, p.data_prescrizione, 555);
   return out;
 }
 
+std::string riga_durata(const TerapiaStampa& t) {
+  if (t.mesi < 1) return {};
+  return "Durata: " + std::to_string(t.mesi) + (t.mesi == 1 ? " mese" : " mesi");
+}
+
+std::string riga_scadenza(const TerapiaStampa& t) {
+  return t.scadenza.empty() ? std::string() : "Scadenza: " + t.scadenza;
+}
+
+std::string paragrafo_consenso(const std::string& scadenza_piano) {
+  std::string quando = scadenza_piano.empty() ? std::string("alla scadenza del piano terapeutico")
+                                              : "entro il " + scadenza_piano + ", scadenza del piano terapeutico";
+  return "Benefici attesi e rivalutazione: la terapia mira a ridurre i sintomi per cui \u00e8 prescritta e a "
+         "migliorare la qualit\u00e0 della vita; il beneficio non \u00e8 garantito e varia da persona a persona. "
+         "Il medico rivaluter\u00e0 l'efficacia e la tollerabilit\u00e0 della terapia " +
+         quando + ", e prima in caso di effetti indesiderati.";
+}
+
 std::vector<TestoPagina> testi_consenso(const PaginaConsenso& p) {
-  return {
-      {85, 142, p.nome},     {265, 142, p.nato},      {75, 165, p.residente}, {215, 165, p.indirizzo},
-      {62, 187, p.telefono}, {290, 187, p.emergenza}, {260, 244, p.dottore},  {43, 545, p.data},
-  };
+  std::vector<TestoPagina> out;
+  riga(out, 85, 142, p.nome, 255);
+  riga(out, 265, 142, p.nato, 555);
+  riga(out, 75, 165, p.residente, 205);
+  riga(out, 215, 165, p.indirizzo, 555);
+  riga(out, 62, 187, p.telefono, 280);
+  riga(out, 290, 187, p.emergenza, 555);
+  riga(out, 260, 244, p.dottore, 555);
+  riga(out, 43, 545, p.data, 170);
+  riga(out, 40, 458, paragrafo_consenso(p.scadenza_piano), 555, 6);
+  return out;
 }
 
 }  // namespace vdl

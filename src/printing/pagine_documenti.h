@@ -9,6 +9,8 @@
 
 #include <cairo.h>
 
+#include "printing/pdf_page.h"
+
 #include <string>
 #include <vector>
 
@@ -20,11 +22,18 @@ struct TestoPagina {
   // false: face "Arial Bold" at normal weight (every text of these pages);
   // true: face "Arial" at bold weight (the region line of the plan).
   bool arial_grassetto = false;
+  // The box of the text: from x to `fine` (page points; 0: the page's right
+  // margin, 555), at most `righe` lines from the baseline at y down.
+  double fine = 0;
+  int righe = 1;
+  double interlinea = 0;  // points between baselines of a text of several lines; 0: the font's
 };
 
-// Draws every text at size 10; each is made valid UTF-8 first, so one bad
-// byte never blanks the rest of the page.
-void disegna_testi(cairo_t* cr, const std::vector<TestoPagina>& testi);
+// Draws every text at size 10 in its box (pdf_page.h: wrapped, made smaller
+// down to 7 points, then cut with "…"); each is made valid UTF-8 first, so
+// one bad byte never blanks the rest of the page. What had to give way goes
+// into `ritagli` (may be NULL).
+void disegna_testi(cairo_t* cr, const std::vector<TestoPagina>& testi, Ritagli* ritagli = nullptr);
 
 // The default doctor as the documents print it (the cache's twelve strings;
 // an unset one is the empty text).
@@ -43,10 +52,35 @@ std::string riga_dottore(const MedicoStampa& m, size_t limite);
 void timbro_medico(std::vector<TestoPagina>& out, const MedicoStampa& m, double x, double y);
 
 // --- Therapeutic plan ------------------------------------------------------
+// What is prescribed, as the plan's "Terapia" block and the consent print
+// it. The plan's length and its expiry are one fact (composer/date_rules.h,
+// `fatto_piano`): the expiry is the plan date plus the length.
+struct TerapiaStampa {
+  std::string preparazione;  // substances with grams, excipient, form
+  std::string posologia;     // the posology sentence
+  int mesi = 0;              // plan length, 1..6; 0: not known
+  std::string scadenza;      // plan expiry, dd/mm/yyyy; empty: not known
+};
+
+// "Durata: N mese/mesi" and "Scadenza: dd/mm/yyyy" (empty when not known).
+std::string riga_durata(const TerapiaStampa& t);
+std::string riga_scadenza(const TerapiaStampa& t);
+
+// The Terapia block of the plan (both models), in the frame the form
+// pictures draw at (352, 440)-(555, 622): the preparation from baseline 474
+// (at most 4 lines), the posology from 535 (at most 3), "Durata: ..." at 577,
+// "Scadenza: ..." at 592. The line at baseline 607, x 356-551, is left free
+// for the dose in milligrams of THC and CBD.
+constexpr double kTerapiaX = 356, kTerapiaFine = 551;
+constexpr double kTerapiaPreparazioneY = 474, kTerapiaPosologiaY = 535, kTerapiaDurataY = 577, kTerapiaScadenzaY = 592,
+                 kTerapiaLiberaY = 607;
+
 struct PaginaPianoTerapeutico {
   bool morvento = false;  // model 1: the region line sits 27 points lower
   std::string regione, centro, azienda, riga_medico, telefono, email;
   std::string codice, eta, sesso, residenza;
+  std::string data;  // the plan date (entry_data_sys), on the "Data" line at (72, 812)
+  TerapiaStampa terapia;
   bool no_disturb = false, no_terap = false, no_gravid = false, cons_inf = false, anm_cardio = false,
        trat_altri_farm = false, rid_dolore_cronico = false, rid_dolore_spasticita = false,
        rid_dolore_neuropatico = false;
@@ -58,6 +92,8 @@ struct PaginaPilota1 {
   std::string regione, asp, nome, cognome, telefono, email, specializzazione;
   std::string codice, eta, sesso, tipo;  // tipo: the substance names (imported product)
   std::string data_inizio, dose_die, somministrazioni, altro, data_sospensione;
+  std::string durata = "30";  // days of therapy (pp_giorni_ter: 30 per month of the plan)
+  // fm19: the product the form and the window name "FM1".
   bool special = false, mmg = false, fm2 = false, fm19 = false, importazione = false;
   bool via_orale = false, via_inalatoria = false;
   bool spa = false, cronic = false, antiemet = false, stimol = false, glauc = false, gilles = false, altro_on = false;
@@ -83,7 +119,13 @@ std::vector<TestoPagina> testi_pilota_pg2(const PaginaPilota2& p);
 // --- Informed consent -------------------------------------------------------
 struct PaginaConsenso {
   std::string nome, nato, residente, indirizzo, telefono, emergenza, dottore, data;
+  std::string scadenza_piano;  // dd/mm/yyyy: when the therapy is re-evaluated; empty: not known
 };
+
+// The paragraph printed after the form's own text (benefits expected and
+// when the therapy is re-evaluated), from baseline 458, x 40-555, at most 6
+// lines.
+std::string paragrafo_consenso(const std::string& scadenza_piano);
 std::vector<TestoPagina> testi_consenso(const PaginaConsenso& p);
 
 }  // namespace vdl

@@ -14,10 +14,12 @@
 #include <pango/pangocairo.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vdl {
 
@@ -59,6 +61,78 @@ void select_form_face(cairo_t* cr);
 // characters.
 void show_layout_at(cairo_t* cr, double x, double y, std::string_view text, const char* font, int width);
 
+// --- Text in its box ---------------------------------------------------------
+// Every text of every page is drawn through Pango into a box: first wrapped
+// to the box width, then, while it does not fit, made smaller half a point
+// at a time down to kPuntiMinimi, and only then cut with "…". A character
+// the chosen font lacks comes from another installed font that has it (the
+// font configuration's fallback, DejaVu with the program's set-up); a
+// character no installed font has is printed as "?".
+constexpr double kPuntiMinimi = 7.0;
+
+// What the texts of one document had to give up.
+struct Ritagli {
+  std::vector<std::string> tagliati;    // the start of every text cut with "…"
+  std::vector<std::string> sostituiti;  // the start of every text with a character printed as "?"
+  bool vuoto() const { return tagliati.empty() && sostituiti.empty(); }
+};
+
+// The one message the user sees before the document is handed over, or the
+// empty text when nothing had to be cut or replaced.
+std::string messaggio_ritagli(const Ritagli& r);
+
+struct Casella {
+  double x = 0, y = 0;   // the first baseline's start, or the top-left corner (see linea_base)
+  double larghezza = 0;  // points; the text never runs past x + larghezza
+  // linea_base: (x, y) is where the first line's baseline starts and the text
+  // has at most `righe` lines; otherwise (x, y) is the top-left corner and
+  // the text takes at most `altezza` points downwards.
+  bool linea_base = true;
+  int righe = 1;
+  double altezza = 0;
+  // Points from one baseline to the next (the writing lines of a form); 0:
+  // the font's own line height. Never less than the font's own.
+  double interlinea = 0;
+};
+
+struct StileTesto {
+  const char* famiglia = "Arial Bold";  // a Pango family (and style) without size
+  double punti = 10;
+  bool grassetto = false;
+  PangoAlignment allineamento = PANGO_ALIGN_LEFT;
+  // Pango's sizes are points at this resolution: 72 makes a point one page
+  // unit (the size cairo's text API gives); the non-SSN page is made for
+  // PangoCairo's default 96.
+  double risoluzione = 72;
+  // The single lines of the forms keep the places cairo's own text API gave
+  // their words: unrounded advances, no kerning. The Pango pages (the
+  // non-SSN page, the galenic body) keep Pango's own: rounded, kerned.
+  bool arrotonda = false;
+  bool crenatura = false;
+};
+
+// The style of the Pango pages: `font` a description with its size, at 96
+// dpi, rounded and kerned as Pango lays out by default.
+StileTesto stile_pango(const char* font, PangoAlignment allineamento = PANGO_ALIGN_LEFT);
+
+// Draws `text` (plain text, made valid UTF-8) in `c` with `stile`, in the
+// current source colour; what had to give way goes into `ritagli` (may be
+// NULL). The size the text was drawn at.
+double testo_in_casella(cairo_t* cr, std::string_view text, const Casella& c, const StileTesto& stile,
+                        Ritagli* ritagli);
+
+// `text` (made valid UTF-8) with every character no installed font has, in
+// the font of `stile`, replaced by "?" (and told in `ritagli`, may be NULL).
+std::string caratteri_stampabili(cairo_t* cr, std::string_view text, const StileTesto& stile, Ritagli* ritagli);
+
+// The longest start of `text` that still fits with "…" after it, cut at a
+// character (blanks before the "…" dropped): `metti` lays a candidate out,
+// `entra` says whether it fits. The cut is made in the text, not by Pango's
+// ellipsis, so a document's text is what its page shows. The text chosen,
+// laid out last.
+std::string taglia_con_puntini(const std::string& text, const std::function<void(const std::string&)>& metti,
+                               const std::function<bool()>& entra);
+
 class PdfPage {
  public:
   // Reserves a new file from `templ` (six X's then ".pdf") and starts a PDF
@@ -71,6 +145,12 @@ class PdfPage {
   PdfPage& operator=(const PdfPage&) = delete;
 
   cairo_t* cr() const { return cr_; }
+  // What the texts drawn on this page gave up; finish() hands it on to
+  // ritagli_ultima_pagina().
+  Ritagli* ritagli() { return &ritagli_; }
+  // Title, author and creation date (ISO 8601, e.g. "2027-01-05T10:20:30")
+  // of the document, as a viewer shows them.
+  void metadati(const std::string& titolo, const std::string& autore, const std::string& data_iso);
   const std::string& path() const { return path_; }
 
   // Ends the page and the file. The path once every byte is written and the
@@ -88,6 +168,13 @@ class PdfPage {
   cairo_t* cr_ = nullptr;
   bool write_failed_ = false;
   bool done_ = false;
+  Ritagli ritagli_;
 };
+
+// What the last page finished by this process gave up (empty before any).
+// The document buttons read it to tell the user before the document is
+// handed over.
+const Ritagli& ritagli_ultima_pagina();
+void azzera_ritagli_ultima_pagina();
 
 }  // namespace vdl

@@ -91,19 +91,19 @@ std::string prescrizione_ssn(const Composizione& c) {
   switch (c.forma->forma) {
     case Forma::kCartine:
       out = "Prepara " + s + "\nn. " + c.numero_unita + " cartine" + dose + " al giorno\nper via " + c.via +
-            " validita 30 giorni\n" + motivo;
+            " validità 30 giorni\n" + motivo;
       break;
     case Forma::kCapsule:
       out = "Prepara " + s + "\nn. " + std::to_string(c.capsule) + " capsule decarbossilate\nin " + ecc_nome + " " +
-            ecc_qt + dose + " al di per via " + c.via + " Validita 30 giorni\n" + motivo;
+            ecc_qt + dose + " al di per via " + c.via + " Validità 30 giorni\n" + motivo;
       break;
     case Forma::kApribili:
       out = "Prepara " + s + "\nn. " + c.numero_unita + " capsule apribili" + dose + " al giorno\nper via " + c.via +
-            " validita 30 giorni\n" + motivo;
+            " validità 30 giorni\n" + motivo;
       break;
     case Forma::kOlio:
       out = "Prepara " + s + "\nin " + ecc_nome + " ml " + ecc_qt + " metodica " + c.metodo + "\n" + dose.substr(1) +
-            " al giorno\nper via " + c.via + " validita 30 giorni\n" + motivo;
+            " al giorno\nper via " + c.via + " validità 30 giorni\n" + motivo;
       break;
   }
   return vdl::utf8_cut(out, 799);
@@ -150,15 +150,19 @@ double larghezza_testo_ssn(double larghezza_pagina_mm, double x_testo_mm) {
   return std::max(larghezza_pagina_mm - x_testo_mm, 40.0);
 }
 
-void disegna_pagina_ssn(cairo_t* cr, PangoLayout* layout, const PaginaSsn& p, double larghezza_pagina_mm) {
+void disegna_pagina_ssn(cairo_t* cr, PangoLayout* layout, const PaginaSsn& p, double larghezza_pagina_mm,
+                        double altezza_pagina_mm, Ritagli* ritagli) {
   // In millimetre units Pango would round every advance to a whole unit.
   pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
   PangoFontDescription* desc = pango_font_description_from_string("arial 10");
   pango_layout_set_font_description(layout, desc);
   pango_font_description_free(desc);
   pango_layout_context_changed(layout);
+  StileTesto stile;
+  stile.famiglia = "arial 10";
+  stile.punti = 0;
   auto show = [&](double x, double y, const std::string& text) {
-    std::string valid = plain_text(text);
+    std::string valid = caratteri_stampabili(cr, text, stile, ritagli);
     pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
@@ -169,7 +173,26 @@ void disegna_pagina_ssn(cairo_t* cr, PangoLayout* layout, const PaginaSsn& p, do
   show(p.pos_asp.x, p.pos_asp.y, p.asp);
   pango_layout_set_width(layout, static_cast<int>(larghezza_testo_ssn(larghezza_pagina_mm, p.testo.x) * PANGO_SCALE));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  show(p.testo.x, p.testo.y, p.prescrizione);
+  // The prescription text ends at the bottom of the printable area: cut
+  // with "…" when it would run past it.
+  {
+    std::string testo = caratteri_stampabili(cr, p.prescrizione, stile, ritagli);
+    pango_layout_set_text(layout, testo.c_str(), static_cast<int>(testo.size()));
+    const bool limite = altezza_pagina_mm > p.testo.y;
+    const int alto = static_cast<int>((altezza_pagina_mm - p.testo.y) * PANGO_SCALE);
+    auto entra = [&] {
+      int w = 0, h = 0;
+      pango_layout_get_size(layout, &w, &h);
+      return h <= alto;
+    };
+    if (limite && !entra()) {
+      if (ritagli) ritagli->tagliati.push_back(utf8_cut(p.prescrizione, 40));
+      taglia_con_puntini(
+          testo, [&](const std::string& prova) { pango_layout_set_text(layout, prova.c_str(), -1); }, entra);
+    }
+    cairo_move_to(cr, p.testo.x, p.testo.y);
+    pango_cairo_show_layout(cr, layout);
+  }
   pango_layout_set_width(layout, -1);
   show(p.timbro.x, p.timbro.y, p.medico);
   show(p.pos_data.x, p.pos_data.y, p.data);

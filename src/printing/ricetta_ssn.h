@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "printing/pdf_page.h"
 #include "printing/print_positions.h"
 
 // Fills Ricetta_sostanze_stampa_ssn: the items "%s g %s" of the (at most two)
@@ -56,7 +57,11 @@ double larghezza_testo_ssn(double larghezza_pagina_mm, double x_testo_mm);
 
 // Draws the page: every text with its top-left corner at its point, "arial
 // 10" through `layout` (whose context gets unrounded glyph positions).
-// `larghezza_pagina_mm`: the printable width.
-void disegna_pagina_ssn(cairo_t* cr, PangoLayout* layout, const PaginaSsn& pagina, double larghezza_pagina_mm);
+// `larghezza_pagina_mm`: the printable width; `altezza_pagina_mm` the
+// printable height (0: no limit), below which the prescription text is cut
+// with "…". A character no installed font has prints as "?". What had to
+// give way goes into `ritagli` (may be NULL).
+void disegna_pagina_ssn(cairo_t* cr, PangoLayout* layout, const PaginaSsn& pagina, double larghezza_pagina_mm,
+                        double altezza_pagina_mm = 0, Ritagli* ritagli = nullptr);
 
 }  // namespace vdl

@@ -21,6 +21,7 @@ struct RecordStampaSsn {
   // drawn from this alone whatever the window holds by then.
   vdl::Composizione composizione;
   vdl::PaginaSsn pagina;
+  vdl::Ritagli ritagli;  // what the page had to cut or replace
 };
 
 }  // namespace
@@ -31,7 +32,7 @@ void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer reco
   r->pagina = vdl::pagina_ssn(r->composizione);
   PangoLayout* layout = gtk_print_context_create_pango_layout(context);
   vdl::disegna_pagina_ssn(gtk_print_context_get_cairo_context(context), layout, r->pagina,
-                          gtk_print_context_get_width(context));
+                          gtk_print_context_get_width(context), gtk_print_context_get_height(context), &r->ritagli);
   g_object_unref(layout);
 }
 
@@ -71,6 +72,8 @@ GtkPrintOperationResult stampa_ricetta_ssn(const vdl::Composizione& c, GtkPrintO
   }
   // The settings chosen in the dialog are not kept for the next print.
   g_object_unref(op);
+  std::string avviso = vdl::messaggio_ritagli(record->ritagli);
+  if (!avviso.empty()) messaggio(avviso.c_str());
   return res;
 }
 

@@ -242,7 +242,7 @@ ssn_c=$ssn galenica_c=$galenica piano_c=$piano nonssn_c=$nonssn pg1_c=$pg1 pg2_c
 # the route and the validity, the indication), the doctor, the date spread
 # over the boxes.
 pdf_has "$ssn_c" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0,5" \
-  "n. 20 cartine somministra 2 cartine 3 volte al giorno" "per via orale validita 30 giorni" \
+  "n. 20 cartine somministra 2 cartine 3 volte al giorno" "per via orale validità 30 giorni" \
   "Riduzione del dolore cronico refrattario" "Dott. Elena Galli" "Via Mazzini 7" "41100 Modena (MO)" \
   "COD.00000007 Tl.059 0000007" "1 5 0 3 2 6"
 pdf_lacks "$ssn_c" FM2 "Olio di oliva" VRDNNA75D45L219K gocce
@@ -261,7 +261,9 @@ pdf_at "$galenica_c" 60 575 Uno
 pdf_at "$galenica_c" 60 632 x
 timbro "$galenica_c" 345 665
 pdf_at "$galenica_c" 100 664 15/03/26
-pdf_at "$galenica_c" 75 765 15/4/26
+# the prescription valid 30 days from its issue; the plan expiring a month after the plan date
+pdf_at "$galenica_c" 75 765 14/04/2026
+pdf_at "$galenica_c" 320 765 15/04/2026
 pdf_marks "$galenica_c" 4
 pdf_lacks "$galenica_c" FM2 Olio metodica gocce
 piano_di "$piano_c" RSSLGU65C12F158Z 60 M ASP Messina
@@ -296,7 +298,7 @@ documenti capsule Aosta
 ssn_d=$ssn galenica_d=$galenica piano_d=$piano nonssn_d=$nonssn pg1_d=$pg1 pg2_d=$pg2 consenso_d=$consenso
 
 pdf_has "$ssn_d" VRDNNA75D45L219K "ASP Torino" "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 0,1" "n. 60 capsule decarbossilate" \
-  "in Olio di oliva 15 somministra 1 capsula 2 volte al di per via orale Validita 30 giorni" \
+  "in Olio di oliva 15 somministra 1 capsula 2 volte al di per via orale Validità 30 giorni" \
   "Riduzione del dolore cronico refrattario" "Dott. Elena Galli" "COD.00000007 Tl.059 0000007" "1 5 0 3 2 6"
 pdf_lacks "$ssn_d" Bedrocan RSSLGU65C12F158Z Messina cartine
 # The galenic page: the capsule marks, 0,1 g a capsule and a dose, 2 doses a
@@ -313,7 +315,9 @@ pdf_at "$galenica_d" 60 575 Uno
 pdf_at "$galenica_d" 60 632 x
 timbro "$galenica_d" 345 665
 pdf_at "$galenica_d" 100 664 15/03/26
-pdf_at "$galenica_d" 75 765 15/4/26
+# the prescription valid 30 days from its issue; the plan expiring a month after the plan date
+pdf_at "$galenica_d" 75 765 14/04/2026
+pdf_at "$galenica_d" 320 765 15/04/2026
 pdf_marks "$galenica_d" 4
 pdf_lacks "$galenica_d" Bedrocan cartine "n° 20" "g 0,5"
 piano_di "$piano_d" VRDNNA75D45L219K 50 F ASP Torino
@@ -382,10 +386,10 @@ riapri() {
 # gives back the grams of a sachet as 60 / (20 × 2 × 3) = 0.50.
 riapri rossi cartine
 pdf_has "$ssn_dopo" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0.50" \
-  "n. 20 cartine somministra 2 cartine 3 volte al giorno" "per via orale validita 30 giorni" \
+  "n. 20 cartine somministra 2 cartine 3 volte al giorno" "per via orale validità 30 giorni" \
   "Dott. Elena Galli" "COD.00000007 Tl.059 0000007" "1 5 0 3 2 6"
 pdf_lacks "$ssn_dopo" FM2 Olio VRDNNA75D45L219K
-pdf_same_place "$ssn_c" "$ssn_dopo" RSSLGU65C12F158Z ASP Prepara somministra validita Riduzione Dott. Mazzini COD.00000007
+pdf_same_place "$ssn_c" "$ssn_dopo" RSSLGU65C12F158Z ASP Prepara somministra validità Riduzione Dott. Mazzini COD.00000007
 pdf_at "$galenica_dopo" 60 155 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 20 cartine
 pdf_at "$galenica_dopo" 245 409 g 0.50
 pdf_at "$galenica_dopo" 330 480 g 1.00
@@ -396,7 +400,9 @@ pdf_at "$galenica_dopo" 317 378 x
 pdf_at "$galenica_dopo" 60 575 Uno
 timbro "$galenica_dopo" 345 665
 pdf_at "$galenica_dopo" 100 664 15/03/26
-pdf_at "$galenica_dopo" 75 765 15/4/26
+# the prescription valid 30 days from its issue; the plan expiring a month after the plan date
+pdf_at "$galenica_dopo" 75 765 14/04/2026
+pdf_at "$galenica_dopo" 320 765 15/04/2026
 pdf_marks "$galenica_dopo" 4
 pdf_lacks "$galenica_dopo" FM2 Olio metodica
 
@@ -405,7 +411,7 @@ pdf_lacks "$galenica_dopo" FM2 Olio metodica
 # amount for it).
 riapri verdi capsule
 pdf_has "$ssn_dopo" VRDNNA75D45L219K "ASP Torino" "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 0.10" "n. 60 capsule decarbossilate" \
-  "in Olio di oliva qb somministra 1 capsula 2 volte al di per via orale Validita 30 giorni" \
+  "in Olio di oliva qb somministra 1 capsula 2 volte al di per via orale Validità 30 giorni" \
   "Dott. Elena Galli" "COD.00000007 Tl.059 0000007" "1 5 0 3 2 6"
 pdf_lacks "$ssn_dopo" Bedrocan RSSLGU65C12F158Z cartine
 pdf_same_place "$ssn_d" "$ssn_dopo" VRDNNA75D45L219K ASP Prepara decarbossilate Riduzione Dott. Mazzini COD.00000007

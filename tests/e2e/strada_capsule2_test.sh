@@ -82,7 +82,7 @@ next_opened galenica2
 
 # 180 g in the register's total, 60 capsules, 2 × 3 a day: 0.50 g a capsule.
 pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0.50" \
-  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validita 30 giorni" \
+  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validità 30 giorni" \
   "Dott. Paolo Marchetti" "1 5 0 3 2 6"
 pdf_lacks "$ssn2" RSSMRA70B41C351Y Catania FM2 Olio gocce Sifap metodica
 same_places "$ssn1" "$ssn2" 0,5 0.50

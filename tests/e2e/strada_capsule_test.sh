@@ -204,7 +204,9 @@ pdf_at "$galenica" 345 675 Corso Esempio 3
 pdf_at "$galenica" 345 685 40100 Bologna "(BO)"
 pdf_at "$galenica" 345 695 COD.00000002 Tl.051 0000002
 pdf_at "$galenica" 100 664 15/03/26
-pdf_at "$galenica" 75 765 15/4/26
+# the prescription valid 30 days from its issue; the plan expiring a month after the plan date
+pdf_at "$galenica" 75 765 14/04/2026
+pdf_at "$galenica" 320 765 15/04/2026
 pdf_lacks "$galenica" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap ml
 
 # The plan on the Morvento model (its region line at 155): the doctor's
@@ -227,7 +229,7 @@ pdf_lacks "$piano" RSSMRA70B41C351Y Catania 55
 # The SSN form: his code and health authority, 60 capsules of g 0,5, 2
 # capsules 3 times a day by mouth, the doctor's stamp and today spread out.
 pdf_has "$ssn1" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0,5" \
-  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validita 30 giorni" \
+  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validità 30 giorni" \
   "Dott. Paolo Marchetti" "Corso Esempio 3" "40100 Bologna (BO)" "COD.00000002 Tl.051 0000002" "1 5 0 3 2 6"
 pdf_lacks "$ssn1" RSSMRA70B41C351Y Catania FM2 Olio gocce Sifap
 
@@ -355,7 +357,7 @@ next_opened galenica2
 # The grams of a capsule come back from the total: 180 / (60 capsules × 2 ×
 # 3) = 0.50; everything else as printed before the save, at the same places.
 pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0.50" \
-  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validita 30 giorni" \
+  "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validità 30 giorni" \
   "Dott. Paolo Marchetti" "1 5 0 3 2 6"
 pdf_lacks "$ssn2" RSSMRA70B41C351Y Catania FM2 Olio
 same_places "$ssn1" "$ssn2" 0,5 0.50

@@ -94,7 +94,7 @@ nonssn=$(opened 3)
 # 5 g in 50 ml: 0.1 g per ml, 28 drops a ml, 3.571 mg a drop, 35.71 mg in 10.
 pdf_has "$galenica" "Cannabis FM2 (THC 6% - CBD 8%) g 5 in Olio di oliva ml 50" "metodica Sifap" \
   "mg 35.71 / 10 gocce" "Dott. Paolo Marchetti" "Corso Esempio 3" "40100 Bologna (BO)" \
-  "COD.00000002 Tl.051 0000002" "15/03/26" "15/4/26"
+  "COD.00000002 Tl.051 0000002" "15/03/26" "14/04/2026" "15/04/2026"
 pdf_lacks "$galenica" Bedrocan Giulia Ferraris
 pdf_has "$piano" RSSMRA70B41C351Y "ASP Catania" "Dott. Paolo Marchetti" "Centro di cure palliative" \
   "AUSL di Bologna" "051 0000002" p.marchetti@esempio.it

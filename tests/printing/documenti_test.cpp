@@ -174,7 +174,7 @@ TEST_F(DocumentiTest, NoPngFolderGivesNoDocument) {
 
 TEST_F(DocumentiTest, AWriteFaultGivesNoPathAndLeavesNoFile) {
   vdl::io::io_fail_nth(3, 28 /* ENOSPC */, true);
-  EXPECT_FALSE(vdl::pdf_consenso({"Bianchi", "", "", "", "", "", "", ""}));
+  EXPECT_FALSE(vdl::pdf_consenso({"Bianchi", "", "", "", "", "", "", "", ""}));
   vdl::io::io_fail_nth(0);
   EXPECT_EQ(png_files().size(), 5u);
 }
@@ -257,7 +257,7 @@ TEST_F(DocumentiTest, NonSsnPageWithAndWithoutItsLogo) {
 
 TEST_F(DocumentiTest, RenamedDocumentReplacesTheOldOneAndIsOpened) {
   for (int i = 0; i < 2; ++i) {
-    auto pdf = vdl::pdf_consenso({"Bianchi" + std::to_string(i), "", "", "", "", "", "", ""});
+    auto pdf = vdl::pdf_consenso({"Bianchi" + std::to_string(i), "", "", "", "", "", "", "", ""});
     ASSERT_TRUE(pdf);
     auto opened = vdl::stampa_e_apri_pdf(*pdf, vdl::kPdfConsenso);
     ASSERT_TRUE(opened);
@@ -295,7 +295,7 @@ TEST_F(DocumentiTest, OpenerThatCannotStartIsReported) {
 }
 
 TEST_F(DocumentiTest, ConsentPageOverItsForm) {
-  auto pdf = vdl::pdf_consenso({"Bianchi", "Enna", "Catania", "ViaEtna", "095111", "347222", "Anna", "15/03/26"});
+  auto pdf = vdl::pdf_consenso({"Bianchi", "Enna", "Catania", "ViaEtna", "095111", "347222", "Anna", "15/03/26", ""});
   ASSERT_TRUE(pdf);
   auto words = vdl_test::pdf_words(*pdf);
   EXPECT_TRUE(vdl_test::pdf_word_at(words, "Bianchi", 85, 142));

@@ -37,6 +37,11 @@ std::vector<Forma> forme() {
   pt.eta = "54";
   pt.sesso = "F";
   pt.residenza = "ASP 6 Palermo";
+  pt.data = "15/03/26";
+  pt.terapia.preparazione = "Bedrocan g 1 in Olio di oliva ml 10 metodica Romano, estratto oleoso";
+  pt.terapia.posologia = "5 gocce 2 volte al giorno per via orale";
+  pt.terapia.mesi = 3;
+  pt.terapia.scadenza = "15/06/2026";
   pt.no_disturb = pt.no_terap = pt.no_gravid = pt.cons_inf = pt.anm_cardio = pt.trat_altri_farm = true;
   pt.rid_dolore_cronico = pt.rid_dolore_spasticita = pt.rid_dolore_neuropatico = true;
   vdl::PaginaPianoTerapeutico morvento = pt;
@@ -86,8 +91,8 @@ std::vector<Forma> forme() {
   p2.medico.enpam = "E77123";
   p2.medico.telefono = "091 5551234";
 
-  vdl::PaginaConsenso c{"Maria Bianchi", "Siracusa",    "Catania",     "Corso Italia 9",
-                        "095 222333",    "347 0001112", "Anna  Verdi", "15/03/26"};
+  vdl::PaginaConsenso c{"Maria Bianchi", "Siracusa",    "Catania",  "Corso Italia 9", "095 222333",
+                        "347 0001112",   "Anna  Verdi", "15/03/26", "15/06/2026"};
 
   return {
       {"piano-terapeutico.png", vdl::testi_piano_terapeutico(pt)},
@@ -157,6 +162,18 @@ TEST_F(FormeTest, MarksSitInTheirBoxesAndTextsOnTheirLines) {
         // ...and nothing of the form inside it.
         EXPECT_EQ(form.count(static_cast<int>((x - 1.2) * kSx), static_cast<int>((y - 6.6) * kSy),
                              static_cast<int>((x + 6.8) * kSx), static_cast<int>((y + 1.4) * kSy)),
+                  0);
+      } else if (x == vdl::kTerapiaX) {
+        // The Terapia block sits in its frame (352, 440)-(555, 622).
+        EXPECT_TRUE(ink_near(form, 352, y));
+        EXPECT_TRUE(ink_near(form, 555, y));
+        EXPECT_GT(y, 454);
+        EXPECT_LT(y, 622 - 2 * 11.17) << "the last line of the block stays free";
+      } else if (x == 40 && y == 458) {
+        // The consent's own paragraph stands on the free band of the form
+        // between its last sentence and "Data".
+        EXPECT_EQ(form.count(static_cast<int>(40 * kSx), static_cast<int>(445 * kSy), static_cast<int>(555 * kSx),
+                             static_cast<int>(525 * kSy)),
                   0);
       } else if (x == 60 && y >= 655 && y <= 685) {
         // The doctor's block sits in the stamp frame (50, 630)-(320, 700).

@@ -58,7 +58,7 @@ class ModelloPrescrizioneTest : public ::testing::Test {
   void SetUp() override {
     vdl::font_config_startup();
     vdl::prescription_state_reset();
-    finestra_ = {"05/03/26", "04/04/26", "Tre"};
+    finestra_ = {"05/03/26", "04/04/26", "Tre", "05/03/26", 1};
   }
   void TearDown() override { vdl::io::io_reset(); }
 
@@ -163,7 +163,10 @@ TEST_F(ModelloPrescrizioneTest, AnOilPrescriptionOnItsForm) {
   at(w, "2", 240, 510);
   at(w, "Tre", 60, 575);
   at(w, "05/03/26", 100, 664);
-  at(w, "04/04/26", 75, 765);
+  // The box "valida fino al": the prescription's validity, issue + 30 days;
+  // the plan's expiry (plan date + its length) beside it.
+  at(w, "04/04/2026", 75, 765);
+  at(w, "05/04/2026", 320, 765);
   EXPECT_EQ(line_at(w, 345, 665), "Dott. Anna Verdi");
   EXPECT_EQ(line_at(w, 345, 675), "Via Roma 1");
   EXPECT_EQ(line_at(w, 345, 685), "00100 Roma (RM)");
@@ -349,7 +352,7 @@ TEST_F(ModelloPrescrizioneTest, AnInvalidSurnameSpoilsNothingElse) {
   auto words = vdl_test::pdf_words(pdf);
   EXPECT_EQ(line_at(words, 345, 665), "Dott. Anna Verd\xef\xbf\xbd");
   EXPECT_EQ(line_at(words, 345, 695), "COD.12345 Tl.06123");
-  EXPECT_EQ(line_at(words, 75, 765), "04/04/26");
+  at(words, "04/04/2026", 75, 765);
   EXPECT_EQ(vdl_test::pdf_image_sizes(pdf).size(), 1u);
 }
 
@@ -441,7 +444,7 @@ class FormGeometryTest : public ModelloPrescrizioneTest {
     ricetta.quantita_eccipiente = "gjpq";
     Eccipiente_aggiunto = 1;
     ricetta.frequenza = "gggg";
-    finestra_ = {"gjpqy/Jg", "Qgjpqy", "Tre gjpq"};
+    finestra_ = {"gjpqy/Jg", "Qgjpqy", "Tre gjpq", "gjpqy/Jg", 1};
     // A page holds one form: the lines of the other three join it, so that
     // every mark and line of the form is drawn.
     pagina_ = vdl::pagina_prescrizione(finestra_, medico());

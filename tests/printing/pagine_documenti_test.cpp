@@ -333,7 +333,7 @@ TEST_F(PagineTest, PilotPageTwoMarksAndTexts) {
 }
 
 TEST_F(PagineTest, ConsentTextsSitAtTheirBaselines) {
-  vdl::PaginaConsenso p{"Bianchi", "Enna", "Catania", "ViaEtna", "095111", "347222", "Anna", "15/03/26"};
+  vdl::PaginaConsenso p{"Bianchi", "Enna", "Catania", "ViaEtna", "095111", "347222", "Anna", "15/03/26", ""};
   auto words = stampa(vdl::testi_consenso(p));
   at(words, "Bianchi", 85, 142);
   at(words, "Enna", 265, 142);

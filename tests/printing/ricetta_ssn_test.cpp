@@ -60,7 +60,8 @@ class RicettaSsnTest : public ::testing::Test {
   }
   // Draws the page on an A4 PDF in millimetres as the print context does
   // (25.4 dpi layout, no hinted metrics) and reads it back.
-  std::vector<PdfWord> disegna(const vdl::PaginaSsn& p, double width_mm = 210) {
+  std::vector<PdfWord> disegna(const vdl::PaginaSsn& p, double width_mm = 210, double height_mm = 0,
+                               vdl::Ritagli* ritagli = nullptr) {
     std::string pdf = env.path("ssn.pdf");
     cairo_surface_t* s = cairo_pdf_surface_create(pdf.c_str(), 210 * kMm, 297 * kMm);
     cairo_t* cr = cairo_create(s);
@@ -73,7 +74,7 @@ class RicettaSsnTest : public ::testing::Test {
     cairo_font_options_destroy(fo);
     pango_cairo_context_set_resolution(ctx, 25.4);
     pango_layout_context_changed(layout);
-    vdl::disegna_pagina_ssn(cr, layout, p, width_mm);
+    vdl::disegna_pagina_ssn(cr, layout, p, width_mm, height_mm, ritagli);
     EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
     g_object_unref(layout);
     cairo_destroy(cr);
@@ -156,16 +157,16 @@ TEST_F(RicettaSsnTest, ThePrescriptionTextByForm) {
   } cases[] = {
       {"Estratto oleoso",
        "Prepara Bedrocan g 1\nin Olio di oliva ml 10 metodica Romano\nsomministra 5 gocce 2 volte al giorno\n"
-       "per via orale validita 30 giorni\nDolore cronico"},
+       "per via orale validità 30 giorni\nDolore cronico"},
       {"Cartine",
-       "Prepara Bedrocan g 1\nn. 20 cartine somministra 5 cartine 2 volte al giorno\nper via orale validita 30 "
+       "Prepara Bedrocan g 1\nn. 20 cartine somministra 5 cartine 2 volte al giorno\nper via orale validità 30 "
        "giorni\nDolore cronico"},
       {"Capsule apribili",
        "Prepara Bedrocan g 1\nn. 12 capsule apribili somministra 5 capsule 2 volte al giorno\nper via orale "
-       "validita 30 giorni\nDolore cronico"},
+       "validità 30 giorni\nDolore cronico"},
       {"Capsule decarbossilate",
        "Prepara Bedrocan g 1\nn. 30 capsule decarbossilate\nin Olio 5 somministra 5 capsule 2 volte al di per via "
-       "orale Validita 30 giorni\nDolore cronico"},
+       "orale Validità 30 giorni\nDolore cronico"},
       {"Tisana", ""},
   };
   for (const auto& c : cases) {
@@ -317,6 +318,31 @@ TEST_F(RicettaSsnTest, ALongIndicationWrapsOnTheSheet) {
   EXPECT_DOUBLE_EQ(vdl::larghezza_testo_ssn(210, 30), 180);
   EXPECT_DOUBLE_EQ(vdl::larghezza_testo_ssn(210, 190), 40);
   EXPECT_DOUBLE_EQ(vdl::larghezza_testo_ssn(210, -20), 230);
+}
+
+// A text longer than the sheet ends with "…" at the bottom of the printable
+// area, and a character no installed font has prints as "?": both are told.
+TEST_F(RicettaSsnTest, TheTextEndsOnTheSheetAndUnknownCharactersAreQuestionMarks) {
+  olio();
+  std::string lungo = "\xF0\x9F\xAB\xA0 ";  // U+1FAE0, in no installed font
+  for (int i = 0; i < 200; ++i) lungo += "paziente con dolore neuropatico ";
+  Motivo = lungo;
+  vdl::Ritagli r;
+  auto ws = disegna(pagina(), 210, 50, &r);  // the text from 30 mm: 20 mm of it
+  double bottom = 0;
+  bool puntini = false, domanda = false;
+  for (const auto& w : ws) {
+    if (w.text.find("paziente") != std::string::npos || w.text.find("dolore") != std::string::npos)
+      bottom = std::max(bottom, w.y_max / kMm);
+    puntini = puntini || w.text.find("\u2026") != std::string::npos;
+    domanda = domanda || w.text == "?";
+    EXPECT_EQ(w.text.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD";
+  }
+  EXPECT_LE(bottom, 50.3);
+  EXPECT_TRUE(puntini);
+  EXPECT_TRUE(domanda);
+  EXPECT_EQ(r.tagliati.size(), 1u);
+  EXPECT_EQ(r.sostituiti.size(), 1u);
 }
 
 TEST_F(RicettaSsnTest, FittingLinesAreNotRewrapped) {

@@ -487,7 +487,9 @@ TEST_F(DateWindowTest, ADoubleClickedDayGoesIntoItsEntry) {
     GtkWidget* weak = popup;
     g_object_add_weak_pointer(G_OBJECT(popup), reinterpret_cast<gpointer*>(&weak));
     doppio_clic(popup, 5, 4 + i, 2026);
-    const char* expected[] = {"5/04/26", "5/05/26", "5/06/26", "5/07/26"};
+    // Popup 1 sets the plan's length (1 month from the plan date 15/03/26)
+    // and shows the expiry that length gives.
+    const char* expected[] = {"15/04/26", "5/05/26", "5/06/26", "5/07/26"};
     EXPECT_EQ(text(kSlots[i].entry), expected[i]) << i;
     EXPECT_EQ(*kSlots[i].window, nullptr) << i;
     EXPECT_EQ(weak, nullptr) << "popup " << i << " still exists";
@@ -496,7 +498,7 @@ TEST_F(DateWindowTest, ADoubleClickedDayGoesIntoItsEntry) {
   }
   GtkWidget* popup = apri_popup(0);
   doppio_clic(popup, 15, 3, 2026);
-  EXPECT_EQ(text("entry_scadenza"), "15/03/26");
+  EXPECT_EQ(text("entry_scadenza"), "15/04/26") << "at least one month";
   vdl::clock_step_monotonic_us(700000);
   popup = apri_popup(3);
   doppio_clic(popup, 31, 12, 2025);
@@ -523,7 +525,8 @@ TEST_F(DateWindowTest, AReleaseBelowTheHeadingChoosesTheDay) {
     ASSERT_TRUE(pump_until([&] { return *kSlots[i].window == nullptr; })) << "popup " << i << " stayed open";
     ASSERT_EQ(chosen[0], 2026u);
     EXPECT_EQ(chosen[1], 2u);
-    std::string expected = std::to_string(chosen[2]) + "/03/26";
+    // Popup 1: a day of the plan's own month is a plan of one month.
+    std::string expected = i == 0 ? std::string("01/04/26") : std::to_string(chosen[2]) + "/03/26";
     EXPECT_EQ(text(kSlots[i].entry), expected) << i;
     EXPECT_GE(chosen[2], 1u);
     EXPECT_LE(chosen[2], 14u);
@@ -562,10 +565,13 @@ TEST_F(DateWindowTest, OnlyTheExpiryPopupSetsTheDuration) {
     const char* entry_text;  // the slot's entry afterwards
     int durata;              // Durata_Piano_T afterwards, from 4
   } cases[] = {
-      {"10/01/26", 0, 15, 3, 2026, "15/03/26", 2},
-      {"10/01/26", 0, 15, 1, 2026, "15/01/26", 1},
-      {"05/03/2026", 0, 15, 4, 2026, "15/04/26", 1},
+      // the day chosen sets the length; the expiry shown is the plan date
+      // plus that length (the length and the expiry are one fact)
+      {"10/01/26", 0, 15, 3, 2026, "10/03/26", 2},
+      {"10/01/26", 0, 15, 1, 2026, "10/02/26", 1},
+      {"05/03/2026", 0, 15, 4, 2026, "05/04/26", 1},
       {"15/03/26", 0, 15, 9, 2026, "15/09/26", 6},
+      {"31/01/26", 0, 15, 2, 2026, "28/02/26", 1},
       // the plan date names no day: the expiry is written, the duration stays
       {"", 0, 15, 3, 2026, "15/03/26", 4},
       {"domani", 0, 15, 3, 2026, "15/03/26", 4},

@@ -21,6 +21,7 @@
 #include "shell/bell.h"
 #include "shell/openers.h"
 #include "shell/startup_fonts.h"
+#include "shell/support.h"
 #include "shell/windows.h"
 #include "storage/crypto_file.h"
 #include "support/pdf_tools.h"
@@ -150,6 +151,40 @@ TEST_F(DocumentiWindowTest, PilotPageOnePrintsTheWindowsEntries) {
   EXPECT_TRUE(pdf_word_at(words, "RSS01", 150, 326));
   // "altro" is not asked for: its text stays off the page.
   EXPECT_TRUE(pdf_find(pdf, "Emicrania").empty());
+}
+
+// The days of therapy follow the plan's length, "Uno" ... "Sei": the window
+// shows them on the pilot page and the page prints what the window shows.
+TEST_F(DocumentiWindowTest, PilotPageOnePrintsTheDaysOfThePlanLength) {
+  GtkWidget* win = apri();
+  for (int mesi = 1; mesi <= 6; ++mesi) {
+    Durata_Piano_T = mesi;  // as a day chosen in the expiry popup leaves it
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), 1);
+    pump();
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), 2);
+    pump();
+    const std::string giorni = std::to_string(30 * mesi);
+    EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(W(win, "pp_giorni_ter"))), giorni);
+    auto words = pdf_words(stampa("stampa_prg_pl"));
+    EXPECT_TRUE(pdf_word_at(words, giorni.c_str(), 395, 397)) << mesi;
+  }
+}
+
+// A text that had to be cut, and a character no font has, are told once,
+// before the document is handed over; a document that fits says nothing.
+TEST_F(DocumentiWindowTest, ACutTextIsToldBeforeTheDocumentIsOpened) {
+  GtkWidget* win = apri();
+  stampa("stampa_piano_t");
+  EXPECT_EQ(mex, nullptr) << "nothing was cut";
+  std::string lunga = "\xF0\x9F\xAB\xA0 ";
+  while (lunga.size() < 2000) lunga += "assumere gocce ";
+  vdl::scrivi_prescrizione("combo_posologia", lunga);  // as the window shows it
+  stampa("stampa_piano_t");
+  ASSERT_NE(mex, nullptr);
+  std::string m = gtk_label_get_text(GTK_LABEL(lookup_widget(mex, "mex_label")));
+  EXPECT_NE(m.find("accorciati"), std::string::npos) << m;
+  EXPECT_NE(m.find("\u00ab?\u00bb"), std::string::npos) << m;
+  (void)win;
 }
 
 TEST_F(DocumentiWindowTest, PilotPageTwoPrintsTheWindowsEntriesAndTheStamp) {

@@ -189,7 +189,7 @@ TEST_F(StampaCompostaTest, TheSsnPrintCarriesThePatientChosenInTheList) {
   // The composition's texts: substance with grams, excipient, dose.
   std::string all = pdf_all_text(pdf);
   for (const char* s : {"Prepara BETA g 1", "in OLIO DI OLIVA ml 10 metodica", "somministra 5 gocce 2 volte al giorno",
-                        "per via orale validita 30 giorni", "Dott. Anna Verdi", "COD.E77 Tl.091555"})
+                        "per via orale validità 30 giorni", "Dott. Anna Verdi", "COD.E77 Tl.091555"})
     EXPECT_NE(all.find(s), std::string::npos) << s << "\n" << all;
   EXPECT_EQ(pdf_font_names(pdf), std::vector<std::string>{"LiberationSans"});
 }

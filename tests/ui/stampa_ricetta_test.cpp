@@ -259,7 +259,10 @@ TEST_F(StampaRicettaTest, TheGalenicPdfCarriesTheWindowTexts) {
   auto ws = pdf_words(env->root() + "/png/" + opened[0].substr(7));
   auto at = [&](const char* t, double x, double y) { EXPECT_TRUE(pdf_word_at(ws, t, x, y)) << t; };
   at("05/03/26", 100, 664);
-  at("04/04/26", 75, 765);
+  // The box "valida fino al": the date of issue + 30 days; beside it the
+  // plan's expiry, the plan date of the window (today, 15/03/26) + 1 month.
+  at("04/04/2026", 75, 765);
+  at("15/04/2026", 320, 765);
   at("Tre", 60, 575);
 }
 
@@ -327,7 +330,7 @@ TEST_F(StampaRicettaTest, TheWindowsPrintButtons) {
   ASSERT_TRUE(attendi_opener());
   auto opened = opened_paths();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_FALSE(pdf_find(env->root() + "/png/" + opened[0].substr(7), "04/04/26").empty());
+  EXPECT_FALSE(pdf_find(env->root() + "/png/" + opened[0].substr(7), "04/04/2026").empty());
 }
 
 }  // namespace
