@@ -48,7 +48,8 @@ Composizione composizione_da_stato(const TestiComposizione& f) {
 
   c.forma = forma_da_testo(ricetta.forma);
   const int n = std::clamp(Ricetta_sostanze_count, 0, kMaxSostanzeRicetta);
-  for (int i = 0; i < n; ++i) c.sostanze.push_back({Ricetta_sostanze_nome[i].str(), Ricetta_sostanze_quantita[i].str()});
+  for (int i = 0; i < n; ++i)
+    c.sostanze.push_back({Ricetta_sostanze_nome[i].str(), Ricetta_sostanze_quantita[i].str()});
   if (c.forma && c.forma->eccipiente && Eccipiente_aggiunto && !t(ricetta.nome_eccipiente).empty())
     c.eccipiente = EccipienteComposto{*ricetta.nome_eccipiente, t(ricetta.quantita_eccipiente)};
   if (c.forma && forma_per_unita(*c.forma)) c.numero_unita = t(ricetta.numero_unita);
@@ -122,8 +123,8 @@ float mg_goccia(const Composizione& c) {
 }
 
 std::optional<std::string> composizione_mancante(const Composizione& c) {
-  const bool sostanza = std::any_of(c.sostanze.begin(), c.sostanze.end(),
-                                    [](const SostanzaComposta& s) { return con_grammi(s.grammi); });
+  const bool sostanza =
+      std::any_of(c.sostanze.begin(), c.sostanze.end(), [](const SostanzaComposta& s) { return con_grammi(s.grammi); });
   if (c.sostanze.empty() && !c.eccipiente) return std::string(kMsgInserisciPrescrizione);
   std::vector<std::string> manca;
   if (c.paziente.nome.empty() && c.paziente.codice.empty()) manca.push_back("il paziente");
@@ -131,10 +132,9 @@ std::optional<std::string> composizione_mancante(const Composizione& c) {
   if (!sostanza) manca.push_back("una sostanza con i suoi grammi");
   // Millilitres of oil for the oil extract; any quantity for the capsules
   // (an entry of an older register holds "qb").
-  const bool quantita = c.eccipiente && (c.e(Forma::kOlio) ? con_grammi(c.eccipiente->quantita)
-                                                            : !c.eccipiente->quantita.empty());
-  if (c.forma && c.forma->eccipiente && !quantita)
-    manca.push_back("l'eccipiente con la sua quantit\xC3\xA0");
+  const bool quantita =
+      c.eccipiente && (c.e(Forma::kOlio) ? con_grammi(c.eccipiente->quantita) : !c.eccipiente->quantita.empty());
+  if (c.forma && c.forma->eccipiente && !quantita) manca.push_back("l'eccipiente con la sua quantit\xC3\xA0");
   if (c.forma && forma_per_unita(*c.forma) && !(numero_da_testo(c.numero_unita.c_str()) > 0))
     manca.push_back(c.e(Forma::kCartine) ? "il numero di cartine" : "il numero di capsule apribili");
   if (c.e(Forma::kCapsule) && c.capsule <= 0) manca.push_back("il numero di capsule");

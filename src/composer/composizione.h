@@ -35,13 +35,13 @@ struct EccipienteComposto {
 
 // The texts of the prescription window a snapshot needs besides the state.
 struct TestiComposizione {
-  std::string data;         // entry_data_sys2, the prescription's date
-  std::string scadenza;     // entry_scadenza, the plan's expiry
-  std::string scadenza_pt;  // scadenza_pt, the plan's length as a word
-  std::string capsule_qt;   // capsule_qt, decarboxylated capsules as shown
-  std::string data_inizio;  // pp_data_init, the start of therapy
-  std::string data_piano;   // entry_data_sys, the plan's date
-  std::string pp_giorni_ter = "30";  // pp_giorni_ter, days of therapy
+  std::string data;                    // entry_data_sys2, the prescription's date
+  std::string scadenza;                // entry_scadenza, the plan's expiry
+  std::string scadenza_pt;             // scadenza_pt, the plan's length as a word
+  std::string capsule_qt;              // capsule_qt, decarboxylated capsules as shown
+  std::string data_inizio;             // pp_data_init, the start of therapy
+  std::string data_piano;              // entry_data_sys, the plan's date
+  std::string pp_giorni_ter = "30";    // pp_giorni_ter, days of therapy
   std::optional<std::string> regione;  // the entry of combo_regione
   // The entries of the pilot pages the prints read.
   std::string pp_dose_die, pp_somm_num, pp_altro, pp_data_sosp;

@@ -26,7 +26,6 @@ bool forma_per_unita() {
 constexpr const char* kViaOrale = "orale";
 constexpr const char* kViaInalatoria = "Inalatoria tramite specifico inalatore";
 
-
 GtkWidget* w(const char* name) { return vdl::widget_prescrizione(name); }
 
 std::string o_vuoto(const std::optional<std::string>& t) { return t.value_or(""); }
@@ -523,9 +522,8 @@ void on_combo_metodi_changed(GtkComboBox*, gpointer) {
   if (!ricetta.posologia) ricetta.posologia = vdl::testo_campo(w("combo_posologia"));
   if (!ricetta.frequenza) ricetta.frequenza = vdl::testo_campo(w("combo_freq"));
   ricetta.metodo = vdl::testo_campo(w("combo_metodi"));
-  if (vdl::forma_da_testo(Global_ff.str()) == &vdl::forma_di(vdl::Forma::kOlio) &&
-      ricetta.quantita && ricetta.nome_eccipiente && !o_vuoto(ricetta.sostanze).empty() &&
-      e_forma(vdl::Forma::kOlio)) {
+  if (vdl::forma_da_testo(Global_ff.str()) == &vdl::forma_di(vdl::Forma::kOlio) && ricetta.quantita &&
+      ricetta.nome_eccipiente && !o_vuoto(ricetta.sostanze).empty() && e_forma(vdl::Forma::kOlio)) {
     const vdl::Parole p = vdl::parole_combo(ricetta.posologia, ricetta.frequenza);
     anteprima(vdl::anteprima_combo_olio(dati(sostanze_con_quantita_ricetta()), p));
   }

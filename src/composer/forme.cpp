@@ -10,8 +10,8 @@ const FormaPreparazione kForme[] = {
      TotaleForma::kSomma, false},
     {Forma::kCartine, "Cartine", "check_cartine", "Cartine", &Sel_Cartine, "cartine", "cartina", "cartine", "cartina",
      false, TotaleForma::kPerUnita, true},
-    {Forma::kCapsule, "Capsule decarbossilate", "check_capsule", nullptr, &Sel_Capsule, "capsule", "capsula",
-     "capsule", "capsula", true, TotaleForma::kPerCapsula, false},
+    {Forma::kCapsule, "Capsule decarbossilate", "check_capsule", nullptr, &Sel_Capsule, "capsule", "capsula", "capsule",
+     "capsula", true, TotaleForma::kPerCapsula, false},
     {Forma::kApribili, "Capsule apribili", "check_apribili", "Capsule apribili", &Sel_Apribili, "capsule", "capsula",
      "Capsule apribili", "capsula apribile", false, TotaleForma::kPerUnita, true},
 };

@@ -14,9 +14,9 @@ enum class Forma { kOlio, kCartine, kCapsule, kApribili };
 
 // How the cannabis of a preparation adds up.
 enum class TotaleForma {
-  kSomma,         // the grams of the substances (oil extract)
-  kPerUnita,      // grams per unit x the units typed (sachets, openable capsules)
-  kPerCapsula,    // grams per capsule x the capsules of `capsule_qt`
+  kSomma,       // the grams of the substances (oil extract)
+  kPerUnita,    // grams per unit x the units typed (sachets, openable capsules)
+  kPerCapsula,  // grams per capsule x the capsules of `capsule_qt`
 };
 
 struct FormaPreparazione {
@@ -31,7 +31,7 @@ struct FormaPreparazione {
   const char* registro_una;    // ... one unit
   bool eccipiente;             // needs an excipient with its quantity
   TotaleForma totale;
-  bool inalabile;              // may go with the inhaled route
+  bool inalabile;  // may go with the inhaled route
 };
 
 // The four rows, in the order above.

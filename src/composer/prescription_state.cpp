@@ -31,11 +31,8 @@ vdl::FixedText<500> Posologia_Cartine;
 vdl::FixedText<500> Posologia_Apribili;
 vdl::FixedText<120> Motivo;
 
-
 QuantitaBuffers quantita_buffers;
 std::optional<std::string> BUFFER_ECCIPIENTE;
-
-
 
 std::optional<std::string> TEXT_ALTRO;
 std::optional<std::string> TEXT_PRODOTTO;
@@ -142,12 +139,9 @@ void prescription_state_reset() {
   Posologia_Apribili.clear();
   Motivo.clear();
 
-
   Eccipiente = 0;
   quantita_buffers = QuantitaBuffers{};
   BUFFER_ECCIPIENTE.reset();
-
-
 
   svuota_testi_pilota2();
   Caricamento_regione = false;

@@ -385,8 +385,7 @@ void capsule_ricalcola() { g_capsule_calcolate.clear(); }
 
 void capsule_mantieni() {
   CampiFinestra campi;
-  g_capsule_calcolate =
-      format_fixed(numero_da_testo(campi.posologia()) * numero_da_testo(campi.frequenza()) * 30, 2);
+  g_capsule_calcolate = format_fixed(numero_da_testo(campi.posologia()) * numero_da_testo(campi.frequenza()) * 30, 2);
 }
 
 void calcola_totale_finestra() {

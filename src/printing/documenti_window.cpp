@@ -102,9 +102,7 @@ std::optional<std::string> modello_non_ssn() { return vdl::pdf_non_ssn(vdl::comp
 
 std::optional<std::string> print_prg_pilota() { return vdl::pdf_pilota_pg1(vdl::composizione_della_finestra()); }
 
-std::optional<std::string> modello_prg_pilota_pg2() {
-  return vdl::pdf_pilota_pg2(vdl::composizione_della_finestra());
-}
+std::optional<std::string> modello_prg_pilota_pg2() { return vdl::pdf_pilota_pg2(vdl::composizione_della_finestra()); }
 
 namespace {
 std::optional<std::string> piano_terapeutico(const vdl::Composizione& c) { return vdl::pdf_piano_terapeutico(c); }

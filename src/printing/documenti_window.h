@@ -22,7 +22,6 @@
 // "Inserisci prima una prescrizione" (it rings again) and false.
 bool prescrizione_pronta();
 
-
 // The gate of the seven documents of the prescription window and of
 // "Salva": the composition the window shows, taken now, when the
 // composition-ready flag is set (else "Inserisci prima una prescrizione"),

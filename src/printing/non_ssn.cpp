@@ -141,7 +141,8 @@ std::string frase_posologia(const Composizione& c) {
   const bool plurale = valore_intero(c.posologia) > 1;
   const std::string unita = c.forma ? (plurale ? c.forma->unita_molte : c.forma->unita_una) : "dose";
   const char* volte = valore_intero(c.frequenza) > 1 ? "volte" : "volta";
-  return vdl::utf8_cut(c.posologia + " " + unita + " " + c.frequenza + " " + volte + " al giorno per via " + c.via, 299);
+  return vdl::utf8_cut(c.posologia + " " + unita + " " + c.frequenza + " " + volte + " al giorno per via " + c.via,
+                       299);
 }
 
 std::string frase_posologia() {

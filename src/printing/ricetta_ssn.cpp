@@ -131,8 +131,8 @@ PaginaSsn pagina_ssn(const Composizione& c) {
   p.asp = vdl::utf8_cut(c.paziente.asp, 199);
   p.prescrizione = prescrizione_ssn(c);
   const MedicoStampa& m = c.medico;
-  p.medico = vdl::utf8_cut("     Dott. " + m.nome + " " + m.cognome + "\n     " + m.indirizzo + "\n     " + m.cap + "   " +
-                               m.citta + " (" + m.provincia + ")\n     COD." + m.enpam + " Tl." + m.telefono,
+  p.medico = vdl::utf8_cut("     Dott. " + m.nome + " " + m.cognome + "\n     " + m.indirizzo + "\n     " + m.cap +
+                               "   " + m.citta + " (" + m.provincia + ")\n     COD." + m.enpam + " Tl." + m.telefono,
                            349);
   return p;
 }

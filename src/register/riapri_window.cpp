@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "common/number_format.h"
+#include "composer/arithmetic.h"
 #include "composer/composizione.h"
 #include "composer/forme.h"
 #include "composer/prescription_state.h"
-#include "composer/testi_ricetta.h"
-#include "composer/arithmetic.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/prescrizione_window.h"
+#include "composer/testi_ricetta.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
 #include "register/registro_riapri.h"
@@ -147,12 +147,12 @@ void riapri_v1(const vdl::VoceRegistroV1& v, const std::string& forma, const std
   if (!f) {
   } else if (f->forma == vdl::Forma::kCartine || f->forma == vdl::Forma::kApribili) {
     const bool cartine = f->forma == vdl::Forma::kCartine;
-    anteprima = vdl::componi(cartine ? "Prepara %s cartine da g %s numero %s\n somministra %s %s %s %s al giorno per "
-                                       "via %s\n Validit\xC3\xA0 30 giorni %s"
-                                     : "Prepara %s capsule apribili da g %s numero %s\n somministra %s %s %s %s al "
-                                       "giorno per via %s\n Validit\xC3\xA0 30 giorni %s",
-                             {nomi, grammi, v.unita, pos.p, plurale ? f->unita_molte : f->unita_una, pos.f, volte, via,
-                              motivo});
+    anteprima = vdl::componi(
+        cartine ? "Prepara %s cartine da g %s numero %s\n somministra %s %s %s %s al giorno per "
+                  "via %s\n Validit\xC3\xA0 30 giorni %s"
+                : "Prepara %s capsule apribili da g %s numero %s\n somministra %s %s %s %s al "
+                  "giorno per via %s\n Validit\xC3\xA0 30 giorni %s",
+        {nomi, grammi, v.unita, pos.p, plurale ? f->unita_molte : f->unita_una, pos.f, volte, via, motivo});
   } else if (f->forma == vdl::Forma::kCapsule) {
     anteprima = vdl::componi(
         " Prepara %s n\xC2\xB0 %s capsule decarbossilate da g %s\n in %s %s somministra %s %s %s %s al di per via %s "

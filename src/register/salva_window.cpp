@@ -6,12 +6,12 @@
 
 #include "composer/composizione.h"
 #include "composer/prescription_state.h"
-#include "printing/documenti_window.h"
-#include "register/registro_voce.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/prescrizione_window.h"
+#include "printing/documenti_window.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
+#include "register/registro_voce.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 

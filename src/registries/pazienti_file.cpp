@@ -5,7 +5,6 @@
 
 #include "shell/shell_rules.h"
 
-
 namespace vdl {
 
 RegistryFile pazienti_file(const char* path) {

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include "build_config.h"
 #include "composer/composizione.h"
 #include "composer/forme.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/prescrizione_window.h"
+#include "composer/valori_iniziali.h"
 #include "printing/modello_prescrizione.h"
 #include "printing/non_ssn.h"
 #include "printing/ricetta_ssn.h"
@@ -24,8 +27,6 @@
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
-#include "build_config.h"
-#include <functional>
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 #include "support/records.h"
@@ -47,12 +48,12 @@ class ComposizioneUnicaTest : public UiTest {
     vdl::medici_reset_state();
     env->write("default.bin", record_of({"Anna", "Verdi", "Via Roma 1", "Palermo", "PA", "90100", "091555", "E77",
                                          "anna@posta.it", "Centro Sud", "ASP Palermo", "Neurologia"}));
-    env->write("pazienti.bin", record_of({"BIANCHI LUCA", "Via Mare 5", "Catania", "CT", "95100", "095222", "BNC02",
-                                          "45", "M", "ASP Catania"}) +
-                                   record_of({"NERI PAOLO", "Via Po 3", "Enna", "EN", "94100", "0935", "NRP04", "50",
-                                              "M", "ASP Enna"}) +
-                                   record_of({"ROSSI MARIO", "Via Lago 2", "Enna", "EN", "94100", "0935111", "RSS01",
-                                              "61", "M", "ASP Enna"}));
+    env->write(
+        "pazienti.bin",
+        record_of(
+            {"BIANCHI LUCA", "Via Mare 5", "Catania", "CT", "95100", "095222", "BNC02", "45", "M", "ASP Catania"}) +
+            record_of({"NERI PAOLO", "Via Po 3", "Enna", "EN", "94100", "0935", "NRP04", "50", "M", "ASP Enna"}) +
+            record_of({"ROSSI MARIO", "Via Lago 2", "Enna", "EN", "94100", "0935111", "RSS01", "61", "M", "ASP Enna"}));
     // Rows of the full list: 0 Bedrocan, 1 FM2, 2 the olive oil (sorted).
     env->write("sostanze.bin", text_records({kFm2, "0", kBedrocan, "0", "Olio di oliva", "1"}, 2));
     prescrizione();
@@ -72,7 +73,8 @@ class ComposizioneUnicaTest : public UiTest {
   void materia(const std::string& nome) {
     GtkWidget* v = W(win, "treeview4");
     for (long i = 0; i < static_cast<long>(vdl_list_rows(v)); ++i)
-      if (const std::string* t = vdl_list_row_text(v, i); t && *t == nome) return riga("treeview4", static_cast<int>(i));
+      if (const std::string* t = vdl_list_row_text(v, i); t && *t == nome)
+        return riga("treeview4", static_cast<int>(i));
     ADD_FAILURE() << nome;
   }
   void paziente(int row) {
@@ -112,8 +114,8 @@ class ComposizioneUnicaTest : public UiTest {
   }
   // The oil for patient `row`: `sostanze` with their grams, the olive oil by
   // search with `ml`, posology and frequency.
-  void olio(int row, const std::vector<std::pair<std::string, const char*>>& sostanze, const char* ml,
-            const char* p, const char* f) {
+  void olio(int row, const std::vector<std::pair<std::string, const char*>>& sostanze, const char* ml, const char* p,
+            const char* f) {
     paziente(row);
     forma("check_olio");
     combo("combo_posologia", p);
@@ -325,8 +327,14 @@ TEST_F(ComposizioneUnicaTest, AReopenedEntryReprintsItsComposition) {
     std::function<void(ComposizioneUnicaTest*)> componi;
   };
   const Caso casi[] = {
-      {"oil", [](ComposizioneUnicaTest* t) { t->olio(0, {{kFm2, "5"}}, "50", "5", "2"); }},
-      {"two oils", [](ComposizioneUnicaTest* t) { t->olio(0, {{kFm2, "2"}, {kBedrocan, "1"}}, "30", "3", "2"); }},
+      {"oil",
+       [](ComposizioneUnicaTest* t) {
+         t->olio(0, {{kFm2, "5"}}, "50", "5", "2");
+       }},
+      {"two oils",
+       [](ComposizioneUnicaTest* t) {
+         t->olio(0, {{kFm2, "2"}, {kBedrocan, "1"}}, "30", "3", "2");
+       }},
       {"sachets", [](ComposizioneUnicaTest* t) { t->unita(2, "check_cartine", kBedrocan, "0,1", "20", "1", "2"); }},
       {"openable", [](ComposizioneUnicaTest* t) { t->unita(1, "check_apribili", kFm2, "0,2", "30", "1", "1"); }},
       {"capsules",
@@ -391,7 +399,36 @@ TEST_F(ComposizioneUnicaTest, AnOldEntryReopensAsBefore) {
   EXPECT_EQ(ricetta.quantita.value_or(""), "0.10");
   EXPECT_EQ(ricetta.numero_unita.value_or(""), "20");
   EXPECT_EQ(Sel_Cartine, 1);
-  EXPECT_TRUE(contiene(text_of(W(win, "label_anteprima")), "cartine da g 0.10 numero 20")) << text_of(W(win, "label_anteprima"));
+  EXPECT_TRUE(contiene(text_of(W(win, "label_anteprima")), "cartine da g 0.10 numero 20"))
+      << text_of(W(win, "label_anteprima"));
+}
+
+// The one table of starting values against the window: every flag a check
+// button mirrors starts as that button is built, and a new window puts the
+// flags back there whatever the previous prescription left.
+TEST_F(ComposizioneUnicaTest, EveryFlagStartsAsItsButtonIsBuilt) {
+  int n = 0;
+  const vdl::ValoreIniziale* righe = vdl::valori_iniziali(&n);
+  int pulsanti = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!righe[i].pulsante) continue;
+    ++pulsanti;
+    GtkWidget* b = W(win, righe[i].pulsante);
+    ASSERT_TRUE(GTK_IS_TOGGLE_BUTTON(b)) << righe[i].pulsante;
+    EXPECT_EQ(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b)) ? 1 : 0, righe[i].iniziale) << righe[i].nome;
+    EXPECT_EQ(*righe[i].flag, righe[i].iniziale) << righe[i].nome;
+  }
+  EXPECT_GE(pulsanti, 45);
+  gtk_widget_destroy(win);
+  pump();
+  for (int i = 0; i < n; ++i)
+    if (righe[i].pulsante) *righe[i].flag = 1 - righe[i].iniziale;
+  prescrizione();
+  pump();
+  win = Prescrizione;
+  ASSERT_NE(win, nullptr);
+  for (int i = 0; i < n; ++i)
+    if (righe[i].pulsante) EXPECT_EQ(*righe[i].flag, righe[i].iniziale) << righe[i].nome;
 }
 
 }  // namespace

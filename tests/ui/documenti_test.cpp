@@ -13,8 +13,8 @@
 
 #include "build_config.h"
 #include "composer/prescription_state.h"
-#include "composer/prescrizione_window.h"
 #include "composer/prescrizione_handlers.h"
+#include "composer/prescrizione_window.h"
 #include "printing/document_opener.h"
 #include "printing/modello_pt_file.h"
 #include "registries/medici_file.h"

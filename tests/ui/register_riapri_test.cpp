@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "common/number_format.h"
+#include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
-#include "composer/arithmetic.h"
-#include "common/number_format.h"
 #include "register/registro_voce.h"
 #include "registries/pazienti_file.h"
 #include "shell/openers.h"

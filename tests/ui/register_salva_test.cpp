@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "composer/prescription_state.h"
-#include "composer/prescrizione_window.h"
 #include "composer/prescrizione_handlers.h"
+#include "composer/prescrizione_window.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
 #include "shell/openers.h"
@@ -217,7 +217,8 @@ TEST_F(SalvaTest, DecarboxylatedCapsulesKeepTheirExcipient) {
     if (!*c.eccipiente) {
       // Capsules are prepared in an excipient: none, no save.
       EXPECT_EQ(conferma_salva_pres, nullptr);
-      EXPECT_EQ(messages(), std::vector<std::string>{"Prescrizione incompleta, manca l'eccipiente con la sua quantit\xC3\xA0"});
+      EXPECT_EQ(messages(),
+                std::vector<std::string>{"Prescrizione incompleta, manca l'eccipiente con la sua quantit\xC3\xA0"});
       EXPECT_FALSE(env->exists("registro.bin"));
       gtk_widget_destroy(Prescrizione);
       pump();
