@@ -43,7 +43,7 @@ dose() {
   click "$pr" 620 453
   keys ctrl+a
   type_text "$2"
-  sleep 0.3  # the totals worked out
+  settle 0.3  # the totals worked out (no window shows them)
 }
 # paziente QUERY: the patient found, then the page "Prescrizione" (the
 # window opens on the first page; every step after it ends on the second).
@@ -52,13 +52,13 @@ paziente() {
   focus "$pr"
   if [ $pagina = 1 ]; then
     keys ctrl+Prior
-    sleep 0.3
+    settle 0.3  # the page turned (a page has no window of its own)
   fi
   pagina=1
   pr_patient "$1"
-  sleep 0.3
+  settle 0.3  # the one patient found is chosen
   keys ctrl+Next
-  sleep 0.5
+  settle 0.5  # the page turned
 }
 # forma X: a form button of the page (Cartine 298, Olio 400, Capsule
 # decarbossilate 502, Capsule apribili 675).
@@ -102,7 +102,7 @@ dose 1 2
 pr_row Bedrocan "0,1"
 type_text 20  # the number of sachets
 keys Return
-sleep 0.3
+settle 0.3  # the sachets completed
 shot "$pr" cartine_luigi
 documenti cartine
 for f in "$ssn" "$nonssn" "$galenica"; do
@@ -173,7 +173,7 @@ pdf_marks "$galenica_via" 3
 riapri() {
   road_registro "$1" "registro_$2"
   road_riapri_primo
-  sleep 0.8
+  settle 0.8  # the entry reopened into this window (which opens no window)
   [ "$(windows Prescrizione | wc -l)" = 1 ] || fail "more than one prescription window after the reopen"
   focus "$pr"
   documenti "$2"
