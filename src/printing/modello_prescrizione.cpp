@@ -4,6 +4,7 @@
 
 #include "common/fixed_text.h"
 #include "common/number_format.h"
+#include "common/paths.h"
 #include "composer/arithmetic.h"
 #include "composer/composizione.h"
 #include "composer/date_rules.h"
@@ -180,7 +181,7 @@ std::optional<std::string> modello_prescrizione(const Composizione& c) {
   if (!page) return std::nullopt;
   MetadatiDocumento meta = metadati_documento("Prescrizione galenica", c.paziente.codice, c.medico);
   page->metadati(meta.titolo, meta.autore, meta.data_iso);
-  return disegna(*page, pagina_prescrizione(c), "../png/prescrizione.png");
+  return disegna(*page, pagina_prescrizione(c), VDL_DIR_PNG "/prescrizione.png");
 }
 
 std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione& finestra) {
