@@ -6,6 +6,7 @@
 #include "printing/document_opener.h"
 #include "printing/documenti.h"
 #include "printing/pdf_page.h"
+#include "printing/raccolta_pilota_file.h"
 #include "printing/ricetta_ssn.h"
 #include "shell/bell.h"
 #include "shell/support.h"
@@ -88,7 +89,20 @@ std::optional<std::string> print_prg_pilota() {
   // page was never filled.
   c.durata = text_from(Prescrizione, "pp_giorni_ter");
   if (c.durata.empty()) c.durata = std::to_string(30 * vdl::durata_valida(Durata_Piano_T));
-  return vdl::pdf_pilota_pg1(c);
+  std::optional<std::string> path = vdl::pdf_pilota_pg1(c);
+  // A printed page leaves its record in the data collection (one per patient
+  // and day: a reprint replaces it).
+  if (path) {
+    std::optional<vdl::Giorno> oggi = vdl::data_di_oggi();
+    if (!oggi ||
+        !vdl::raccolta_registra(vdl::kRaccoltaPilotaPath, vdl::raccolta_da_pagina(vdl::pilota1_da_stato(c), *oggi))) {
+      std::string perche = vdl::registry_take_notice();
+      std::string testo = vdl::kMsgRaccoltaNonRegistrata;
+      if (!perche.empty()) testo += ": " + perche;
+      messaggio(testo.c_str());
+    }
+  }
+  return path;
 }
 
 std::optional<std::string> modello_prg_pilota_pg2() {
