@@ -149,8 +149,8 @@ std::vector<PianoInScadenza> piani_in_scadenza(const char* path, const Giorno& o
 
 std::string riga_stato_scadenze(size_t n) {
   if (n == 0) return "";
-  if (n == 1) return "1 piano terapeutico in scadenza o scaduto da poco (Registro > Piani in scadenza)";
-  return std::to_string(n) + " piani terapeutici in scadenza o scaduti da poco (Registro > Piani in scadenza)";
+  if (n == 1) return "1 piano terapeutico in scadenza o scaduto da poco";
+  return std::to_string(n) + " piani terapeutici in scadenza o scaduti da poco";
 }
 
 }  // namespace vdl

@@ -70,8 +70,7 @@ TEST_F(EsportaWindowTest, TheStatusLineCountsThePlansOnceTheWindowIsDrawn) {
   gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
   while (!scansione_piani_finita() && g_get_monotonic_time() < end) pump();
   ASSERT_TRUE(scansione_piani_finita());
-  EXPECT_EQ(text_of(W(deskbase, "label_scadenze")),
-            "3 piani terapeutici in scadenza o scaduti da poco (Registro > Piani in scadenza)");
+  EXPECT_EQ(text_of(W(deskbase, "label_scadenze")), "3 piani terapeutici in scadenza o scaduti da poco");
 }
 
 // The list, soonest end first; a double click opens the register on that
