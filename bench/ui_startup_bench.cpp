@@ -6,8 +6,9 @@
 // line, and the longest the main loop went without running a 5 ms timer
 // meanwhile (counter "longest_pause_ms"): the window stays responsive.
 //
-// The benchmark re-runs this same executable as a probe in a fresh working
-// tree: "--probe=verdalis" runs the program's own start-up, "--probe=minimal"
+// The benchmark re-runs this same executable as a probe on a fresh data
+// folder (VERDALIS_DATA_HOME): "--probe=verdalis" runs the program's own
+// start-up (with no argument of its own), "--probe=minimal"
 // shows one empty window. Each probe prints the microseconds from its main()
 // to the map event of the window and exits.
 #include <benchmark/benchmark.h>
@@ -78,7 +79,9 @@ int run_probe(const char* which, int argc, char** argv) {
     return 1;
   }
   if (std::strcmp(which, "scan") == 0) g_follow_scan = true;
-  return verdalis_main(argc, argv);
+  // The program takes no argument: the probe's own is not passed on.
+  (void)argc;
+  return verdalis_main(1, argv);
 }
 
 std::string g_self;
@@ -117,16 +120,19 @@ double probe_once(const char* which, bool with_register = false, double* second 
   gchar* root = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
   std::string r = root;
   g_free(root);
-  g_mkdir((r + "/work").c_str(), 0700);
-  g_mkdir_with_parents((r + "/png/pdf").c_str(), 0700);
-  if (symlink(VERDALIS_BINARY_DIR "/img", (r + "/img").c_str()) != 0) return -1;
-  if (with_register && link(big_register().c_str(), (r + "/work/registro.bin").c_str()) != 0) return -1;
+  const std::string cartella = r + "/verdalis";
+  g_mkdir_with_parents((cartella + "/dati").c_str(), 0700);
+  g_mkdir_with_parents((cartella + "/png/pdf").c_str(), 0700);
+  if (symlink(VERDALIS_BINARY_DIR "/img", (cartella + "/img").c_str()) != 0) return -1;
+  if (with_register && link(big_register().c_str(), (cartella + "/dati/registro.bin").c_str()) != 0) return -1;
+  gchar** env = g_environ_setenv(g_get_environ(), "VERDALIS_DATA_HOME", r.c_str(), TRUE);
   gchar* out = nullptr;
   gint status = 0;
   std::string probe = std::string("--probe=") + which;
   const gchar* argv[] = {g_self.c_str(), probe.c_str(), nullptr};
-  gboolean ok = g_spawn_sync((r + "/work").c_str(), const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
-                             nullptr, &out, nullptr, &status, nullptr);
+  gboolean ok = g_spawn_sync(r.c_str(), const_cast<gchar**>(argv), env, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                             nullptr, &status, nullptr);
+  g_strfreev(env);
   gchar* rest = nullptr;
   double us = ok && out ? g_ascii_strtod(out, &rest) : -1;
   if (second) *second = rest ? g_ascii_strtod(rest, nullptr) : -1;
