@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "access/access_file.h"
+#include "backup/backup_file.h"
 #include "register/csv_lettura.h"
 #include "storage/crypto_file.h"
 #include "storage/storage_test_util.h"
@@ -165,6 +166,22 @@ TEST(RaccoltaRegole, AgeBandsAndTheSummarysName) {
   EXPECT_EQ(vdl::percorso_riepilogo("/home/u/dati.csv"), "/home/u/dati_riepilogo.csv");
   EXPECT_EQ(vdl::percorso_riepilogo("/home/u.x/dati"), "/home/u.x/dati_riepilogo.csv");
   EXPECT_EQ(vdl::percorso_riepilogo("/home/u/.csv"), "/home/u/.csv_riepilogo.csv");
+}
+
+// The backup takes the data collection among the sensitive files and reads
+// it by its own layout: accepted under its password, refused under another.
+TEST_F(RaccoltaTest, TheBackupAcceptsItUnderItsPasswordOnly) {
+  bool listed = false;
+  for (const auto& f : vdl::backup_file_sensibili()) listed = listed || f.nome == std::string(vdl::kRaccoltaPilotaPath);
+  EXPECT_TRUE(listed);
+  vdl_crypto_set_password("segreta123");
+  vdl_crypto_set_enabled(1);
+  vdl::PaginaPilota1 p = pagina("PRN01", "44", "M");
+  p.altro = std::string(200, 'a');  // the long treatment-need field filled
+  ASSERT_TRUE(vdl::raccolta_registra(vdl::kRaccoltaPilotaPath, vdl::raccolta_da_pagina(p, Giorno{15, 3, 2026})));
+  EXPECT_TRUE(vdl::file_sensibile_accettato(vdl::kRaccoltaPilotaPath));
+  vdl_crypto_set_password("altra-password");
+  EXPECT_FALSE(vdl::file_sensibile_accettato(vdl::kRaccoltaPilotaPath));
 }
 
 // The protection switch converts the data collection with the other
