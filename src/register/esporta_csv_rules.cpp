@@ -10,6 +10,7 @@
 #include "common/raii.h"
 #include "composer/date_rules.h"
 #include "register/registro_file.h"
+#include "register/registro_voce.h"
 #include "storage/atomic_file.h"
 #include "storage/io_seam.h"
 
@@ -72,19 +73,16 @@ std::string data_per_foglio(const std::string& text) {
 
 const std::vector<std::string>& intestazione_registro_csv() {
   static const std::vector<std::string> kColonne = {
-      "Nome paziente",
-      "Codice paziente",
-      "ASP di residenza",
-      "Indirizzo",
-      "Tipo di cannabis",
-      "Totale prescritto",
-      "Eccipiente",
-      "Forma farmaceutica",
-      "Metodo di preparazione",
-      "Posologia",
-      "Via di somministrazione",
-      "Data prescrizione",
-      "Durata piano terapeutico",
+      "Nome paziente",       "Codice paziente",
+      "ASP di residenza",    "Indirizzo",
+      "Tipo di cannabis",    "Sostanza 1",
+      "Grammi sostanza 1",   "Sostanza 2",
+      "Grammi sostanza 2",   "Unità",
+      "Nome eccipiente",     "Quantità eccipiente",
+      "Totale prescritto",   "Eccipiente",
+      "Forma farmaceutica",  "Metodo di preparazione",
+      "Posologia",           "Via di somministrazione",
+      "Data prescrizione",   "Durata piano terapeutico",
       "Data inizio terapia",
   };
   return kColonne;
@@ -99,11 +97,31 @@ std::vector<std::string> riga_registro_csv(const Record& record) {
     nome = paziente.substr(0, at);
     codice = paziente.substr(at + 6);
   }
+  // Field 3: the names, and for entries saved with the composition's list
+  // the grams of each substance, the units and the excipient (read through
+  // the register entry's own reader; empty cells for older entries).
+  const std::string campo3 = campo(3);
+  std::optional<VoceRegistroV1> v1 = registro_leggi_v1(campo3);
+  std::string s1, g1, s2, g2, unita, ecc_nome, ecc_qt;
+  if (v1) {
+    if (v1->sostanze.size() > 0) s1 = v1->sostanze[0].nome, g1 = con_virgola_decimale(v1->sostanze[0].grammi);
+    if (v1->sostanze.size() > 1) s2 = v1->sostanze[1].nome, g2 = con_virgola_decimale(v1->sostanze[1].grammi);
+    unita = v1->unita;
+    ecc_nome = v1->eccipiente.nome;
+    ecc_qt = con_virgola_decimale(v1->eccipiente.quantita);
+  }
   return {nome,
           codice,
           campo(1),
           campo(2),
-          con_virgola_decimale(campo(3)),
+          con_virgola_decimale(registro_nomi(campo3)),
+          s1,
+          g1,
+          s2,
+          g2,
+          unita,
+          ecc_nome,
+          ecc_qt,
           con_virgola_decimale(campo(4)),
           con_virgola_decimale(campo(5)),
           campo(6),

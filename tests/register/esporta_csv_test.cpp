@@ -8,6 +8,7 @@
 
 #include "register/csv_lettura.h"
 #include "register/registro_file.h"
+#include "register/registro_voce.h"
 #include "storage/crypto_file.h"
 #include "storage/storage_test_util.h"
 
@@ -28,6 +29,15 @@ int modo(const std::string& path) {
 }
 
 class EsportaCsvTest : public storage_test::StorageTest {};
+
+// Field 3 as "Salva" writes it from a composition: the names, then the list
+// of grams and excipient.
+std::string campo_sostanze() {
+  vdl::Composizione c;
+  c.sostanze = {{"Bedrocan \"light\"", "0.5"}, {"Bediol; forte", "1.25"}};
+  c.eccipiente = vdl::EccipienteComposto{"Olio di oliva", "10.5"};
+  return vdl::registro_campo_sostanze(c);
+}
 
 // Every awkward field comes back as it went in, in its own cell.
 TEST(CsvCampo, AwkwardTextsComeBackFieldByField) {
@@ -91,7 +101,7 @@ TEST_F(EsportaCsvTest, TheRegisterComesBackCellByCell) {
   const vdl::Record a = voce({{0, "Nicolò Però Cod. PRN01"},
                               {1, "ASP Palermo"},
                               {2, "Via Roma; 3\nscala B"},
-                              {3, "Bedrocan 0.5 + Bediol \"light\" 1.25"},
+                              {3, campo_sostanze()},
                               {4, "1.75"},
                               {5, "Olio di oliva ml 10"},
                               {6, "Estratto oleoso"},
@@ -119,15 +129,34 @@ TEST_F(EsportaCsvTest, TheRegisterComesBackCellByCell) {
   EXPECT_EQ(t.righe[0], vdl::intestazione_registro_csv());
   EXPECT_EQ(t.righe[0][0], "Nome paziente");
   // Sorted by patient: "Nicolò" before "ROSSI" (bytes).
-  EXPECT_EQ(t.righe[1], (std::vector<std::string>{"Nicolò Però", "PRN01", "ASP Palermo", "Via Roma; 3\nscala B",
-                                                  "Bedrocan 0,5 + Bediol \"light\" 1,25", "1,75", "Olio di oliva ml 10",
-                                                  "Estratto oleoso", "Romano-Hazekamp", "2 gocce 3 volte al giorno",
-                                                  "orale", "15/03/2026", "Uno", "01/02/2026"}));
-  ASSERT_EQ(t.righe[2].size(), 14u);
+  EXPECT_EQ(t.righe[1], (std::vector<std::string>{"Nicolò Però",
+                                                  "PRN01",
+                                                  "ASP Palermo",
+                                                  "Via Roma; 3\nscala B",
+                                                  "Bedrocan \"light\" + Bediol; forte",
+                                                  "Bedrocan \"light\"",
+                                                  "0,5",
+                                                  "Bediol; forte",
+                                                  "1,25",
+                                                  "",
+                                                  "Olio di oliva",
+                                                  "10,5",
+                                                  "1,75",
+                                                  "Olio di oliva ml 10",
+                                                  "Estratto oleoso",
+                                                  "Romano-Hazekamp",
+                                                  "2 gocce 3 volte al giorno",
+                                                  "orale",
+                                                  "15/03/2026",
+                                                  "Uno",
+                                                  "01/02/2026"}));
+  // An entry saved before the list: its substance cells are empty.
+  ASSERT_EQ(t.righe[2].size(), 21u);
   EXPECT_EQ(t.righe[2][0], "ROSSI MARIO");
   EXPECT_EQ(t.righe[2][1], "RSS01");
-  EXPECT_EQ(t.righe[2][5], "6,00");
-  EXPECT_EQ(t.righe[2][11], "ieri");  // no date: kept as written
+  for (size_t k = 5; k <= 11; ++k) EXPECT_EQ(t.righe[2][k], "") << k;
+  EXPECT_EQ(t.righe[2][12], "6,00");
+  EXPECT_EQ(t.righe[2][18], "ieri");  // no date: kept as written
 }
 
 // An old 780-byte register exports the same cells; a file others could read
@@ -149,9 +178,9 @@ TEST_F(EsportaCsvTest, OldRegistersAndTheExportFilesMode) {
   ASSERT_EQ(t.righe.size(), 2u);
   EXPECT_EQ(t.righe[1][0], "BIANCHI");
   EXPECT_EQ(t.righe[1][4], "Bedrocan");
-  EXPECT_EQ(t.righe[1][5], "2,5");
-  EXPECT_EQ(t.righe[1][11], "01/03/2026");
-  EXPECT_EQ(t.righe[1][12], "Due");
+  EXPECT_EQ(t.righe[1][12], "2,5");
+  EXPECT_EQ(t.righe[1][18], "01/03/2026");
+  EXPECT_EQ(t.righe[1][19], "Due");
 
   ASSERT_EQ(::symlink("altrove.csv", dir.path("link.csv").c_str()), 0);
   EXPECT_FALSE(vdl::esporta_registro_csv("registro.bin", "link.csv").ok);

@@ -120,8 +120,8 @@ TEST_F(EsportaWindowTest, TheRegisterExportFromTheMenu) {
   ASSERT_TRUE(t.ok);
   ASSERT_EQ(t.righe.size(), 6u);
   EXPECT_EQ(t.righe[1][0], "ANNA");
-  EXPECT_EQ(t.righe[1][5], "1,50");
-  EXPECT_EQ(t.righe[1][11], "20/02/2026");
+  EXPECT_EQ(t.righe[1][12], "1,50");
+  EXPECT_EQ(t.righe[1][18], "20/02/2026");
   EXPECT_NE(messaggio_mostrato().find("Registro esportato: 5 voci"), std::string::npos) << messaggio_mostrato();
   struct stat st;
   ASSERT_EQ(::stat(scelto.c_str(), &st), 0);
