@@ -409,6 +409,7 @@ bool record_stream(FILE* fp, const char* logical_path, const char* mode) {
   entry.is_sostanze = is_sostanze_name(logical_path) ? 1 : 0;
   entry.is_sensitive = vdl::crypto_is_sensitive_name(logical_path) ? 1 : 0;
   entry.is_append = mode && std::strchr(mode, 'a') ? 1 : 0;
+  entry.choice = -1;
   for (VdlOpenFile& slot : vdl_open_files) {
     if (!slot.fp) {
       slot = entry;
@@ -559,13 +560,11 @@ int vdl_crypto_plaintext_score(const unsigned char* data, size_t length) {
   return score_of(counts, length);
 }
 
-namespace vdl {
+namespace {
 
-void crypto_decode(unsigned char* data, size_t n, long pos) {
-  if (!data || n == 0) return;
-  uint64_t p = pos < 0 ? 0 : static_cast<uint64_t>(pos);
-  const KeyStreams& keys = streams();
-  const TextClasses& classes = text_classes();
+// The full decoding: every candidate scored; the one applied (or -1 when the
+// bytes were cleared to zeros).
+int decode_full(unsigned char* data, size_t n, uint64_t p, const KeyStreams& keys, const TextClasses& classes) {
   const bool with_password = vdl_crypto_uses_password == 1;
   const FirstPass first = first_pass(data, n, p, with_password, classes, keys);
   int best = score_of(first.as_read, n);
@@ -584,10 +583,124 @@ void crypto_decode(unsigned char* data, size_t n, long pos) {
     int s = score_candidate<false, true>(data, n, p, best, classes, keys);
     if (s > best) best = s, which = 3;
   }
-  if (best >= 85)
+  if (best >= 85) {
     apply_candidate(data, n, p, which, keys);
-  else
-    std::memset(data, 0, n);
+    return which;
+  }
+  std::memset(data, 0, n);
+  return -1;
+}
+
+// What one pass applying candidate `which` tells about the result: its own
+// counts, and how many of its bytes equal each key stream (the active key A,
+// the built-in key B, and A ^ B). Candidate X's bytes are the result XOR the
+// streams that tell X from `which`, so those matches are X's zero bytes.
+struct AppliedPass {
+  Counts counts;
+  uint64_t match_a = 0, match_b = 0, match_ab = 0;
+};
+
+AppliedPass apply_and_count(unsigned char* data, size_t n, uint64_t pos, int which, bool with_password,
+                            const TextClasses& classes, const KeyStreams& keys) {
+  AppliedPass r;
+  const bool use_a = which == 1 || which == 2;
+  const bool use_b = which == 2 || which == 3;
+  for (size_t base = 0; base < n; base += kChunk) {
+    const size_t len = n - base < kChunk ? n - base : kChunk;
+    unsigned char* d = data + base;
+    const unsigned char* ka = keys.active + key_phase(pos + base, keys.active_len);
+    const unsigned char* kb = keys.builtin + key_phase(pos + base, kBuiltinLen);
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (classes.shape != Shape::kTable && len >= 16) {
+      const PlainLanes plain(classes.shape == Shape::kAsciiAndHigh);
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+      const __m128i mask_a = use_a ? all : zero;
+      const __m128i mask_b = use_b ? all : zero;
+      __m128i acc_ok = zero, acc_z = zero, acc_a = zero, acc_b = zero, acc_ab = zero;
+      int pending = 0;
+      auto drain = [&]() __attribute__((always_inline)) {
+        r.counts.ok += lane_sum(acc_ok);
+        r.counts.zero += lane_sum(acc_z);
+        r.match_a += lane_sum(acc_a);
+        r.match_b += lane_sum(acc_b);
+        r.match_ab += lane_sum(acc_ab);
+        acc_ok = acc_z = acc_a = acc_b = acc_ab = zero;
+        pending = 0;
+      };
+      for (; i + 16 <= len; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + i));
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        v = _mm_xor_si128(v, _mm_xor_si128(_mm_and_si128(a, mask_a), _mm_and_si128(b, mask_b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+        __m128i z = _mm_cmpeq_epi8(v, zero);
+        acc_ok = _mm_sub_epi8(acc_ok, plain.ok(v, z));
+        acc_z = _mm_sub_epi8(acc_z, z);
+        acc_b = _mm_sub_epi8(acc_b, _mm_cmpeq_epi8(v, b));
+        if (with_password) {
+          acc_a = _mm_sub_epi8(acc_a, _mm_cmpeq_epi8(v, a));
+          acc_ab = _mm_sub_epi8(acc_ab, _mm_cmpeq_epi8(v, _mm_xor_si128(a, b)));
+        }
+        if (++pending == 255) drain();
+      }
+      drain();
+    }
+#endif
+    for (; i < len; ++i) {
+      unsigned char v = d[i];
+      if (use_a) v = static_cast<unsigned char>(v ^ ka[i]);
+      if (use_b) v = static_cast<unsigned char>(v ^ kb[i]);
+      d[i] = v;
+      r.counts.ok += classes.ok[v];
+      r.counts.zero += v == 0;
+      r.match_b += v == kb[i];
+      if (with_password) {
+        r.match_a += v == ka[i];
+        r.match_ab += v == (ka[i] ^ kb[i]);
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+namespace vdl {
+
+int crypto_decode_hinted(unsigned char* data, size_t n, long pos, int hint) {
+  if (!data || n == 0) return hint;
+  const uint64_t p = pos < 0 ? 0 : static_cast<uint64_t>(pos);
+  const KeyStreams& keys = streams();
+  const TextClasses& classes = text_classes();
+  const bool with_password = vdl_crypto_uses_password == 1;
+  if (hint == 0 || hint == 3 || (with_password && (hint == 1 || hint == 2))) {
+    const AppliedPass pass = apply_and_count(data, n, p, hint, with_password, classes, keys);
+    const int score = score_of(pass.counts, n);
+    // Zero bytes of every other candidate, by the streams that tell it from
+    // the hint (index order 0 as read, 1 A, 2 A^B, 3 B).
+    static const int kStream[4][4] = {{-1, 0, 2, 1}, {0, -1, 1, 2}, {2, 1, -1, 0}, {1, 2, 0, -1}};
+    const uint64_t matches[3] = {pass.match_a, pass.match_b, pass.match_ab};
+    bool wins = score >= 85;
+    for (int other = 0; other < 4 && wins; ++other) {
+      if (other == hint || (!with_password && (other == 1 || other == 2))) continue;
+      // No candidate scores more than 100 + floor(50 * zeros / n). The full
+      // scoring keeps the first of equal scores, so an earlier candidate
+      // must be beaten, a later one only equalled.
+      const int ceiling = 100 + static_cast<int>(50 * matches[kStream[hint][other]] / n);
+      wins = other < hint ? score > ceiling : score >= ceiling;
+    }
+    if (wins) return hint;
+    apply_candidate(data, n, p, hint, keys);  // back to the bytes as read
+  }
+  const int which = decode_full(data, n, p, keys, classes);
+  return which < 0 ? hint : which;
+}
+
+void crypto_decode(unsigned char* data, size_t n, long pos) {
+  if (!data || n == 0) return;
+  decode_full(data, n, pos < 0 ? 0 : static_cast<uint64_t>(pos), streams(), text_classes());
 }
 
 bool crypto_is_sensitive_name(const char* path) {
@@ -628,8 +741,10 @@ size_t crypto_fread_at(void* buffer, size_t size, size_t count, FILE* fp, long p
   size_t items = std::fread(buffer, size, count, fp);
   size_t n = items * size;
   if (n == 0) return items;
-  if (!crypto_stream_coded(fp)) return items;
-  crypto_decode(static_cast<unsigned char*>(buffer), n, pos < 0 ? 0 : pos);
+  VdlOpenFile* slot = find_slot(fp);
+  if (!slot || !(slot->is_sostanze || slot->is_sensitive)) return items;
+  slot->choice = static_cast<signed char>(
+      crypto_decode_hinted(static_cast<unsigned char*>(buffer), n, pos < 0 ? 0 : pos, slot->choice));
   return items;
 }
 
