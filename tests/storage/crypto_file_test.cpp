@@ -682,8 +682,9 @@ TEST_F(CryptoFile, ReadsThatFollowTheirFilesDecodingGiveWhatEachReadAloneGives) 
     for (int r = 0; r < count; ++r) {
       vdl::Record rec = vdl::empty_record(layout);
       for (size_t f = 0; f < layout.field_widths.size(); ++f) {
-        // Empty, short, and full fields (59 bytes of text, no padding).
-        size_t len = (random() % 3 == 0) ? 0 : (random() % 4 == 0) ? 59 : random() % 40;
+        // Empty, short, and full fields (59 bytes of text, no padding); the
+        // first field of a batch is empty, where a file's encoding changes.
+        size_t len = (random() % 3 == 0 || (r == 0 && f == 0)) ? 0 : (random() % 4 == 0) ? 59 : random() % 40;
         std::string value;
         for (size_t i = 0; i < len; ++i) value += text[(random() + i) % text.size()];
         vdl::field_put(rec, f * vdl::kFieldWidth, value.c_str());
