@@ -13,6 +13,7 @@
 #include "common/raii.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
+#include "register/registro_voce.h"
 #include "shell/openers.h"
 #include "shell/shell_rules.h"
 #include "shell/support.h"
@@ -183,6 +184,25 @@ void apri_registro_prescrizioni() {
   Ricerca_arc = 0;
 }
 
+void apri_registro_su_paziente(const std::string& paziente) {
+  if (!archivio) {
+    if (REGISTRO_OPEN) return;
+    apri_registro_prescrizioni();
+    if (!archivio) return;
+  } else {
+    gtk_window_present(GTK_WINDOW(archivio));
+  }
+  // The patient's entries only, as a search lists them (field 0 equal, not
+  // merely containing the text: "Cod. 1" is not "Cod. 12").
+  const std::vector<std::string> pazienti = vdl::registro_pazienti(vdl::kRegistroPath);
+  std::vector<vdl::RegistryRow> rows;
+  for (size_t i = 0; i < pazienti.size(); ++i)
+    if (pazienti[i] == paziente) rows.push_back({static_cast<long>(i), pazienti[i]});
+  pulisci_dettaglio_registro();
+  Ricerca_arc = 1;
+  vdl_list_fill(arc_widget("treeview6"), arc_list, rows);
+}
+
 void chiudi_registro_prescrizioni() {
   if (!archivio) return;
   REGISTRO_OPEN = 0;
@@ -239,8 +259,11 @@ void on_treeview6_cursor_changed(GtkTreeView* view, gpointer) {
   Registro_selezionato = index;
   g_mostrato = record;
   g_strlcpy(FIND_PAZIENTE, vdl::field_get(record, 0).c_str(), sizeof FIND_PAZIENTE);
-  for (size_t i = 0; i < vdl::kRegistroCampi; ++i)
-    set_entry(kDettaglio[i], vdl::field_get(record, vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]));
+  for (size_t i = 0; i < vdl::kRegistroCampi; ++i) {
+    const std::string campo = vdl::field_get(record, vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]);
+    // Of the substances field only the names are shown.
+    set_entry(kDettaglio[i], i == 3 ? vdl::registro_nomi(campo) : campo);
+  }
 }
 
 void on_cancella_arc_clicked(GtkButton*, gpointer) {

@@ -52,6 +52,7 @@ gboolean prepara_dopo_il_disegno(GtkWidget* window, cairo_t*, gpointer) {
   g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(prepara_dopo_il_disegno), nullptr);
   prepara_prescrizione();
   prepara_registro_prescrizioni();
+  avvia_scansione_piani();
   return FALSE;
 }
 
@@ -75,6 +76,7 @@ void apri_deskbase_principale() {
   make_icon_view(deskbase, "iconview1");
   load_menu_icons();
 
+  aggiorna_promemoria_backup();
   gtk_widget_show(deskbase);
   gtk_window_maximize(GTK_WINDOW(deskbase));
   g_signal_connect_after(deskbase, "draw", G_CALLBACK(prepara_dopo_il_disegno), nullptr);
