@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ struct Pagina {
   int page;
   std::vector<Mnemonico> mnemonics;
 };
+
+void PrintTo(const Pagina& p, std::ostream* os) { *os << p.window << ", page " << p.page; }
 
 GtkWidget* apri(const std::string& window) {
   if (window == "anagrafica") {
