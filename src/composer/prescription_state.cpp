@@ -99,6 +99,7 @@ std::optional<std::string> TEXT_DATA_PRESCRIZIONE;
 bool Caricamento_regione = false;
 
 int Durata_Piano_T = 1;
+vdl::ImpostazioniStima Impostazioni_stima;
 vdl::FixedText<30> Durata_piano_txt;
 vdl::FixedText<10> Durata_Piano_G("30");
 vdl::FixedText<60> DATA_PRIMA_PRESCRIZIONE;
@@ -251,6 +252,7 @@ void prescription_state_reset() {
   piano = Piano{};
   Regione.reset();
   ARCHIVIO_IS_OPEN = 0;
+  Impostazioni_stima = ImpostazioniStima{};
 }
 
 void reset_flag_dei_pulsanti() {
