@@ -10,8 +10,9 @@ DatiStima dati_stima_da_stato() {
   DatiStima d;
   std::string forma = !Global_ff.empty() ? Global_ff.str() : ricetta.forma.value_or("");
   d.forma = forma_stima(forma);
-  int n = Ricetta_sostanze_count < 0 ? 0 : (Ricetta_sostanze_count > kMaxSostanzeRicetta ? kMaxSostanzeRicetta
-                                                                                           : Ricetta_sostanze_count);
+  int n = Ricetta_sostanze_count < 0
+              ? 0
+              : (Ricetta_sostanze_count > kMaxSostanzeRicetta ? kMaxSostanzeRicetta : Ricetta_sostanze_count);
   for (int i = 0; i < n; ++i) {
     std::string nome = Ricetta_sostanze_nome[i].str();
     d.sostanze.push_back({nome, numero_da_testo(Ricetta_sostanze_quantita[i].c_str()), titolo_materia_prima(nome)});

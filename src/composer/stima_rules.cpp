@@ -91,8 +91,9 @@ std::vector<Cifra> cifre_del_nome(const std::string& s) {
   std::vector<Cifra> out;
   for (size_t p = 0; p < s.size(); ++p) {
     char c = s[p];
-    bool inizio_numero = g_ascii_isdigit(c) && (p == 0 || (!g_ascii_isdigit(s[p - 1]) && s[p - 1] != '.' &&
-                                                            s[p - 1] != ',' && !lettera(s[p - 1])));
+    bool inizio_numero =
+        g_ascii_isdigit(c) &&
+        (p == 0 || (!g_ascii_isdigit(s[p - 1]) && s[p - 1] != '.' && s[p - 1] != ',' && !lettera(s[p - 1])));
     if (!inizio_numero && c != '<' && c != '~') continue;
     if (std::optional<Cifra> f = cifra(s, p, true)) {
       out.push_back(*f);
@@ -196,7 +197,8 @@ std::string base_olio(const Stima& s) {
   bool stima_thc = s.thc_giorno && !s.titolazione_thc, stima_cbd = s.cbd_giorno && !s.titolazione_cbd;
   std::string tit;
   if (s.titolazione_thc) tit += "THC " + corto(*imp.titolazione_thc, 2) + " mg/ml";
-  if (s.titolazione_cbd) tit += std::string(tit.empty() ? "" : ", ") + "CBD " + corto(*imp.titolazione_cbd, 2) + " mg/ml";
+  if (s.titolazione_cbd)
+    tit += std::string(tit.empty() ? "" : ", ") + "CBD " + corto(*imp.titolazione_cbd, 2) + " mg/ml";
   if (tit.empty()) return "stima: " + resa + ", " + gocce;
   if (!stima_thc && !stima_cbd) return "titolazione: " + tit + ", " + gocce;
   return "titolazione " + tit + "; stima " + std::string(stima_thc ? "THC" : "CBD") + ": " + resa + ", " + gocce;

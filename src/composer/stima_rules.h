@@ -49,16 +49,16 @@ std::string testo_titolo(const Titolo& t);
 // "0.536–0.857", "< 0.027".
 std::string testo_mg(const Intervallo& mg);
 
-constexpr double kResaPredefinita = 75;      // % of the cannabinoids carried into the oil
-constexpr double kGocceMlPredefinite = 28;   // drops of oil in one millilitre
-constexpr double kSogliaThcGiorno = 40;      // mg THC a day: the consensus's ceiling
+constexpr double kResaPredefinita = 75;           // % of the cannabinoids carried into the oil
+constexpr double kGocceMlPredefinite = 28;        // drops of oil in one millilitre
+constexpr double kSogliaThcGiorno = 40;           // mg THC a day: the consensus's ceiling
 constexpr double kSogliaPrimaPrescrizione = 2.5;  // mg THC a day at the start
 
 // The settings of the estimate, kept with the prescription.
 struct ImpostazioniStima {
-  double resa = kResaPredefinita;  // percent, 1..100
+  double resa = kResaPredefinita;                          // percent, 1..100
   std::optional<double> titolazione_thc, titolazione_cbd;  // mg/ml of the extract
-  double gocce_ml = kGocceMlPredefinite;  // 1..200
+  double gocce_ml = kGocceMlPredefinite;                   // 1..200
   bool operator==(const ImpostazioniStima& o) const {
     return resa == o.resa && titolazione_thc == o.titolazione_thc && titolazione_cbd == o.titolazione_cbd &&
            gocce_ml == o.gocce_ml;
@@ -93,7 +93,7 @@ struct SostanzaStima {
 struct DatiStima {
   FormaStima forma = FormaStima::kNessuna;
   std::vector<SostanzaStima> sostanze;
-  double ml = 0;  // millilitres of oil (oil extract)
+  double ml = 0;                        // millilitres of oil (oil extract)
   double posologia = 0, frequenza = 0;  // drops or units per dose, doses per day
   bool prima_prescrizione = false;
 };
