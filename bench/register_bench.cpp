@@ -172,7 +172,7 @@ void Baseline_CopyReadRewrite(benchmark::State& state) {
   store(plain_old());
   for (auto _ : state) {
     std::string bytes = raw("registro.bin");
-    bool ok = vdl::atomic_write("copia.bin", nullptr, false, 0600, [&](FILE* fp) {
+    bool ok = vdl::atomic_write("copia.bin", false, 0600, [&](FILE* fp) {
       return vdl::io::write(bytes.data(), 1, bytes.size(), fp) == bytes.size();
     });
     std::vector<vdl::Record> records;

@@ -39,6 +39,24 @@ for f in bin/verdalis bin/verdalis-launch share/applications/verdalis.desktop \
          share/verdalis/Licenza/LICENZA share/verdalis/png/pdf/Manuale_Verdalis.pdf; do
   [ -e "build/install-check/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+# The installed program is hardened: position-independent, full RELRO (the
+# relocations read-only from the start), a stack that is not executable, the
+# stack protector and the checked buffer functions of _FORTIFY_SOURCE.
+hardened() {  # hardened BINARY
+  local elf=$1 header segments dynamic symbols
+  # (Read whole first: under pipefail, grep -q ending early would fail readelf.)
+  header=$(readelf -hW "$elf") segments=$(readelf -lW "$elf") dynamic=$(readelf -dW "$elf")
+  symbols=$(readelf --dyn-syms -W "$elf")
+  grep -q 'Type: *DYN' <<<"$header" || { echo "$elf: not position-independent"; return 1; }
+  grep -q 'GNU_RELRO' <<<"$segments" || { echo "$elf: no RELRO"; return 1; }
+  grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || { echo "$elf: RELRO is partial (no BIND_NOW)"; return 1; }
+  grep 'GNU_STACK' <<<"$segments" | grep -q 'RWE' && { echo "$elf: executable stack"; return 1; }
+  grep -q '__stack_chk_fail' <<<"$symbols" || { echo "$elf: no stack protector"; return 1; }
+  grep -v '__stack_chk' <<<"$symbols" | grep -qE '__[a-z0-9]+_chk(@| |$)' ||
+    { echo "$elf: not built with _FORTIFY_SOURCE"; return 1; }
+  return 0
+}
+hardened build/install-check/bin/verdalis
 
 xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
 # kept_displays COMMAND...: the window tests of COMMAND each still get an X

@@ -11,7 +11,9 @@
 #include "common/clock.h"
 #include "common/raii.h"
 #include "register/registro_file.h"
+#include "storage/atomic_file.h"
 #include "storage/crypto_file.h"
+#include "storage/io_seam.h"
 #include "storage/record_file.h"
 
 int Protezione_dati_attiva = 0;
@@ -23,7 +25,8 @@ namespace vdl {
 const char* const kCopiaRegistro = "registro.bak";
 
 const char* const kFileConvertiti[kFileConvertitiCount] = {
-    "pazienti.bin", "anagrafica.bin", "default.bin", "registro.bin", "regione.bin", "mod_pt.bin", "registro.bak",
+    "pazienti.bin", "anagrafica.bin", "default.bin",  "registro.bin",   "regione.bin",
+    "mod_pt.bin",   "registro.bak",   "pazienti.bak", "anagrafica.bak",
 };
 
 namespace {
@@ -122,7 +125,7 @@ bool scrivi_config_accesso(const AccessConfig& config) {
   return atomic_replace_plain(kAccessFile, format_access(config), 0600);
 }
 
-bool scrivi_config_protezione(bool on) { return atomic_replace_plain(kProtezioneFile, format_protezione(on), 0644); }
+bool scrivi_config_protezione(bool on) { return atomic_replace_plain(kProtezioneFile, format_protezione(on), 0600); }
 
 bool crea_account(const std::string& user, std::string_view password) {
   AccessConfig config;
@@ -158,12 +161,17 @@ bool converti_archivi(bool on, std::string* blocking) {
     std::string content;
     // The register's safety copy is converted when it can be; one the active
     // key cannot decode is left as it is (its bytes are kept raw on purpose).
-    const bool copy = std::string_view(path) == kCopiaRegistro;
+    const std::string_view name(path);
+    const bool copy = name.size() > 4 && name.substr(name.size() - 4) == ".bak";
     // The register and its copy are decoded as the register reads itself,
     // field by field: entries saved under another password may sit among
     // readable ones, and one decoding of the whole file would garble either.
     auto leggi = [&] {
-      if (copy || std::string_view(path) == kRegistroPath) return registro_contenuto_decodificato(path, content);
+      if (name == kCopiaRegistro || name == kRegistroPath) return registro_contenuto_decodificato(path, content);
+      // The registries' copies, decoded record by record as their files are.
+      if (copy)
+        return read_whole_by_fields(path, RecordLayout::text_fields(name == "pazienti.bak" ? 10 : 12), content) ==
+               ReadCheck::kComplete;
       return read_whole(path, content) && !undecodable(path, content);
     };
     const bool letto = leggi();
@@ -179,7 +187,25 @@ bool converti_archivi(bool on, std::string* blocking) {
   // reads after a restart. Protection on reads both forms (the password is
   // asked for, and plain bytes read as they are), protection off only plain
   // ones: switching on writes the setting first, switching off last.
+  // Switching on, the setting "off" to go back to is made first, complete
+  // and synced, under a temporary name: on a full disk the way back is then
+  // a rename, which takes no room.
+  std::string way_back;
+  if (on && previous == 0) {
+    const std::string off = format_protezione(false);
+    if (!atomic_prepare(
+            kProtezioneFile, false, 0600,
+            [&](FILE* fp) { return io::write(off.data(), 1, off.size(), fp) == off.size(); }, way_back)) {
+      clear_contents(files);
+      return fail_on(kProtezioneFile);
+    }
+  }
+  auto drop_way_back = [&] {
+    if (!way_back.empty()) g_unlink(way_back.c_str());
+    way_back.clear();
+  };
   if (on && !scrivi_config_protezione(true)) {
+    drop_way_back();
     clear_contents(files);
     return fail_on(kProtezioneFile);
   }
@@ -200,14 +226,18 @@ bool converti_archivi(bool on, std::string* blocking) {
     // every file is plain again; otherwise it stays "on", under which the
     // mixed files read, and the running program follows it.
     bool all_back = restore(done, previous);
-    bool setting_on = true;
-    if (on && all_back && scrivi_config_protezione(false)) setting_on = false;
-    if (!on) setting_on = true;
-    install_state(setting_on);
+    if (on && all_back && previous == 0) {
+      if (!atomic_commit(way_back, kProtezioneFile)) scrivi_config_protezione(false);
+      way_back.clear();
+    }
+    drop_way_back();
+    // The running program follows the setting as it now is on disk.
+    install_state(decidi_protezione());
     clear_contents(files);
     clear_contents(done);
     return fail_on(failed);
   }
+  drop_way_back();
   clear_contents(files);
   clear_contents(done);
   install_state(on);

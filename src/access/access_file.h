@@ -25,9 +25,9 @@ int leggi_config_accesso(char** user_out, uint64_t* salt_out, uint64_t* hash_out
 namespace vdl {
 
 // Files a protection switch rewrites, in order.
-// The register's safety copy is among them; it is skipped, not a failure,
-// when it cannot be decoded.
-constexpr size_t kFileConvertitiCount = 7;
+// The safety copies of the register, the patients and the doctors are among
+// them; a copy is skipped, not a failure, when it cannot be decoded.
+constexpr size_t kFileConvertitiCount = 9;
 extern const char* const kFileConvertiti[kFileConvertitiCount];
 extern const char* const kCopiaRegistro;
 

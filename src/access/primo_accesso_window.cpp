@@ -67,8 +67,6 @@ void on_password_activate(GtkEntry* entry, gpointer) {
 }  // namespace
 
 void avvia_verdalis() {
-  // What a crash left half-written beside the data files goes first.
-  vdl::remove_stale_temporaries(".");
   Protezione_dati_attiva = vdl::decidi_protezione() ? 1 : 0;
   vdl_crypto_set_enabled(Protezione_dati_attiva);
   if (Protezione_dati_attiva) {

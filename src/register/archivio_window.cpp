@@ -1,6 +1,10 @@
 // The register browser `archivio`: the list of saved prescriptions by
 // patient, the search, the thirteen fields of the entry shown, and the two
 // deletions. The file work is in registro_file.cpp.
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -133,6 +137,30 @@ void pulisci_dettaglio_registro() {
   for (const char* name : kDettaglio) set_entry(name, "");
 }
 
+namespace {
+
+// A register that is not a regular file, or whose first entry the password
+// in force cannot read, is named on opening (its entries are neither listed
+// nor changed).
+void avviso_stato_registro() {
+  GStatBuf st;
+  if (::g_lstat(vdl::kRegistroPath, &st) != 0) return;
+  if (!S_ISREG(st.st_mode)) {
+    messaggio((std::string(vdl::kRegistroPath) + " non è un file regolare: il registro non viene letto né modificato")
+                  .c_str());
+    return;
+  }
+  vdl::RegistroForma forma = vdl::registro_forma(vdl::kRegistroPath);
+  // A patient's field is never empty ("%s Cod. %s"): an empty one is one the
+  // password in force cannot decode.
+  const std::vector<std::string> nomi = vdl::registro_pazienti(vdl::kRegistroPath);
+  if (forma.non_letta || (forma.count > 0 && forma.incerta) ||
+      std::any_of(nomi.begin(), nomi.end(), [](const std::string& n) { return n.empty(); }))
+    messaggio(vdl::kMsgRegistroNonLeggibile);
+}
+
+}  // namespace
+
 void prepara_registro_prescrizioni() { vdl_prepara_in_anticipo(g_prossimo); }
 
 void apri_registro_prescrizioni() {
@@ -150,6 +178,7 @@ void apri_registro_prescrizioni() {
   pulisci_dettaglio_registro();
   load_list_reg(view, vdl::kRegistroPath);
   gtk_widget_show(archivio);
+  avviso_stato_registro();
   focus_ricerca();
   Ricerca_arc = 0;
 }

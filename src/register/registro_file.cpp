@@ -34,8 +34,8 @@ std::string sibling(const char* path, const char* name) {
   return joined.get();
 }
 
-RegistryFile file_of(const char* path, const std::string& tmp, bool vecchio) {
-  return RegistryFile{path, tmp.c_str(), vecchio ? registro_layout_vecchio() : registro_layout()};
+RegistryFile file_of(const char* path, bool vecchio) {
+  return RegistryFile{path, vecchio ? registro_layout_vecchio() : registro_layout()};
 }
 
 bool all_zero(const char* p, size_t n) {
@@ -44,8 +44,7 @@ bool all_zero(const char* p, size_t n) {
 
 // Reads in the file's form and brings every record to 1020 bytes.
 ReadCheck read_in_form(const char* path, const RegistroForma& forma, std::vector<Record>& out) {
-  std::string tmp = sibling(path, "registro.tmp");
-  ReadCheck check = registry_read_checked(file_of(path, tmp, forma.vecchio), out);
+  ReadCheck check = registry_read_checked(file_of(path, forma.vecchio), out);
   if (forma.vecchio)
     for (Record& r : out) r = registro_allarga(r);
   return check;
@@ -223,19 +222,7 @@ std::string registro_copia_path(const char* path) { return sibling(path, "regist
 
 bool registro_copia(const char* path) {
   if (!path) return false;
-  GStatBuf st;
-  if (g_stat(path, &st) != 0) return false;
-  gchar* raw = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path, &raw, &length, nullptr)) return false;
-  GCharPtr own(raw);
-  const int mode = static_cast<int>(st.st_mode & 07777);
-  std::string copia = registro_copia_path(path);
-  // A copy left by an earlier rewrite keeps its bits on replacement: give it
-  // the register's first.
-  if (g_file_test(copia.c_str(), G_FILE_TEST_EXISTS)) g_chmod(copia.c_str(), mode);
-  return atomic_write(copia.c_str(), nullptr, false, mode,
-                      [&](FILE* fp) { return io::write(raw, 1, length, fp) == length; });
+  return keep_stored_copy(path, registro_copia_path(path).c_str());
 }
 
 EsitoRegistro ordina_struct_13(const char* path) {
@@ -303,8 +290,7 @@ EsitoRegistro registro_elimina(const char* path, long index, const Record& mostr
   if (l.forma.non_letta || !riscrivibile(l.check)) return EsitoRegistro::kNonLeggibile;
   if (records[static_cast<size_t>(index)] != mostrato) return EsitoRegistro::kNulla;
   if ((l.forma.vecchio || !l.forma.intero) && !registro_copia(path)) return EsitoRegistro::kErroreScrittura;
-  std::string tmp = sibling(path, "registro.tmp");
-  bool ok = atomic_write(path, tmp.c_str(), true, kModeAsFopen, [&](FILE* fp) {
+  bool ok = atomic_write(path, true, kModeAsFopen, [&](FILE* fp) {
     for (size_t i = 0; i < records.size(); ++i) {
       if (i == static_cast<size_t>(index)) continue;
       if (vdl_crypto_fwrite(records[i].data(), 1, records[i].size(), fp) != records[i].size()) return false;

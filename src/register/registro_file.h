@@ -135,7 +135,7 @@ EsitoRegistro converti_registro_esteso(const char* path);
 // Adds `record` at its place in the order, writing the register once: an
 // append when it sorts last in a whole current file, else one rewrite.
 EsitoRegistro registro_salva(const char* path, const Record& record);
-// Deletes record `index` through "registro.tmp", only while it still equals
+// Deletes record `index` (a fresh temporary file), only while it still equals
 // `mostrato` (the record the user sees); kNulla otherwise.
 EsitoRegistro registro_elimina(const char* path, long index, const Record& mostrato);
 // Empties the register (atomically).

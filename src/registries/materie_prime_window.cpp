@@ -109,7 +109,10 @@ void apri_materie_prime(bool from_icon) {
   GtkWidget* view = lookup_widget(MateriePrime, "treeview5");
   lista_sostanze = make_view_all(view, "cn.png", "Sostanze");
   vdl_list_fixed_height(view);
+  // The opening sorts the file: what that rewrite has to tell (a file that
+  // is not a regular one, a torn last record kept in the copy) is said here.
   ordina_sostanze();
+  vdl::avviso_archivio();
   load_sostanze(view, lista_sostanze);
 }
 
@@ -200,6 +203,7 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
     }
     esito = vdl::sostanza_modifica(Item_lista, nome, Var_Eccipiente != 0, &written);
   }
+  vdl::avviso_archivio();
   if (esito == vdl::EsitoSostanza::kSalvata) {
     reload_list(std::move(written));
     gtk_entry_set_text(GTK_ENTRY(entry_nome), "");
@@ -279,7 +283,12 @@ void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
   std::vector<vdl::Record> written;
   vdl::EsitoSostanza esito = vdl::sostanza_elimina(chosen->index, &written);
   // A failed copy changed nothing: the window stays open to try again.
-  if (esito == vdl::EsitoSostanza::kErroreFile) return;
+  if (esito == vdl::EsitoSostanza::kErroreFile) {
+    const std::string avviso = vdl::registry_take_notice();
+    if (!avviso.empty()) vdl_messaggio_sopra(dialog, avviso.c_str());
+    return;
+  }
+  vdl::avviso_archivio();
   reload_list(std::move(written));
   if (GtkWidget* entry = lookup_widget(MateriePrime, "entry_modifica_sostanze"))
     gtk_entry_set_text(GTK_ENTRY(entry), "");

@@ -82,7 +82,7 @@ Esito inserisci_record(const RegistryFile& file, const Record& record, const std
 }
 
 RegistryFile medici_file(const char* path) {
-  return RegistryFile{path ? path : kFileAnagrafica, kFileAnagraficaTmp, RecordLayout::text_fields(kCampiMedico)};
+  return RegistryFile{path ? path : kFileAnagrafica, RecordLayout::text_fields(kCampiMedico)};
 }
 
 SortRule regola_medici() {
@@ -133,8 +133,12 @@ const char* messaggio_esito(Esito esito) {
       return kMessaggioNomeVuotoArchivio;
     case Esito::kElencoCambiato:
       return kMessaggioElencoAggiornato;
-    case Esito::kErroreFile:
-      return kMessaggioErroreFile;
+    case Esito::kErroreFile: {
+      // Why the file was refused, when a rewrite said so.
+      static std::string motivo;
+      motivo = registry_take_notice();
+      return motivo.empty() ? kMessaggioErroreFile : motivo.c_str();
+    }
     case Esito::kFatto:
     case Esito::kNessunRecord:
       break;
@@ -282,6 +286,9 @@ bool medico_is_default(const vdl::Record& record) {
 }
 
 bool medico_scrivi_default(const vdl::Record& record) {
+  // A default doctor saved under another password (or damaged), or what is
+  // not a regular file, is not replaced: it is refused like the registries.
+  if (!vdl::registry_may_rewrite(vdl::RegistryFile{vdl::kFileDefault, vdl::medici_file().layout})) return false;
   std::string bytes(vdl::kRecordMedico, '\0');
   for (size_t f = 0; f < vdl::kCampiMedico; ++f)
     vdl::field_put(bytes.data() + f * vdl::kFieldWidth, vdl::medico_campo(record, f).c_str());

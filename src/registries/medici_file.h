@@ -16,7 +16,6 @@
 namespace vdl {
 
 constexpr const char* kFileAnagrafica = "anagrafica.bin";
-constexpr const char* kFileAnagraficaTmp = "anagrafica.tmp";
 constexpr const char* kFileDefault = "default.bin";
 constexpr size_t kCampiMedico = 12;
 constexpr size_t kRecordMedico = kCampiMedico * kFieldWidth;  // 720
@@ -98,7 +97,9 @@ enum class Esito {
   kElencoCambiato,  // the record at the index is no longer the one listed
   kErroreFile,      // the file could not be written: nothing changed
 };
-// The message for an outcome the user must see, or nullptr.
+// The message for an outcome the user must see, or nullptr. For kErroreFile
+// it is the reason the last rewrite gave (registry_take_notice), when it gave
+// one; the text lives until the next call.
 const char* messaggio_esito(Esito esito);
 
 // The pieces the doctors and patients files share. Text of field `campo` of

@@ -132,6 +132,8 @@ void apri_anagrafica_medici() {
   setcolor(253, 255, 4, lookup_widget(anagrafica, "event_label_medico"), "bg_normal");
   gtk_widget_show(anagrafica);
   if (GtkWidget* nome = lookup_widget(anagrafica, "nome")) gtk_widget_grab_focus(nome);
+  vdl::avviso_stato_archivio(vdl::medici_file());
+  vdl::avviso_stato_archivio(vdl::RegistryFile{vdl::kFileDefault, vdl::medici_file().layout});
 }
 
 gboolean on_anagrafica_delete_event(GtkWidget*, GdkEvent*, gpointer) {
@@ -193,6 +195,7 @@ void on_salva1_clicked(GtkToolButton*, gpointer) {
     messaggio(text);
     return;
   }
+  vdl::avviso_archivio();
   if (esito != Esito::kFatto || !anagrafica) return;
   g_scheda.svuota_inserimento(anagrafica);
 }
@@ -228,9 +231,10 @@ void on_conferma_clicked(GtkButton* button, gpointer) {
   if (esito == Esito::kNessunRecord) return;
   if (esito == Esito::kErroreFile) {
     // Nothing was deleted: the dialog stays to try again.
-    vdl_messaggio_sopra(dialog, vdl::kMessaggioErroreFile);
+    vdl_messaggio_sopra(dialog, vdl::messaggio_esito(esito));
     return;
   }
+  vdl::avviso_archivio();
   if (esito == Esito::kElencoCambiato) messaggio(vdl::kMessaggioElencoAggiornato);
   if (vuoto) set_label_predf(vdl::kEtichettaMedicoCancellato);
   if (esito == Esito::kFatto)
@@ -280,7 +284,7 @@ void on_comboboxentry1_changed(GtkComboBox* combo, gpointer) {
   Esito esito = vdl::medico_scegli_predefinito(active, g_voci[static_cast<size_t>(active)], &chosen);
   if (esito == Esito::kErroreFile) {
     show_real_default(combo);
-    messaggio(vdl::kMessaggioErroreFile);
+    messaggio(vdl::messaggio_esito(esito));
     return;
   }
   if (esito != Esito::kFatto) {

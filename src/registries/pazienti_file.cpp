@@ -10,7 +10,7 @@
 namespace vdl {
 
 RegistryFile pazienti_file(const char* path) {
-  return RegistryFile{path ? path : kFilePazienti, kFilePazientiTmp, RecordLayout::text_fields(kCampiPaziente)};
+  return RegistryFile{path ? path : kFilePazienti, RecordLayout::text_fields(kCampiPaziente)};
 }
 
 SortRule regola_pazienti() {

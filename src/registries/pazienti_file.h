@@ -14,7 +14,6 @@
 namespace vdl {
 
 constexpr const char* kFilePazienti = "pazienti.bin";
-constexpr const char* kFilePazientiTmp = "pazienti.tmp";
 constexpr size_t kCampiPaziente = 10;
 constexpr size_t kRecordPaziente = kCampiPaziente * kFieldWidth;  // 600
 
@@ -61,7 +60,7 @@ Esito paziente_inserisci(const std::array<std::string, kCampiPaziente>& campi, s
 // the name empty is refused.
 Esito paziente_salva_modifiche(long index, const Record& atteso, const std::array<std::string, kCampiPaziente>& buffers,
                                std::vector<Record>* written = nullptr);
-// Deletes record `index` (through "pazienti.tmp") if it is still `atteso`.
+// Deletes record `index` if it is still `atteso`.
 Esito paziente_elimina(long index, const Record& atteso, std::vector<Record>* written = nullptr);
 
 // Whether a list row still names the record at its index: the record's name

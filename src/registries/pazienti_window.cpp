@@ -130,6 +130,7 @@ void apri_pazienti() {
   g_signal_connect(pazienti, "destroy", G_CALLBACK(on_pazienti_destroy), nullptr);
   g_scheda.deselect();
   g_ricerca = false;
+  vdl::avviso_stato_archivio(vdl::pazienti_file());
   if (GtkWidget* nome = lookup_widget(pazienti, "nome_paziente"))
     g_signal_connect(nome, "insert-text", G_CALLBACK(on_nome_paziente_insert_text), nullptr);
   GtkWidget* view = lookup_widget(pazienti, "treeview2");
@@ -198,6 +199,7 @@ void on_p_salva1_clicked(GtkToolButton*, gpointer) {
     messaggio(text);
     return;
   }
+  vdl::avviso_archivio();
   if (esito != Esito::kFatto || !pazienti) return;
   fill_all(std::move(written));
   g_scheda.svuota_inserimento(pazienti);
@@ -250,9 +252,10 @@ void on_conferma2_clicked(GtkButton* button, gpointer) {
   Esito esito = vdl::paziente_elimina(asked->index, asked->record, &written);
   if (esito == Esito::kNessunRecord) return;
   if (esito == Esito::kErroreFile) {
-    vdl_messaggio_sopra(dialog, vdl::kMessaggioErroreFile);
+    vdl_messaggio_sopra(dialog, vdl::messaggio_esito(esito));
     return;
   }
+  vdl::avviso_archivio();
   if (esito == Esito::kElencoCambiato) {
     messaggio(vdl::kMessaggioElencoAggiornato);
     reload_all();

@@ -37,9 +37,24 @@ const Cancellazione* cancellazione_chiesta(GtkButton* button, GtkWidget** dialog
 // After saving the edit buffers: the message of `esito`, then the list from
 // what was written (`riempi`) when it was saved, from the file (`ricarica`)
 // when the file had changed under the list or lost the record.
+// What the last rewrite of a registry file has to tell (a copy kept of an
+// incomplete last record, a file refused), in a message box; nothing when
+// it has nothing to tell.
+inline void avviso_archivio() {
+  const std::string avviso = registry_take_notice();
+  if (!avviso.empty()) messaggio(avviso.c_str());
+}
+
+// On opening a registry window: what is wrong with its file, if anything.
+inline void avviso_stato_archivio(const RegistryFile& file) {
+  const std::string avviso = registry_state_notice(file);
+  if (!avviso.empty()) messaggio(avviso.c_str());
+}
+
 template <typename Riempi, typename Ricarica>
 void dopo_modifica(Esito esito, Riempi&& riempi, Ricarica&& ricarica) {
   if (const char* text = messaggio_esito(esito)) messaggio(text);
+  avviso_archivio();
   if (esito == Esito::kFatto)
     riempi();
   else if (esito == Esito::kElencoCambiato || esito == Esito::kNessunRecord)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include "shell/shell_rules.h"
 #include "storage/atomic_file.h"
@@ -124,6 +125,119 @@ ReadCheck registry_read_checked(const RegistryFile& file, std::vector<Record>& o
   return check;
 }
 
+ReadCheck registry_read_strict(const RegistryFile& file, std::vector<Record>& out, std::string* tail) {
+  out.clear();
+  if (tail) tail->clear();
+  const size_t size = file.layout.record_size;
+  if (!file.path || size == 0) return ReadCheck::kPartial;
+  struct stat st;
+  if (::lstat(file.path, &st) != 0) return errno == ENOENT ? ReadCheck::kComplete : ReadCheck::kPartial;
+  if (!S_ISREG(st.st_mode)) return ReadCheck::kPartial;
+  std::string bytes;
+  ReadCheck check = ReadCheck::kComplete;
+  if (crypto_is_sensitive_name(file.path))
+    check = read_whole_by_fields(file.path, file.layout, bytes);
+  else if (!read_whole(file.path, bytes))
+    check = ReadCheck::kPartial;
+  if (check == ReadCheck::kPartial) return check;
+  // A file that changed size under the read is not what was counted.
+  if (static_cast<unsigned long long>(bytes.size()) != static_cast<unsigned long long>(st.st_size) &&
+      crypto_is_sensitive_name(file.path))
+    return ReadCheck::kPartial;
+  out.reserve(bytes.size() / size);
+  size_t off = 0;
+  for (; off + size <= bytes.size(); off += size) {
+    out.emplace_back(bytes, off, size);
+    force_field_terminators(out.back(), file.layout);
+  }
+  if (tail) tail->assign(bytes, off, std::string::npos);
+  return check;
+}
+
+std::string registry_copy_path(const char* path) {
+  std::string p = path ? path : "";
+  size_t slash = p.find_last_of('/');
+  size_t dot = p.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return p + ".bak";
+  return p.substr(0, dot) + ".bak";
+}
+
+namespace {
+
+std::string g_notice;
+
+std::string base_of(const char* path) {
+  const char* slash = path ? std::strrchr(path, '/') : nullptr;
+  return slash ? slash + 1 : (path ? path : "");
+}
+
+// The strict read before a rewrite. False, with the reason in the notice,
+// when the file must not be rewritten from what was read; a torn last
+// record is first kept, with the whole file as stored, in the copy.
+// Why a file read strictly cannot be rewritten ("" when it can).
+std::string refusal(const RegistryFile& file, ReadCheck check) {
+  const std::string name = base_of(file.path);
+  switch (check) {
+    case ReadCheck::kComplete:
+      break;
+    case ReadCheck::kUndecodable:
+      return "Archivio " + name +
+             " non leggibile con la password attuale (salvato con un'altra password o danneggiato): "
+             "nessun record è stato modificato";
+    case ReadCheck::kPartial: {
+      struct stat st;
+      if (file.path && ::lstat(file.path, &st) == 0 && !S_ISREG(st.st_mode))
+        return name + " non è un file regolare: l'archivio non viene letto né modificato";
+      return "Archivio " + name + " non leggibile: nessun record è stato modificato";
+    }
+  }
+  return {};
+}
+
+bool read_for_rewrite(const RegistryFile& file, std::vector<Record>& out) {
+  g_notice.clear();
+  std::string tail;
+  const std::string name = base_of(file.path);
+  g_notice = refusal(file, registry_read_strict(file, out, &tail));
+  if (!g_notice.empty()) return false;
+  if (!tail.empty()) {
+    const std::string copy = registry_copy_path(file.path);
+    if (!keep_stored_copy(file.path, copy.c_str())) {
+      g_notice = "Archivio " + name +
+                 " con un record incompleto: impossibile salvarne una copia, "
+                 "nessun record è stato modificato";
+      return false;
+    }
+    g_notice =
+        "L'archivio " + name + " conteneva un record incompleto: copia del file precedente in " + base_of(copy.c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string registry_state_notice(const RegistryFile& file) {
+  std::vector<Record> records;
+  std::string tail;
+  std::string text = refusal(file, registry_read_strict(file, records, &tail));
+  if (text.empty() && !tail.empty())
+    text = "L'archivio " + base_of(file.path) +
+           " termina con un record incompleto: alla prossima modifica il file attuale sarà conservato in " +
+           base_of(registry_copy_path(file.path).c_str());
+  return text;
+}
+
+bool registry_may_rewrite(const RegistryFile& file) {
+  std::vector<Record> records;
+  return read_for_rewrite(file, records);
+}
+
+std::string registry_take_notice() {
+  std::string notice;
+  notice.swap(g_notice);
+  return notice;
+}
+
 namespace {
 
 // The records the rule keeps, in the form they are written, in its order
@@ -150,7 +264,7 @@ SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::v
   long min_records = std::max(1L, rule.min_records);
   if (registry_record_count(file) < min_records) return SortOutcome::kTooFew;
   std::vector<Record> records;
-  if (!registry_read_complete(file, records)) return SortOutcome::kFailed;
+  if (!read_for_rewrite(file, records)) return SortOutcome::kFailed;
   if (static_cast<long>(records.size()) < min_records) return SortOutcome::kTooFew;
   GStatBuf st;
   bool whole = g_stat(file.path, &st) == 0 &&
@@ -192,7 +306,7 @@ bool registry_insert(const RegistryFile& file, const Record& record, const SortR
   if (written) written->clear();
   if (record.size() != file.layout.record_size) return false;
   std::vector<Record> records;
-  if (!registry_read_complete(file, records)) return false;
+  if (!read_for_rewrite(file, records)) return false;
   std::vector<Record> kept = registry_with_record(std::move(records), record, rule);
   if (!write_records(file, kept)) return false;
   if (written) *written = std::move(kept);
@@ -245,7 +359,7 @@ bool registry_replace(const RegistryFile& file, long index, const Record& record
   if (written) written->clear();
   if (index < 0 || record.size() != file.layout.record_size) return false;
   std::vector<Record> records;
-  if (!registry_read_complete(file, records)) return false;
+  if (!read_for_rewrite(file, records)) return false;
   if (index >= static_cast<long>(records.size())) return false;
   records[static_cast<size_t>(index)] = record;
   if (rule) {
@@ -259,16 +373,16 @@ bool registry_replace(const RegistryFile& file, long index, const Record& record
 
 bool registry_delete(const RegistryFile& file, long index, std::vector<Record>* written) {
   if (written) written->clear();
-  if (index < 0 || index >= registry_record_count(file) || !file.tmp_path) return false;
+  if (index < 0 || index >= registry_record_count(file)) return false;
   std::vector<Record> records;
-  if (!registry_read_complete(file, records) || index >= static_cast<long>(records.size())) return false;
+  if (!read_for_rewrite(file, records) || index >= static_cast<long>(records.size())) return false;
   records.erase(records.begin() + index);
   std::string bytes;
   bytes.reserve(records.size() * file.layout.record_size);
   for (const Record& r : records) bytes += r;
-  // Through the temporary file of the registry, renamed over the file once
-  // it is complete.
-  bool ok = atomic_write(file.path, file.tmp_path, true, kModeAsFopen, [&](FILE* fp) {
+  // Through a fresh temporary file, renamed over the file once it is
+  // complete.
+  bool ok = atomic_write(file.path, true, kModeAsFopen, [&](FILE* fp) {
     return vdl_crypto_fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   });
   if (ok && written) *written = std::move(records);

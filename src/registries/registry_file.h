@@ -15,11 +15,9 @@
 
 namespace vdl {
 
-// One registry file: its name, the temporary name used while deleting, and
-// the record layout.
+// One registry file: its name and the record layout.
 struct RegistryFile {
   const char* path;
-  const char* tmp_path;
   RecordLayout layout;
 };
 
@@ -61,6 +59,36 @@ bool registry_read_complete(const RegistryFile& file, std::vector<Record>& out);
 // not decode (storage's ReadCheck): such records must not be written back.
 ReadCheck registry_read_checked(const RegistryFile& file, std::vector<Record>& out);
 
+// The strict read every rewrite makes first: every whole record, each field
+// decoded on its own as the layer decodes it. kComplete only when the file is
+// missing, or is a regular file read to its end whose every field decodes
+// under the keys in force (a field that comes back as zeros must be zeros as
+// stored under one of them); kUndecodable when one does not (saved under
+// another password, or damaged); kPartial when it is not a regular file or
+// cannot be read. `tail`, when given, receives the bytes after the last whole
+// record, as stored. Files the layer never scrambles (the raw materials) are
+// only read in full. The backup of the data folder uses it too.
+ReadCheck registry_read_strict(const RegistryFile& file, std::vector<Record>& out, std::string* tail = nullptr);
+
+// The safety copy a rewrite keeps before it drops an incomplete last record:
+// "<name>.bak" beside the file ("pazienti.bin" -> "pazienti.bak").
+std::string registry_copy_path(const char* path);
+
+// What a window opening on the file tells the user ("" when the file is
+// missing or whole and readable): that it is not a regular file, cannot be
+// decoded with the password in force, or ends with an incomplete record.
+std::string registry_state_notice(const RegistryFile& file);
+
+// Whether the file may be replaced: the strict read before a rewrite, with
+// its notice (a torn last record is kept in the copy first).
+bool registry_may_rewrite(const RegistryFile& file);
+
+// What the last rewrite of a registry file (sort, insert, replace, delete)
+// has to tell the user, taken once: why it refused the file ("... non
+// leggibile con la password attuale ...", "... non è un file regolare ..."),
+// or that it kept the incomplete last record in the copy. "" when nothing.
+std::string registry_take_notice();
+
 struct SortRule {
   // Records that stay in the file; empty: every record stays.
   RecordTest keep;
@@ -79,9 +107,9 @@ enum class SortOutcome {
   kFailed,     // the file could not be read in full or rewritten: untouched
 };
 
-// Reads the file, keeps the records that pass the rule, sorts them stably
-// (records that compare equal keep their order) and rewrites the file
-// atomically. `sorted`, when given, receives the records as written (or, when
+// Reads the file (strictly: registry_read_strict), keeps the records that
+// pass the rule, sorts them stably (records that compare equal keep their
+// order) and rewrites the file atomically. `sorted`, when given, receives the records as written (or, when
 // the file is left untouched, nothing).
 SortOutcome registry_sort(const RegistryFile& file, const SortRule& rule, std::vector<Record>* sorted = nullptr);
 
@@ -105,10 +133,10 @@ RowsChange rows_change(const std::vector<std::string>& before, const std::vector
 
 // Adds `record` to the file's records and writes them all back in the rule's
 // order in one atomic rewrite, so the file never holds the new record out of
-// order or misaligned after an incomplete tail; records the rule drops are
-// dropped too. The rule's min_records only decides whether the records are
-// sorted. False, file untouched, when the file cannot be read in full or
-// written. `written` receives the records as written.
+// order or misaligned after an incomplete tail (kept first in the copy, see
+// registry_take_notice); records the rule drops are dropped too. The rule's min_records only decides whether the
+// records are sorted. False, file untouched, when the file cannot be read in full or written. `written` receives the
+// records as written.
 bool registry_insert(const RegistryFile& file, const Record& record, const SortRule& rule,
                      std::vector<Record>* written = nullptr);
 
@@ -136,7 +164,7 @@ std::vector<RegistryRow> registry_search_records(const std::vector<Record>& reco
 bool registry_replace(const RegistryFile& file, long index, const Record& record, const SortRule* rule = nullptr,
                       std::vector<Record>* written = nullptr);
 
-// Removes record `index` through the temporary file. False (file untouched)
+// Removes record `index` (a fresh temporary file renamed over the file). False (file untouched)
 // when the index is not below the record count, the file cannot be read in
 // full or the write fails. `written` receives the records now in the file.
 bool registry_delete(const RegistryFile& file, long index, std::vector<Record>* written = nullptr);

@@ -17,7 +17,7 @@ const char* const kMessaggioEliminaCambiato =
     "L'elemento scelto è cambiato: non è stato eliminato nulla.\nSelezionalo di nuovo e premi Elimina.";
 
 RegistryFile sostanze_file(const char* path) {
-  return RegistryFile{path ? path : kFileSostanze, kFileSostanzeTmp, RecordLayout::text_fields(2)};
+  return RegistryFile{path ? path : kFileSostanze, RecordLayout::text_fields(2)};
 }
 
 bool sostanza_testo_valido(const std::string& text) {
@@ -129,10 +129,9 @@ EsitoSostanza sostanza_modifica(long index, const char* nome, bool eccipiente, s
   return EsitoSostanza::kSalvata;
 }
 
-EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted, const char* path, const char* tmp_path) {
+EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted, const char* path) {
   if (sorted) sorted->clear();
   RegistryFile file = sostanze_file(path);
-  file.tmp_path = tmp_path ? tmp_path : kFileSostanzeTmp;
   if (index < 0 || index >= registry_record_count(file)) return EsitoSostanza::kNessunRecord;
   if (!registry_delete(file, index)) return EsitoSostanza::kErroreFile;
   return dopo_scrittura(path, sorted);

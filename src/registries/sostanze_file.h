@@ -13,7 +13,6 @@
 namespace vdl {
 
 constexpr const char* kFileSostanze = "sostanze.bin";
-constexpr const char* kFileSostanzeTmp = "sostanze.tmp";
 constexpr size_t kRecordSostanza = 120;
 constexpr size_t kCampoNome = 0;
 constexpr size_t kCampoEccipiente = 60;
@@ -77,9 +76,8 @@ EsitoSostanza sostanza_aggiungi(const char* nome, const char* eccipiente, std::v
 // Replaces the name and flag of record `index` and sorts the file.
 EsitoSostanza sostanza_modifica(long index, const char* nome, bool eccipiente, std::vector<Record>* sorted = nullptr,
                                 const char* path = kFileSostanze);
-// Removes record `index` (through "sostanze.tmp") and sorts the file.
-EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted = nullptr, const char* path = kFileSostanze,
-                               const char* tmp_path = kFileSostanzeTmp);
+// Removes record `index` and sorts the file.
+EsitoSostanza sostanza_elimina(long index, std::vector<Record>* sorted = nullptr, const char* path = kFileSostanze);
 
 // The composer's search: the records whose name contains `query` (search-box
 // rule), at most kSlotsRicerca of them, in file order. Fills ELM_FOUND and

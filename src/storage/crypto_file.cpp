@@ -445,7 +445,7 @@ FILE* convert_old_sostanze(FILE* fp, const char* path, const char* mode) {
     plain[i] = static_cast<unsigned char>(bytes[i] ^ builtin_key()[i % kBuiltinLen]);
   int after = vdl_crypto_plaintext_score(plain.data(), plain.size());
   if (after <= before + 20) return fp;
-  bool written = vdl::atomic_write(path, nullptr, false, vdl::kModeAsFopen, [&](FILE* out) {
+  bool written = vdl::atomic_write(path, false, vdl::kModeAsFopen, [&](FILE* out) {
     return vdl::io::write(plain.data(), 1, plain.size(), out) == plain.size();
   });
   if (!written) return fp;
@@ -592,9 +592,9 @@ void crypto_decode(unsigned char* data, size_t n, long pos) {
 
 bool crypto_is_sensitive_name(const char* path) {
   if (!path) return false;
-  static const char* const kSensitive[] = {"pazienti.bin", "pazienti.tmp", "anagrafica.bin", "anagrafica.tmp",
-                                           "default.bin",  "registro.bin", "registro.tmp",   "registro.bak",
-                                           "regione.bin",  "mod_pt.bin"};
+  static const char* const kSensitive[] = {"pazienti.bin", "pazienti.tmp",   "anagrafica.bin", "anagrafica.tmp",
+                                           "default.bin",  "registro.bin",   "registro.tmp",   "registro.bak",
+                                           "pazienti.bak", "anagrafica.bak", "regione.bin",    "mod_pt.bin"};
   const char* base = base_name(path);
   for (const char* name : kSensitive)
     if (std::strcmp(base, name) == 0) return true;

@@ -4,8 +4,11 @@
 #include <stdio_ext.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace vdl::io {
 namespace {
@@ -20,9 +23,11 @@ struct Faults {
 Faults g_faults;
 
 // Counts one operation; returns the error it must fail with, or 0.
-int next_fault(Op) {
+int next_fault(Op op) {
   ++g_faults.seen;
   if (g_faults.fail_at <= 0) return 0;
+  // A full disk fails what takes room, never a rename within a folder.
+  if (g_faults.error == ENOSPC && op == Op::kRename) return 0;
   if (g_faults.seen == g_faults.fail_at || (g_faults.sticky && g_faults.seen > g_faults.fail_at)) {
     g_faults.fired = true;
     return g_faults.error;
@@ -38,6 +43,65 @@ std::string directory_of(const char* path) {
   return p.substr(0, slash);
 }
 
+// fopen for a data file: only a regular file is opened, never through a
+// link; a file made is its owner's only (0600, whatever the umask); a file
+// without its owner's write permission is not opened for writing, even by
+// root (who could otherwise append to it).
+FILE* open_data_file(const char* path, const char* mode) {
+  if (!path || !mode || !*mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  switch (mode[0]) {
+    case 'r':
+      flags |= plus ? O_RDWR : O_RDONLY;
+      break;
+    case 'w':
+      flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      break;
+    default:
+      errno = EINVAL;
+      return nullptr;
+  }
+  const bool writes = mode[0] != 'r' || plus;
+  struct stat st;
+  if (::lstat(path, &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      errno = ELOOP;
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      return nullptr;
+    }
+    if (writes && !(st.st_mode & S_IWUSR)) {
+      errno = EACCES;
+      return nullptr;
+    }
+  }
+  int fd = ::open(path, flags, 0600);
+  if (fd < 0) return nullptr;
+  // What was opened is checked again: the name may have changed meanwhile.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writes && !(st.st_mode & S_IWUSR))) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* fp = ::fdopen(fd, mode);
+  if (!fp) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return fp;
+}
+
 }  // namespace
 
 FILE* open(const char* path, const char* mode) {
@@ -45,7 +109,7 @@ FILE* open(const char* path, const char* mode) {
     errno = err;
     return nullptr;
   }
-  return std::fopen(path, mode);
+  return open_data_file(path, mode);
 }
 
 FILE* open_temp(std::string& templ, int suffix_length) {

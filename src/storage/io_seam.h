@@ -6,7 +6,7 @@
 // operation from then on fails with the given error (and, with `sticky`,
 // every later one too), exactly as the system call would fail: a failing
 // write stores only part of the bytes, a failing close still releases the
-// stream.
+// stream. A full disk (ENOSPC) never fails a rename.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,11 @@ namespace vdl::io {
 
 enum class Op { kOpen, kWrite, kFlush, kSync, kClose, kRename };
 
-FILE* open(const char* path, const char* mode);  // fopen
+// fopen of a data file: refuses (NULL) what is not a regular file or is a
+// link (errno EISDIR, ELOOP, EINVAL), and a file without its owner's write
+// permission when the mode writes (EACCES, even for root); a new file is
+// made 0600 whatever the umask.
+FILE* open(const char* path, const char* mode);
 // mkstemps on `templ`: "XXXXXX" followed by `suffix_length` more characters
 // (0: the template ends in "XXXXXX"; 4 for "tmpfileXXXXXX.pdf"); the X's are
 // replaced by the name made. The stream is opened "wb". NULL on failure.

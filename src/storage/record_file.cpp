@@ -348,7 +348,7 @@ bool update_record(const char* path, const RecordLayout& layout, long index, con
   if (!read_raw(path, raw)) return false;
   size_t offset = static_cast<size_t>(index) * layout.record_size;
   if (offset + layout.record_size > raw.size()) return false;
-  return atomic_write(path, nullptr, true, kModeAsFopen, [&](FILE* fp) {
+  return atomic_write(path, true, kModeAsFopen, [&](FILE* fp) {
     if (io::write(raw.data(), 1, offset, fp) != offset) return false;
     if (vdl_crypto_fwrite(record.data(), 1, record.size(), fp) != record.size()) return false;
     size_t rest = raw.size() - offset - record.size();
@@ -358,19 +358,19 @@ bool update_record(const char* path, const RecordLayout& layout, long index, con
 
 bool rewrite_records(const char* path, const RecordLayout& layout, const std::vector<Record>& records) {
   if (!path || !layout_ok(layout) || !records_ok(layout, records)) return false;
-  return atomic_write(path, nullptr, true, kModeAsFopen, [&](FILE* fp) {
+  return atomic_write(path, true, kModeAsFopen, [&](FILE* fp) {
     for (const Record& r : records)
       if (vdl_crypto_fwrite(r.data(), 1, r.size(), fp) != r.size()) return false;
     return true;
   });
 }
 
-bool delete_record(const char* path, const char* tmp_path, const RecordLayout& layout, long index) {
-  if (!path || !tmp_path || index < 0) return false;
+bool delete_record(const char* path, const RecordLayout& layout, long index) {
+  if (!path || index < 0) return false;
   std::vector<Record> records;
   if (read_records(path, layout, records) != ReadResult::kOk) return false;
   if (static_cast<size_t>(index) >= records.size()) return false;
-  return atomic_write(path, tmp_path, true, kModeAsFopen, [&](FILE* fp) {
+  return atomic_write(path, true, kModeAsFopen, [&](FILE* fp) {
     for (size_t i = 0; i < records.size(); ++i) {
       if (i == static_cast<size_t>(index)) continue;
       if (vdl_crypto_fwrite(records[i].data(), 1, records[i].size(), fp) != records[i].size()) return false;

@@ -80,16 +80,16 @@ bool update_record(const char* path, const RecordLayout& layout, long index, con
 // Replaces the whole file with `records`, atomically: the file holds either
 // the old records or the new ones, whatever happens.
 bool rewrite_records(const char* path, const RecordLayout& layout, const std::vector<Record>& records);
-// Removes record `index`, copying the others through the temporary file
-// `tmp_path`; atomic like rewrite_records.
-bool delete_record(const char* path, const char* tmp_path, const RecordLayout& layout, long index);
+// Removes record `index`, copying the others into a fresh temporary file
+// renamed over the file; atomic like rewrite_records.
+bool delete_record(const char* path, const RecordLayout& layout, long index);
 
 // Replaces `path` with `bytes` atomically, through the scrambled file layer
 // (the temporary copy is scrambled exactly as the file will be).
 bool atomic_replace(const char* path, const std::string& bytes);
 // Same for files outside the layer (configuration files), with the given
 // permission bits for a newly created file.
-bool atomic_replace_plain(const char* path, const std::string& bytes, int mode = 0644);
+bool atomic_replace_plain(const char* path, const std::string& bytes, int mode = 0600);
 // Whole content of a file read through the layer (decoded); false if it
 // cannot be opened or read.
 bool read_whole(const char* path, std::string& out);

@@ -30,8 +30,8 @@ std::string paziente(const std::string& name, const std::string& code = "") {
   return raw(10, {name, "Via Roma 1", "Palermo", "PA", "90100", "091", code});
 }
 
-vdl::RegistryFile pazienti_file() { return {"pazienti.bin", "pazienti.tmp", vdl::RecordLayout::text_fields(10)}; }
-vdl::RegistryFile medici_file() { return {"anagrafica.bin", "anagrafica.tmp", vdl::RecordLayout::text_fields(12)}; }
+vdl::RegistryFile pazienti_file() { return {"pazienti.bin", vdl::RecordLayout::text_fields(10)}; }
+vdl::RegistryFile medici_file() { return {"anagrafica.bin", vdl::RecordLayout::text_fields(12)}; }
 
 vdl::SortRule patients_rule() {
   vdl::SortRule rule;

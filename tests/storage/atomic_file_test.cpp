@@ -48,7 +48,7 @@ TEST_F(StorageTest, StartUpRemovesOnlyTheTemporaryFilesOfACrash) {
 TEST_F(StorageTest, TemporaryCopyCarriesTheMarkTheStartUpLooksFor) {
   // Seen from inside the fill callback: the temporary file beside the target.
   std::set<std::string> during;
-  ASSERT_TRUE(vdl::atomic_write("pazienti.bin", nullptr, false, 0644, [&](FILE*) {
+  ASSERT_TRUE(vdl::atomic_write("pazienti.bin", false, 0644, [&](FILE*) {
     during = names_in(".");
     return true;
   }));

@@ -158,7 +158,7 @@ TEST_P(FaultInjection, Delete) {
   Scenario s{"delete",
              "pazienti.bin",
              stored(joined(old_records)),
-             [&] { return vdl::delete_record("pazienti.bin", "pazienti.tmp", kPatients, 1); },
+             [&] { return vdl::delete_record("pazienti.bin", kPatients, 1); },
              {stored(old_records[0] + old_records[2])},
              {},
              {}};
@@ -166,7 +166,7 @@ TEST_P(FaultInjection, Delete) {
   Scenario only{"delete the only record",
                 "pazienti.bin",
                 stored(old_records[0]),
-                [&] { return vdl::delete_record("pazienti.bin", "pazienti.tmp", kPatients, 0); },
+                [&] { return vdl::delete_record("pazienti.bin", kPatients, 0); },
                 {""},
                 {},
                 {}};

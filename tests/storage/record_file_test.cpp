@@ -155,7 +155,7 @@ TEST_F(RecordFile, RoundTripThroughEveryOperation) {
     // Sorted rewrite: every record re-encoded at its new position.
     ASSERT_TRUE(vdl::rewrite_records("pazienti.bin", layout, {b2, a, c}));
     EXPECT_EQ(dir.read("pazienti.bin"), on ? xor_at(b2 + a + c, 0, active_key()) : b2 + a + c);
-    ASSERT_TRUE(vdl::delete_record("pazienti.bin", "pazienti.tmp", layout, 0));
+    ASSERT_TRUE(vdl::delete_record("pazienti.bin", layout, 0));
     EXPECT_EQ(dir.read("pazienti.bin"), on ? xor_at(a + c, 0, active_key()) : a + c);
     EXPECT_FALSE(dir.exists("pazienti.tmp"));
     ASSERT_TRUE(vdl::read_all_records("pazienti.bin", layout, records));
@@ -180,11 +180,11 @@ TEST_F(RecordFile, RecordsOfTheWrongSizeAreRefused) {
 TEST_F(RecordFile, DeletingTheOnlyRecordLeavesAnEmptyFile) {
   RecordLayout layout = RecordLayout::text_fields(2);
   ASSERT_TRUE(vdl::append_record("sostanze.bin", layout, text_record({"FM2", "Farmalabor"})));
-  ASSERT_TRUE(vdl::delete_record("sostanze.bin", "sostanze.tmp", layout, 0));
+  ASSERT_TRUE(vdl::delete_record("sostanze.bin", layout, 0));
   EXPECT_TRUE(dir.exists("sostanze.bin"));
   EXPECT_EQ(dir.read("sostanze.bin"), "");
   EXPECT_FALSE(dir.exists("sostanze.tmp"));
-  EXPECT_FALSE(vdl::delete_record("sostanze.bin", "sostanze.tmp", layout, 0));
+  EXPECT_FALSE(vdl::delete_record("sostanze.bin", layout, 0));
 }
 
 TEST_F(RecordFile, DeleteOutOfRangeLeavesTheFile) {
@@ -192,10 +192,10 @@ TEST_F(RecordFile, DeleteOutOfRangeLeavesTheFile) {
   dir.write("regione.bin", std::string("Umbria") + std::string(54, '\0') + "xy");
   const long bad[] = {1, 2, -1};
   for (long index : bad) {
-    EXPECT_FALSE(vdl::delete_record("regione.bin", "regione.tmp", layout, index)) << index;
+    EXPECT_FALSE(vdl::delete_record("regione.bin", layout, index)) << index;
     EXPECT_EQ(dir.read("regione.bin"), std::string("Umbria") + std::string(54, '\0') + "xy");
   }
-  EXPECT_FALSE(vdl::delete_record("manca.bin", "manca.tmp", layout, 0));
+  EXPECT_FALSE(vdl::delete_record("manca.bin", layout, 0));
 }
 
 TEST_F(RecordFile, MissingFileReadsAsNoRecords) {
@@ -252,7 +252,7 @@ TEST_F(RecordFile, RewriteKeepsThePermissionsOfTheDataFile) {
   dir.write("pazienti.bin", std::string(600, '\0'));
   ASSERT_EQ(chmod("pazienti.bin", 0600), 0);
   ASSERT_TRUE(vdl::rewrite_records("pazienti.bin", RecordLayout::text_fields(10), {Record(600, '\0')}));
-  ASSERT_TRUE(vdl::delete_record("pazienti.bin", "pazienti.tmp", RecordLayout::text_fields(10), 0));
+  ASSERT_TRUE(vdl::delete_record("pazienti.bin", RecordLayout::text_fields(10), 0));
   struct stat st;
   ASSERT_EQ(stat("pazienti.bin", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -347,7 +347,8 @@ TEST_F(ProtezioneTest, WriteFaultDuringTheSwitchLeavesEveryArchiveReadable) {
   set_text(W(Primo_accesso, "password"), "segreta123");
   set_text(W(Primo_accesso, "ripeti_passwd"), "segreta123");
   ASSERT_TRUE(vdl::crea_account("dottore", "segreta123"));  // login mode from here on
-  vdl::io::io_fail_nth(28, 28 /* ENOSPC */);
+  // (Operation 33: the way back to "off" is prepared first, five operations.)
+  vdl::io::io_fail_nth(33, 28 /* ENOSPC */);
   click(W(Primo_accesso, "salva_passwd"));
   EXPECT_TRUE(vdl::io::io_fault_fired());
   vdl::io::io_fail_nth(0);
