@@ -17,6 +17,7 @@ PKGS=(
   poppler-utils fonts-liberation2 fonts-dejavu-core fontconfig
   librsvg2-common adwaita-icon-theme hicolor-icon-theme shared-mime-info gsettings-desktop-schemas
   librsvg2-bin faketime xdg-utils desktop-file-utils clang-format
+  cups printer-driver-cups-pdf
   locales
 )
 

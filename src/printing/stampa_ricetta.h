@@ -21,6 +21,14 @@ void end_print(GtkPrintOperation* operation, GtkPrintContext* context, gpointer 
 // prescription window included. The path, or none on failure.
 std::optional<std::string> modello_prescrizione();
 
-// Runs the SSN print with `action`; with GTK_PRINT_OPERATION_ACTION_EXPORT
-// the page goes to the PDF `export_filename` on A4 (the tests' way in).
+// Runs the SSN print with `action`, on the kept settings and paper (A4 when
+// none was kept), the page laid out from the paper's corner; the settings are
+// kept again after a print that went ahead. With
+// GTK_PRINT_OPERATION_ACTION_EXPORT the page goes to the PDF
+// `export_filename` (the tests' way in) and nothing is kept.
+// Said once, before the first SSN print laid out from the paper's corner.
+constexpr const char* kAvvisoPosizione =
+    "Controllare la posizione di stampa con una prova:\nla ricetta SSN ora si stampa dall'angolo del foglio,\n"
+    "nello stesso punto su ogni stampante.";
+
 GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename);

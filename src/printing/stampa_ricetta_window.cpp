@@ -2,10 +2,13 @@
 
 #include <memory>
 
+#include "common/raii.h"
 #include "composer/prescription_state.h"
 #include "printing/documenti_window.h"
+#include "printing/impostazioni_stampa.h"
 #include "printing/modello_prescrizione.h"
 #include "printing/ricetta_ssn.h"
+#include "printing/stampa_ssn_rules.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 
@@ -26,10 +29,26 @@ void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer reco
   if (!r || !context) return;
   r->pagina = vdl::pagina_ssn(text_from(Prescrizione, "entry_data_sys2"));
   PangoLayout* layout = gtk_print_context_create_pango_layout(context);
-  vdl::disegna_pagina_ssn(gtk_print_context_get_cairo_context(context), layout, r->pagina,
-                          gtk_print_context_get_width(context), gtk_print_context_get_height(context), &r->ritagli);
+  // The operation draws from the paper's corner (full page); the page's
+  // origin is the corner plus the margin the stored positions count from,
+  // and the texts keep within the paper less that margin on every side.
+  cairo_t* cr = gtk_print_context_get_cairo_context(context);
+  cairo_save(cr);
+  cairo_translate(cr, vdl::kOrigineSsnMm, vdl::kOrigineSsnMm);
+  vdl::disegna_pagina_ssn(cr, layout, r->pagina, gtk_print_context_get_width(context) - 2 * vdl::kOrigineSsnMm,
+                          gtk_print_context_get_height(context) - 2 * vdl::kOrigineSsnMm, &r->ritagli);
+  cairo_restore(cr);
   g_object_unref(layout);
 }
+
+namespace {
+
+// "request-page-setup": the form is printed upright on whatever paper.
+void pagina_verticale(GtkPrintOperation*, GtkPrintContext*, gint, GtkPageSetup* setup, gpointer) {
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+}
+
+}  // namespace
 
 void end_print(GtkPrintOperation*, GtkPrintContext*, gpointer record) {
   // Only what the page used goes here; the record stays its owner's.
@@ -41,15 +60,19 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
   GtkPrintOperation* op = gtk_print_operation_new();
   gtk_print_operation_set_n_pages(op, 1);
   gtk_print_operation_set_unit(op, GTK_UNIT_MM);
-  if (action == GTK_PRINT_OPERATION_ACTION_EXPORT) {
-    GtkPageSetup* setup = gtk_page_setup_new();
-    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    gtk_page_setup_set_paper_size_and_default_margins(setup, a4);
-    gtk_paper_size_free(a4);
-    gtk_print_operation_set_default_page_setup(op, setup);
-    g_object_unref(setup);
-    if (export_filename) gtk_print_operation_set_export_filename(op, export_filename);
-  }
+  // The same page on every printer and in the export: laid out from the
+  // paper's corner, on A4 unless another paper was chosen and kept.
+  gtk_print_operation_set_use_full_page(op, TRUE);
+  gtk_print_operation_set_job_name(op, "Ricetta SSN");
+  // The paper can be chosen in the dialog; the form stays upright.
+  gtk_print_operation_set_embed_page_setup(op, TRUE);
+  g_signal_connect(op, "request-page-setup", G_CALLBACK(pagina_verticale), nullptr);
+  vdl::GObjectPtr<GtkPrintSettings> settings(impostazioni_stampa_leggi());
+  gtk_print_operation_set_print_settings(op, settings.get());
+  vdl::GObjectPtr<GtkPageSetup> setup(pagina_stampa_ssn(settings.get()));
+  gtk_print_operation_set_default_page_setup(op, setup.get());
+  if (action == GTK_PRINT_OPERATION_ACTION_EXPORT && export_filename)
+    gtk_print_operation_set_export_filename(op, export_filename);
   g_signal_connect(op, "draw-page", G_CALLBACK(draw_page), record.get());
   g_signal_connect(op, "end-print", G_CALLBACK(end_print), record.get());
   GError* err = nullptr;
@@ -59,7 +82,16 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
     g_printerr("%s\n", err->message);
     g_error_free(err);
   }
-  // The settings chosen in the dialog are not kept for the next print.
+  // The printer, tray and paper chosen are kept for the next print (an
+  // export chose nothing).
+  if (res == GTK_PRINT_OPERATION_RESULT_APPLY && action != GTK_PRINT_OPERATION_ACTION_EXPORT) {
+    vdl::GObjectPtr<GtkPrintSettings> scelte(gtk_print_settings_copy(gtk_print_operation_get_print_settings(op)));
+    // The paper of the page printed (the dialog's page setup, when the user
+    // changed it there).
+    if (GtkPageSetup* usata = gtk_print_operation_get_default_page_setup(op))
+      gtk_print_settings_set_paper_size(scelte.get(), gtk_page_setup_get_paper_size(usata));
+    impostazioni_stampa_salva(scelte.get());
+  }
   g_object_unref(op);
   std::string avviso = vdl::messaggio_ritagli(record->ritagli);
   if (!avviso.empty()) messaggio(avviso.c_str());
@@ -68,6 +100,12 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
 
 void on_stampa_ricetta_clicked(GtkToolButton*, gpointer) {
   if (!prescrizione_pronta()) return;
+  // Once: the page now counts from the paper's corner on every printer, so a
+  // position set for one printer may sit elsewhere on another.
+  if (!avviso_posizione_dato()) {
+    segna_avviso_posizione_dato();
+    messaggio(kAvvisoPosizione);
+  }
   stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
 }
 

@@ -52,7 +52,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -s "$root/opened.txt" ] || fail "the opener was not started"
-[ "$(cat "$root/opened.txt")" = "1|../png/pdf/Manuale_Verdalis.pdf|file" ] ||
+[ "$(cat "$root/opened.txt")" = "1|$root/png/pdf/Manuale_Verdalis.pdf|file" ] ||
   fail "the opener got: $(cat "$root/opened.txt")"
 
 # The opener's child has ended: it must not linger as a zombie.

@@ -374,10 +374,13 @@ road_riapri_primo() {
 # --- Steps of the sachets and decarboxylated capsules road -------------------
 
 # ssn_su_file W NAME: "Stampa SSN" of the prescription window W, through the
-# print dialog to its only printer here, "Print to File", which writes
-# output.pdf in the working directory; the page is kept as $root/ssn_NAME.pdf.
+# print dialog to its only printer here, "Print to File", which writes the
+# name it offers (ricetta_ssn_ and the date and time) in png/; the page is
+# kept as $root/ssn_NAME.pdf. The first time, the reminder to check the print
+# position shows beside the dialog: it is checked and closed after the print.
 ssn_su_file() {
-  local pr=$1 nome=$2 d="" titolo=""
+  local pr=$1 nome=$2 d="" titolo="" out="$root/png/ricetta_ssn_2026-03-15_10-20-30.pdf" avviso=""
+  [ -s "$dati/impostazioni_stampa.cfg" ] || avviso=1
   focus "$pr"
   click "$pr" 637 -40
   # The toolkit's dialog, titled in the language of the locale.
@@ -395,11 +398,20 @@ ssn_su_file() {
   click "$d" -60 -28  # "Print"
   gone "$titolo" 100 || fail "the print dialog stayed open"
   for _ in $(seq 1 50); do
-    [ -s "$root/dati/output.pdf" ] && pdftotext "$root/dati/output.pdf" /dev/null 2>/dev/null && break
+    [ -s "$out" ] && pdftotext "$out" /dev/null 2>/dev/null && break
     sleep 0.1
   done
-  [ -s "$root/dati/output.pdf" ] || fail "the SSN form was not printed"
-  mv "$root/dati/output.pdf" "$root/ssn_$nome.pdf"
+  [ -s "$out" ] || fail "the SSN form was not printed to $out"
+  [ -e "$dati/output.pdf" ] && fail "the SSN form went to the data folder"
+  mv "$out" "$root/ssn_$nome.pdf"
+  [ "$(stat -c %a "$dati/impostazioni_stampa.cfg")" = 600 ] || fail "the print settings are not kept 0600"
+  if [ -n "$avviso" ]; then
+    local m
+    m=$(window Messaggio) || fail "no reminder to check the print position"
+    shot "$m" "stampa_ssn_avviso"
+    click "$m" -65 -23  # "Chiudi"
+    gone Messaggio || fail "the reminder stayed open"
+  fi
 }
 
 # pdf_at FILE X Y WORD...: the first WORD is drawn starting at X (half a point

@@ -106,7 +106,7 @@ pdf_lacks "$nonssn" RSSLGU65C12C351Z Bedrocan Ferraris
 for f in "$galenica" "$piano" "$nonssn"; do pdf_fonts_pinned "$f"; done
 
 # The SSN form through the print dialog, to its only printer here, "Print to
-# File", which writes output.pdf in the working directory.
+# File", which writes it in png/ under the name it offers.
 ssn_su_file "$pr" prima
 ssn1="$root/ssn_prima.pdf"
 pdf_has "$ssn1" RSSMRA70B41C351Y "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 5" "in Olio di oliva ml 50 metodica Sifap" \
@@ -292,7 +292,7 @@ for f in "$dati"/* "$dati"/.[!.]*; do
   [ -e "$f" ] || continue
   case "$(basename "$f")" in
     anagrafica.bin | default.bin | pazienti.bin | sostanze.bin | registro.bin | registro.bak | regione.bin | mod_pt.bin | \
-      coordinate*.bin | protezione_dati.cfg | verdalis_access.cfg) ;;
+      coordinate*.bin | protezione_dati.cfg | verdalis_access.cfg | impostazioni_stampa.cfg) ;;
     *) fail "left beside the data files: $(basename "$f")" ;;
   esac
 done

@@ -41,11 +41,12 @@ class DocumentOpenerTest : public ::testing::Test {
   std::string record_, opener_;
 };
 
+// The whole path, made absolute, is the only argument.
 TEST_F(DocumentOpenerTest, ThePathIsTheOnlyArgumentAndNoShellReadsIt) {
   std::string path = "../png/a b;$(touch pwned)`id`.pdf";
   ASSERT_TRUE(vdl::document_open(path));
   ASSERT_TRUE(wait_reaped(5000));
-  EXPECT_EQ(vdl_test::read_file(record_), "1\n" + path + "\n");
+  EXPECT_EQ(vdl_test::read_file(record_), "1\n" + env.root() + "/png/a b;$(touch pwned)`id`.pdf\n");
   EXPECT_FALSE(env.exists("pwned"));
 }
 
@@ -61,7 +62,7 @@ TEST_F(DocumentOpenerTest, ReturnsAtOnceAndReapsTheChildWhenItEnds) {
   EXPECT_EQ(vdl_test::read_file(record_), "");
   g_unlink((env.root() + "/hold").c_str());
   ASSERT_TRUE(wait_reaped(5000));
-  EXPECT_EQ(vdl_test::read_file(record_), "1\n../png/x.pdf\n");
+  EXPECT_EQ(vdl_test::read_file(record_), "1\n" + env.root() + "/png/x.pdf\n");
 }
 
 TEST_F(DocumentOpenerTest, AnOpenerThatCannotStartIsReportedToTheCaller) {
@@ -75,6 +76,42 @@ TEST_F(DocumentOpenerTest, AnOpenerThatCannotStartIsReportedToTheCaller) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("fork: ", 0), 0u) << err;
   EXPECT_GT(err.size(), 7u);
+}
+
+TEST(PercorsoAssoluto, DotsAreTakenOutAgainstTheWorkingDirectory) {
+  vdl_test::TempWorkdir env;
+  const struct {
+    const char* in;
+    std::string out;
+  } casi[] = {
+      {"../png/x.pdf", env.root() + "/png/x.pdf"},
+      {"png/pdf/./M.pdf", env.work() + "/png/pdf/M.pdf"},
+      {"/a/b/../c.pdf", "/a/c.pdf"},
+      {"../png", env.root() + "/png"},
+  };
+  for (const auto& c : casi) EXPECT_EQ(vdl::percorso_assoluto(c.in), c.out) << c.in;
+}
+
+// Without a window the failure of an opener that ran goes to standard error
+// with the whole path.
+TEST_F(DocumentOpenerTest, AFailingOpenerIsReportedWithTheWholePath) {
+  vdl_test::write_file(opener_, "#!/bin/sh\nexit 3\n");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(vdl::document_open("../png/x.pdf"));
+  ASSERT_TRUE(wait_reaped(5000));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(env.root() + "/png/x.pdf"), std::string::npos) << err;
+  EXPECT_NE(err.find("codice 3"), std::string::npos) << err;
+}
+
+TEST(MotivoUscitaOpener, ByStatus) {
+  EXPECT_EQ(vdl::motivo_uscita_opener("/usr/bin/xdg-open", 0), "");
+  EXPECT_EQ(vdl::motivo_uscita_opener("/usr/bin/xdg-open", 3 << 8),
+            "il programma di apertura xdg-open è terminato con il codice 3 (nessun programma trovato per aprire "
+            "questo tipo di documento)");
+  EXPECT_EQ(vdl::motivo_uscita_opener("open", 3 << 8), "il programma di apertura open è terminato con il codice 3");
+  EXPECT_EQ(vdl::motivo_uscita_opener("xdg-open", 9),
+            "il programma di apertura xdg-open è stato interrotto dal segnale 9");
 }
 
 }  // namespace

@@ -264,7 +264,9 @@ TEST_F(DocumentiTest, RenamedDocumentReplacesTheOldOneAndIsOpened) {
     EXPECT_EQ(*opened, "../png/consenso.pdf");
     wait_reaped();
   }
-  EXPECT_EQ(vdl_test::read_file(record_), "../png/consenso.pdf\n../png/consenso.pdf\n");
+  // The opener gets the whole path.
+  const std::string intero = env.root() + "/png/consenso.pdf";
+  EXPECT_EQ(vdl_test::read_file(record_), intero + "\n" + intero + "\n");
   std::vector<std::string> files = png_files();
   EXPECT_EQ(std::count(files.begin(), files.end(), "consenso.pdf"), 1);
   for (const std::string& f : files) EXPECT_EQ(f.rfind("tmpfile", 0), std::string::npos) << f;
@@ -278,7 +280,7 @@ TEST_F(DocumentiTest, FailedRenameOpensTheTemporaryFile) {
   ASSERT_TRUE(opened);
   EXPECT_EQ(*opened, *pdf);
   wait_reaped();
-  EXPECT_EQ(vdl_test::read_file(record_), *pdf + "\n");
+  EXPECT_EQ(vdl_test::read_file(record_), vdl::percorso_assoluto(*pdf) + "\n");
   // Without a new name the file is opened where it is.
   opened = vdl::stampa_e_apri_pdf(*pdf, nullptr);
   ASSERT_TRUE(opened);

@@ -50,8 +50,19 @@ void UiTest::TearDown() {
 std::vector<std::string> UiTest::opened_paths() const {
   std::vector<std::string> out;
   gchar** lines = g_strsplit(read_file(env->root() + "/opened.txt").c_str(), "\n", -1);
-  for (gchar** l = lines; *l; ++l)
-    if (**l) out.emplace_back(*l);
+  const std::string work = env->work() + "/", root = env->root() + "/";
+  for (gchar** l = lines; *l; ++l) {
+    if (!**l) continue;
+    // The opener always gets the whole path; named here as from the
+    // working directory, as the program names its documents.
+    std::string p = *l;
+    EXPECT_TRUE(g_path_is_absolute(p.c_str())) << "the opener got a relative path: " << p;
+    if (p.rfind(work, 0) == 0)
+      p.erase(0, work.size());
+    else if (p.rfind(root, 0) == 0)
+      p = "../" + p.substr(root.size());
+    out.push_back(p);
+  }
   g_strfreev(lines);
   return out;
 }

@@ -27,7 +27,9 @@ class UiTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Paths the fake opener was given, in order.
+  // Paths the fake opener was given, in order, each checked to be absolute
+  // and given as from the working directory ("../png/x.pdf" for
+  // <root>/png/x.pdf).
   std::vector<std::string> opened_paths() const;
 
   std::unique_ptr<TempWorkdir> env;

@@ -477,7 +477,8 @@ TEST_F(ManualeTest, ButtonOpensTheManual) {
   click(W(Info, "btt_banuale"));
   ASSERT_TRUE(attendi_opener());
   vdl::document_opener_set_program(nullptr);
-  EXPECT_EQ(read_file(env->root() + "/argv.txt"), "1|../png/pdf/Manuale_Verdalis.pdf|");
+  // The whole path, as the viewer may start elsewhere.
+  EXPECT_EQ(read_file(env->root() + "/argv.txt"), "1|" + env->root() + "/png/pdf/Manuale_Verdalis.pdf|");
   EXPECT_NE(Info, nullptr) << "the information window stays open";
 }
 
@@ -504,7 +505,7 @@ TEST_F(ManualeTest, OpenerThatKeepsRunningDoesNotHoldTheHandler) {
   write_file(via, "");
   ASSERT_TRUE(attendi_opener());
   vdl::document_opener_set_program(nullptr);
-  EXPECT_EQ(read_file(fatto), "png/pdf/Manuale_Verdalis.pdf");
+  EXPECT_EQ(read_file(fatto), env->work() + "/png/pdf/Manuale_Verdalis.pdf");
   EXPECT_EQ(zombie_figli(), 0);
 }
 
