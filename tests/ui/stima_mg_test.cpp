@@ -13,6 +13,7 @@
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "printing/document_opener.h"
+#include "register/register_window.h"
 #include "registries/medici_file.h"
 #include "registries/titoli_file.h"
 #include "shell/openers.h"
@@ -200,6 +201,38 @@ TEST_F(StimaMgTest, WarningsAreShownAndNothingIsBlocked) {
   EXPECT_NE(figure().find("dolore cronico"), std::string::npos) << figure();
   EXPECT_EQ(Salva_prescrizione, 1);
   EXPECT_NE(stampa("stampa_prescrizione").find("≈ 47.14 mg THC"), std::string::npos);
+}
+
+// A prescription saved and reopened from the register prints the same line
+// (the settings it was made with being the defaults).
+TEST_F(StimaMgTest, AReopenedEntryReprintsTheSameLine) {
+  componi(0);
+  const std::string riga = "≈ 5.89 mg THC + < 0.268 mg CBD al giorno (stima: resa 75 %, 28 gocce/ml)";
+  ASSERT_NE(stampa("stampa_prescrizione").find(riga), std::string::npos);
+  click(W(win, "salva_prescrizione"));
+  pump();
+  ASSERT_NE(conferma_salva_pres, nullptr);
+  click(W(conferma_salva_pres, "conferma_salva"));
+  pump();
+  on_exit_prescrizione_clicked(nullptr, nullptr);
+  pump();
+  ASSERT_EQ(Prescrizione, nullptr);
+
+  on_archivio_prescrizioni1_activate(nullptr, nullptr);
+  pump();
+  ASSERT_NE(archivio, nullptr);
+  GtkTreeView* tv = GTK_TREE_VIEW(W(archivio, "treeview6"));
+  GtkTreePath* path = gtk_tree_path_new_from_indices(0, -1);
+  gtk_tree_view_set_cursor(tv, path, nullptr, FALSE);
+  pump();
+  gtk_tree_view_row_activated(tv, path, gtk_tree_view_get_column(tv, 1));
+  gtk_tree_path_free(path);
+  pump();
+  win = Prescrizione;
+  ASSERT_NE(win, nullptr);
+  EXPECT_NE(figure().find("Al giorno: 5.89 mg THC"), std::string::npos) << figure();
+  EXPECT_NE(stampa("stampa_prescrizione").find(riga), std::string::npos) << pdf_all_text(pdf_);
+  EXPECT_NE(stampa("stampa_piano_t").find(riga), std::string::npos) << pdf_all_text(pdf_);
 }
 
 }  // namespace
