@@ -22,6 +22,8 @@ stage "set-up"
 bash scripts/setup.sh
 jobs=$(nproc)
 export NO_AT_BRIDGE=1 GTK_A11Y=none
+# No test uses the display of the session that runs the suite.
+unset DISPLAY
 
 stage "formatting"
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.c')
@@ -58,11 +60,14 @@ hardened() {  # hardened BINARY
 }
 hardened build/install-check/bin/verdalis
 
-xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
+# Every test that needs a display starts it itself (tests/support/own-display.sh
+# is the tests' command): no stage runs under a display of its own.
+#
 # kept_displays COMMAND...: the window tests of COMMAND each still get an X
 # server of their own, but take it from a few servers kept for the run
-# (tests/support/own-display.sh) instead of starting one each. Run it in a
-# subshell: the servers end with it, also when the run is interrupted.
+# instead of starting one each (a window pass took 34 s instead of 52 s on
+# two cores, 7-9 s instead of 9-12 s on fifteen). Run it in a subshell: the
+# servers end with it, also when the run is interrupted.
 kept_displays() {
   local pool
   pool=$(mktemp -d)
@@ -78,7 +83,7 @@ sanitized() {
 }
 
 stage "window tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
+(cd build && LC_ALL=C.UTF-8 kept_displays ctest -j"$jobs" --output-on-failure -L ui)
 
 # While the whole-program tests run (they mostly wait for the program's
 # windows), the sanitizer and fuzzer builds compile and the logic tests run
@@ -94,17 +99,19 @@ fuzz_configure() {
         -DVERDALIS_TESTS=OFF -DVERDALIS_MANUAL=OFF -DVERDALIS_FUZZ=ON >/dev/null
 }
 logic_tests() {  # BUILD_DIR LOCALE
-  echo "== logic tests in $1, $2"
+  echo "== logic tests in $1, $2 (at $((SECONDS - beside_start))s)"
   (cd "$1/tests" && LC_ALL=$2 sanitized nice -n 19 ctest -j"$jobs" --output-on-failure -L core)
 }
 beside_the_roads() {
+  beside_start=$SECONDS
   asan_configure && nice -n 19 cmake --build build-asan -j"$jobs" || return 1
   if [ -f fuzz/CMakeLists.txt ]; then
     # Only the fuzzers and the core they link: the windows, pictures and the
     # manual are built and tested above.
     fuzz_configure && nice -n 19 cmake --build build-fuzz -j"$jobs" --target fuzzers || return 1
   fi
-  logic_tests build C.UTF-8 && logic_tests build it_IT.UTF-8 && logic_tests build-asan C.UTF-8
+  logic_tests build C.UTF-8 && logic_tests build it_IT.UTF-8 && logic_tests build-asan C.UTF-8 || return 1
+  echo "== builds and logic tests done in $((SECONDS - beside_start))s"
 }
 # (A process group of their own: a failing stage stops them all.)
 set -m
@@ -116,9 +123,12 @@ trap 'kill -- "-$background_pid" 2>/dev/null || true' EXIT
 # The whole-program tests drive the real program with the pointer, each on an
 # X server of its own, so no other test's window comes between the pointer and
 # theirs; they mostly wait for the program, so three run side by side (the
-# long roads first) even on two cores.
+# long roads first) even on two cores. They start at once, beside the work
+# above: they wait for what they need (a window, a file) rather than for a
+# fixed time, so that work slows them without failing them, and it runs at
+# the lowest priority, so they never wait for it.
 stage "whole-program tests, C.UTF-8"
-(cd build && LC_ALL=C.UTF-8 xvfb ctest -j3 --output-on-failure -L e2e)
+(cd build && LC_ALL=C.UTF-8 ctest -j3 --output-on-failure -L e2e)
 
 stage "builds and logic tests beside the whole-program tests (what they left)"
 if ! wait "$background_pid"; then
@@ -128,13 +138,13 @@ if ! wait "$background_pid"; then
 fi
 trap - EXIT
 grep -i -A3 'warning' build/beside-the-roads.log || true
-grep -E '^== logic tests|tests passed|sec\*proc' build/beside-the-roads.log
+grep -E '^== (logic tests|builds and logic)|tests passed|sec\*proc' build/beside-the-roads.log
 
 stage "window tests, it_IT.UTF-8"
-(cd build && LC_ALL=it_IT.UTF-8 kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
+(cd build && LC_ALL=it_IT.UTF-8 kept_displays ctest -j"$jobs" --output-on-failure -L ui)
 
 stage "window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-(cd build-asan && LC_ALL=C.UTF-8 sanitized kept_displays xvfb ctest -j"$jobs" --output-on-failure -L ui)
+(cd build-asan && LC_ALL=C.UTF-8 sanitized kept_displays ctest -j"$jobs" --output-on-failure -L ui)
 
 if [ -f fuzz/CMakeLists.txt ]; then
   stage "fuzzers"

@@ -55,6 +55,8 @@ ls "$data/Licenza" "$data/png/pdf" | grep -q '\.tmp\.' && fail "temporary copies
 
 # Unchanged documents are left alone (same inode, same time).
 before=$(stat -c '%i %Y' "$data/Licenza/LICENZA")
+# The times compared are in whole seconds: a copy made at once would carry
+# the same one. (Nothing to await: the check is that nothing happens.)
 sleep 1
 run_launcher
 [ "$(stat -c '%i %Y' "$data/Licenza/LICENZA")" = "$before" ] || fail "an identical licence was copied again"

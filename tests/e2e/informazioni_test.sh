@@ -34,7 +34,7 @@ win=$(wait_for_main_window "$pid")
 # "About" is the last icon: scroll the icon view down, then double-click it.
 xdotool mousemove --window "$win" 180 100 click 1
 xdotool click --repeat 12 --delay 30 5
-sleep 0.3
+sleep 0.3  # the icon view scrolled: not seen from outside the program
 xdotool mousemove --window "$win" 180 270 click --repeat 2 --delay 80 1
 info=""
 for _ in $(seq 1 50); do
@@ -55,7 +55,8 @@ done
 [ "$(cat "$root/opened.txt")" = "1|$root/png/pdf/Manuale_Verdalis.pdf|file" ] ||
   fail "the opener got: $(cat "$root/opened.txt")"
 
-# The opener's child has ended: it must not linger as a zombie.
+# The opener's child has ended: it must not linger as a zombie. (Its
+# reaping is the check: the time it takes is given, nothing to await.)
 sleep 0.5
 zombies=$(ps --ppid "$pid" -o stat= | grep -c '^Z' || true)
 [ "$zombies" = 0 ] || fail "$zombies zombie children"

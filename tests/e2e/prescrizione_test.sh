@@ -41,7 +41,7 @@ done
 # Without a window manager the new window covers the icons: raise the main
 # window again before the second request.
 xdotool windowraise "$main"
-sleep 0.3
+sleep 0.3  # the pointer back over the raised window: not seen from outside
 # The first click after the raise may only give the main window the pointer
 # again: try the double click a few times, until the box is there.
 for _ in 1 2 3; do
@@ -49,6 +49,7 @@ for _ in 1 2 3; do
   wait_count Messaggio 1 20 && break
 done
 [ "$(count Messaggio)" -ge 1 ] || { echo "no Messaggio box after the second request"; exit 1; }
+# A second window or box would be the fault: its absence cannot be awaited.
 sleep 0.5
 n_pres=$(count Prescrizione)
 n_mex=$(count Messaggio)

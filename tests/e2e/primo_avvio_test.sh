@@ -21,8 +21,7 @@ shot "$main" finestra_principale
 
 # 2. Impostazioni > Impostazioni di sicurezza (the menu's first entry).
 focus "$main"
-keys alt+i
-sleep 0.3
+menu_key alt+i
 keys Return
 prot=$(window "Protezione dati") || fail "no Protezione dati window"
 shot "$prot" protezione_dati
@@ -43,7 +42,9 @@ type_text "abc1234"
 keys Tab
 type_text "abc1234"
 click "$acc_win" 246 -43  # "Conferma"
-sleep 0.5
+# A refusal leaves everything as it was: nothing to await, only the time
+# the program takes to refuse.
+settle 0.5
 [ -n "$(windows Password)" ] || fail "a 7-character password closed the access window"
 shot "$acc_win" password_corta
 [ ! -e "$acc" ] || fail "a 7-character password made an account"
@@ -76,13 +77,15 @@ road_quit
 # 4. The next start: the access window in login mode, nothing else.
 road_start
 login=$(window Password 300) || fail "protection on, but no access window at start"
-sleep 0.5
+# The main window must NOT come: its absence cannot be awaited.
+settle 0.5
 [ -z "$(windows Verdalis)" ] || fail "the main window opened before the password"
 shot "$login" accesso
 focus "$login"  # the focus is on the password; the user name is filled in
 type_text "abcd1235"
 click "$login" 246 -43
-sleep 1
+# A wrong password changes nothing that shows: only the time to check it.
+settle 1
 [ -n "$(windows Password)" ] || fail "a wrong password closed the access window"
 [ -z "$(windows Verdalis)" ] || fail "a wrong password opened the main window"
 shot "$login" password_errata

@@ -26,6 +26,25 @@ fail() {
   exit 1
 }
 
+# wait_until TENTHS WHAT COMMAND...: COMMAND is tried every twentieth of a
+# second until it succeeds; after TENTHS tenths of a second the test fails,
+# saying it was waiting for WHAT.
+wait_until() {
+  local n=$(($1 * 2)) what=$2 i
+  shift 2
+  for ((i = 0; i < n; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  "$@" || fail "timed out after $((n / 20)) s waiting for $what"
+}
+
+# settle SECONDS: the one fixed pause of the roads, for what the program does
+# that cannot be seen from outside it (the page a notebook shows, which entry
+# has the focus, a list filtered or a toggle set: none has a window, a title
+# or a file of its own). Every caller says what it lets the program do.
+settle() { sleep "$1"; }
+
 road_setup() {
   root=$(mktemp -d)
   dati="$root/dati"
@@ -40,8 +59,12 @@ road_setup() {
   cat >"$root/bin/xdg-open" <<EOS
 #!/bin/sh
 n=\$(( \$(cat "$root/opened.txt" 2>/dev/null | wc -l) + 1 ))
+# The copy is whole before it gets its name, and the path is recorded last:
+# a document counted as handed over is there to be read.
+if [ -f "\$1" ]; then
+  cp "\$1" "$root/documenti/.\$n.part" && mv "$root/documenti/.\$n.part" "$root/documenti/\$n-\$(basename "\$1")"
+fi
 printf '%s\n' "\$1" >>"$root/opened.txt"
-[ -f "\$1" ] && cp "\$1" "$root/documenti/\$n-\$(basename "\$1")"
 exit 0
 EOS
   chmod +x "$root/bin/xdg-open"
@@ -67,19 +90,36 @@ road_quit() {
   local main
   main=$(window Verdalis) || fail "no main window to quit from"
   focus "$main"
-  xdotool key alt+m
-  sleep 0.4
+  menu_key alt+m
   xdotool key q
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "still running after Quit"
+  wait_until 50 "the program to end after Quit" ended
   wait "$pid"
   local status=$?
   pid=""
   [ "$status" = 1 ] || fail "Quit ended with status $status, expected 1"
 }
+
+# ended: the program under test has ended.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# popups: how many menus (and tooltips) of the program are shown: windows of
+# its own called "verdalis".
+popups() {
+  local w n=0
+  for w in $(xdotool search --all --pid "$pid" --onlyvisible --name '^verdalis$' 2>/dev/null); do
+    [ "$(xdotool getwindowname "$w" 2>/dev/null)" = verdalis ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+# menu_key KEY: KEY opens a menu of the focused window (a mnemonic of its menu
+# bar); returns once the menu is shown, so the next key goes to the menu.
+menu_key() {
+  local before
+  before=$(popups)
+  xdotool key "$1"
+  wait_until 50 "the menu of $1" more_popups "$before"
+}
+more_popups() { [ "$(popups)" -gt "$1" ]; }
 
 # windows TITLE: the visible windows of the program with exactly that title
 # (xdotool matches names regardless of case, and the toolkit's tooltips and
@@ -95,59 +135,85 @@ windows() {
 # up to TENTHS/10 s (default 10 s); false when none appears.
 window() {
   local w=""
-  for _ in $(seq 1 "${2:-100}"); do
+  for _ in $(seq 1 $((${2:-100} * 2))); do
     w=$(windows "$1" | tail -n 1)
     [ -n "$w" ] && break
-    sleep 0.1
+    sleep 0.05
   done
   [ -n "$w" ] && printf '%s' "$w"
 }
 
 # gone TITLE [TENTHS]: waits until no window has that title.
 gone() {
-  for _ in $(seq 1 "${2:-50}"); do
+  for _ in $(seq 1 $((${2:-50} * 2))); do
     [ -z "$(windows "$1")" ] && return 0
-    sleep 0.1
+    sleep 0.05
   done
   return 1
 }
 
-# focus W: gives W the keyboard (there is no window manager to do it).
+# focus W: gives W the keyboard (there is no window manager to do it), and
+# returns once the server has moved the focus there. The keys sent after it
+# reach the program after its focus-in (the server keeps their order).
 focus() {
   xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null
-  sleep 0.2
+  wait_until 20 "window $1 to take the keyboard" focused "$1"
 }
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
-# keys KEY...: key presses to the focused window, a little apart.
+# keys KEY...: key presses to the focused window, a little apart (settled:
+# what a key did to the window, a moved focus or a filled entry, cannot be
+# seen from outside before the next one arrives).
 keys() {
   for k in "$@"; do
     xdotool key "$k"
-    sleep 0.08
+    settle 0.08
   done
 }
 
-# type TEXT: typed as on the keyboard.
+# type TEXT: typed as on the keyboard (settled as keys are).
 type_text() {
   xdotool type --delay 25 "$1"
-  sleep 0.1
+  settle 0.1
 }
 
-# click W X Y: a click at X,Y inside W (raised first); negative X or Y count from the right
-# or bottom edge (for widgets that keep their distance from that edge).
-click() {
-  local w=$1 x=$2 y=$3 WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(WIDTH|HEIGHT)=')"
+# at W X Y: the point X,Y of W's own geometry (from its top left corner, as
+# `xdotool getwindowgeometry` gives the window), never of the screen; a
+# negative X or Y counts from the right or bottom edge (for widgets that keep
+# their distance from that edge). Sets x and y.
+at() {
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  [ -n "${WIDTH:-}" ] || fail "no geometry for window $1"
+  x=$2 y=$3
   [ "$x" -lt 0 ] && x=$((WIDTH + x))
   [ "$y" -lt 0 ] && y=$((HEIGHT + y))
-  # Raised first: without a window manager another window may cover it.
+  return 0
+}
+
+# click W X Y: a click at X,Y inside W (see at), W raised first: without a
+# window manager another window may cover it. Settled: what the click did
+# (a toggle, a focused entry) cannot be seen from outside; a click that opens
+# a window is followed by a wait for that window.
+click() {
+  local w=$1 x y
+  at "$w" "$2" "$3"
   xdotool windowraise "$w" mousemove --window "$w" "$x" "$y" click 1
-  sleep 0.3
+  settle 0.3
+}
+
+# double_click W X Y: two clicks at X,Y inside W (see at), as a row is
+# opened.
+double_click() {
+  local w=$1 x y
+  at "$w" "$2" "$3"
+  xdotool windowraise "$w" mousemove --window "$w" "$x" "$y" click --repeat 2 --delay 80 1
 }
 
 # shot W NAME: the window's picture, numbered in the order of the run.
 shot() {
   shot_n=$((shot_n + 1))
-  sleep 0.2
+  settle 0.2  # the window's last drawing is not seen from outside
   import -window "$1" "$shots/$(printf '%02d' "$shot_n")_$2.png" 2>/dev/null || fail "screenshot $2"
 }
 
@@ -155,12 +221,10 @@ shot() {
 # of its own).
 close_box() {
   "$wm_delete" "$1" || fail "could not ask window $1 to close"
-  for _ in $(seq 1 30); do
-    windows Messaggio | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  fail "window $1 did not close"
+  wait_until 30 "message box $1 to close" box_closed "$1"
 }
+
+box_closed() { ! windows Messaggio | grep -qx "$1"; }
 
 # protezione on|off USER PASSWORD: "Impostazioni di sicurezza", the choice,
 # "Conferma", then the access window (first access when no account exists:
@@ -170,8 +234,7 @@ protezione() {
   local verso=$1 utente=$2 password=$3 main prot acc mex
   main=$(window Verdalis) || fail "no main window"
   focus "$main"
-  keys alt+i
-  sleep 0.3
+  menu_key alt+i
   keys Return
   prot=$(window "Protezione dati") || fail "no Protezione dati window"
   focus "$prot"
@@ -238,14 +301,10 @@ pdf_word_at() {
 
 # opened N: the Nth document handed to the opener (its kept copy).
 opened() { ls "$root/documenti/$1"-* 2>/dev/null | head -n 1; }
-# wait_opened N: waits until N documents were handed over.
-wait_opened() {
-  for _ in $(seq 1 100); do
-    [ "$(wc -l <"$root/opened.txt" 2>/dev/null || echo 0)" -ge "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "document $1 was not handed to the opener"
-}
+# wait_opened N: waits until N documents were handed over (the opener writes
+# the path after its copy is whole).
+wait_opened() { wait_until 100 "document $1 handed to the opener" handed_over "$1"; }
+handed_over() { [ "$(wc -l <"$root/opened.txt" 2>/dev/null || echo 0)" -ge "$1" ]; }
 
 # --- Registries, filled in as a doctor fills them in -------------------------
 # Each record is its fields joined by "|", typed into the insertion entries in
@@ -270,11 +329,15 @@ fill_record() {
 main_menu() {
   local i
   focus "$main"
-  keys alt+m
-  sleep 0.3
+  menu_key alt+m
   for i in $(seq 1 "$1"); do keys Down; done
   keys Return
 }
+
+# size_of FILE: its size in bytes, 0 when it is missing; grown FILE BYTES:
+# FILE holds at least BYTES (a registry's save has reached it).
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+grown() { [ "$(size_of "$1")" -ge "$2" ]; }
 
 # road_medici DOCTOR...: Ctrl+M from $main; a doctor's fields: name, surname,
 # address, town, province, postcode, telephone, ENPAM code, e-mail, centre,
@@ -284,11 +347,14 @@ road_medici() {
   focus "$main"
   keys ctrl+m
   med=$(window "Anagrafica Medici") || fail "Ctrl+M opened no doctors registry"
+  local n=0 start
+  start=$(size_of "$dati/anagrafica.bin")
   for d in "$@"; do
     fill_record "$med" 147 95 "$d"
     shot "$med" anagrafica_medici
     click "$med" 72 -27  # "Salva", the toolbar's second button
-    sleep 0.3
+    n=$((n + 1))
+    wait_until 50 "anagrafica.bin to hold $n doctors" grown "$dati/anagrafica.bin" $((start + n * 720))
   done
   [ "$(stat -c %s "$root/dati/anagrafica.bin")" = $(($# * 720)) ] ||
     fail "anagrafica.bin: $(stat -c %s "$root/dati/anagrafica.bin") bytes for $# doctors"
@@ -301,8 +367,7 @@ road_medici() {
 road_predefinito() {
   local sel i
   focus "$main"
-  keys alt+i
-  sleep 0.3
+  menu_key alt+i
   keys Down Down Down Return
   sel=$(window "Selezione Medico") || fail "no Selezione Medico window"
   focus "$sel"
@@ -321,10 +386,13 @@ road_pazienti() {
   local paz p
   main_menu 2
   paz=$(window "Anagrafica Pazienti") || fail "no patients registry"
+  local n=0 start
+  start=$(size_of "$dati/pazienti.bin")
   for p in "$@"; do
     fill_record "$paz" 250 95 "$p"
     click "$paz" 72 -26  # "Salva"
-    sleep 0.3
+    n=$((n + 1))
+    wait_until 50 "pazienti.bin to hold $n patients" grown "$dati/pazienti.bin" $((start + n * 600))
   done
   shot "$paz" anagrafica_pazienti
   [ "$(stat -c %s "$root/dati/pazienti.bin")" = $(($# * 600)) ] ||
@@ -339,6 +407,8 @@ road_sostanze() {
   local mp s
   main_menu 4
   mp=$(window "Archivio sostanze") || fail "no raw-materials window"
+  local n=0 start
+  start=$(size_of "$dati/sostanze.bin")
   for s in "$@"; do
     focus "$mp"
     [ "${s%%|*}" = 1 ] && click "$mp" 808 89  # "Tipo eccipiente"
@@ -346,7 +416,8 @@ road_sostanze() {
     keys ctrl+a
     type_text "${s#*|}"
     click "$mp" 414 -40  # "Salva"
-    sleep 0.3
+    n=$((n + 1))
+    wait_until 50 "sostanze.bin to hold $n more materials" grown "$dati/sostanze.bin" $((start + n * 120))
   done
   shot "$mp" materie_prime
   click "$mp" 54 -40  # "Uscita"
@@ -362,13 +433,13 @@ road_registro() {
   click "$reg" 158 48  # the search entry
   type_text "$1"
   keys Return
-  sleep 0.3
+  settle 0.3  # the list filtered (it has no window of its own)
   shot "$reg" "${2:-registro_ricerca}"
 }
 
 # road_riapri_primo: a double click on the first row of the register $reg.
 road_riapri_primo() {
-  xdotool mousemove --window "$reg" 150 110 click --repeat 2 --delay 80 1
+  double_click "$reg" 150 110
 }
 
 # --- Steps of the sachets and decarboxylated capsules road -------------------
@@ -384,24 +455,15 @@ ssn_su_file() {
   focus "$pr"
   click "$pr" 637 -40
   # The toolkit's dialog, titled in the language of the locale.
-  for _ in $(seq 1 100); do
-    for titolo in Print Stampa; do
-      d=$(windows "$titolo" | tail -n 1)
-      [ -n "$d" ] && break 2
-    done
-    sleep 0.1
-  done
-  [ -n "$d" ] || fail "Stampa SSN opened no print dialog"
+  wait_until 100 "the print dialog of Stampa SSN" print_dialog
+  d=$(windows "$titolo" | tail -n 1)
   focus "$d"
   click "$d" 83 86  # the printer "Print to File"
   shot "$d" "stampa_ssn_$nome"
   click "$d" -60 -28  # "Print"
   gone "$titolo" 100 || fail "the print dialog stayed open"
-  for _ in $(seq 1 50); do
-    [ -s "$out" ] && pdftotext "$out" /dev/null 2>/dev/null && break
-    sleep 0.1
-  done
-  [ -s "$out" ] || fail "the SSN form was not printed to $out"
+  # Written and closed: a whole PDF (its trailer read back).
+  wait_until 50 "$out, the SSN form printed to file" whole_pdf "$out"
   [ -e "$dati/output.pdf" ] && fail "the SSN form went to the data folder"
   mv "$out" "$root/ssn_$nome.pdf"
   [ "$(stat -c %a "$dati/impostazioni_stampa.cfg")" = 600 ] || fail "the print settings are not kept 0600"
@@ -413,6 +475,16 @@ ssn_su_file() {
     gone Messaggio || fail "the reminder stayed open"
   fi
 }
+
+# print_dialog: the toolkit's print dialog is shown; its title in $titolo.
+print_dialog() {
+  for titolo in Print Stampa; do
+    [ -n "$(windows "$titolo")" ] && return 0
+  done
+  return 1
+}
+# whole_pdf FILE: FILE is there and reads as a whole document.
+whole_pdf() { [ -s "$1" ] && pdftotext "$1" /dev/null 2>/dev/null; }
 
 # pdf_at FILE X Y WORD...: the first WORD is drawn starting at X (half a point
 # of slack) on the baseline Y (the word's box spans it), the others after it on
@@ -523,10 +595,10 @@ pr_row() {
   keys ctrl+a
   type_text "$1"
   keys Return
-  sleep 0.2
+  settle 0.2  # the focus moved on to the quantity
   type_text "$2"
   keys Return
-  sleep 0.3
+  settle 0.3  # the row added, the focus back on the search
 }
 # pr_patient QUERY: the first patient found for QUERY on the first page.
 pr_patient() {
@@ -544,18 +616,18 @@ pr_capsules() {
   click "$pr" 140 90
   type_text "$1"
   keys Return
-  sleep 0.2
+  settle 0.2  # the focus moved on to the quantity
   type_text "$2"  # grams in each capsule
   keys Return
-  sleep 0.3
+  settle 0.3  # the row added, the focus on the number of capsules
   type_text "$3"  # capsules
   keys Return
-  sleep 0.3
+  settle 0.3  # the totals worked out
   click "$pr" 370 453  # posology
   keys ctrl+a
   type_text "$4"
   click "$pr" 620 453  # frequency
   keys ctrl+a
   type_text "$5"
-  sleep 0.3
+  settle 0.3  # the doses worked out
 }

@@ -52,23 +52,23 @@ nuova_prescrizione() {  # PATIENT_QUERY NAME: a new window, the patient chosen
   click "$pr" 885 285  # the patient search, "Ricerca"
   type_text "$1"
   keys Return
-  sleep 0.3
+  settle 0.3  # the entry taken, the focus moved on
   shot "$pr" "${2}_paziente"
   keys ctrl+Next  # page "Prescrizione"; the focus goes to the raw-material search
-  sleep 0.5
+  settle 0.5  # the page turned (a page has no window of its own)
 }
 materia() {  # QUERY QUANTITY...: the first raw material found, then each quantity
   click "$pr" 140 90
   keys ctrl+a
   type_text "$1"
   keys Return  # the focus goes to the quantity
-  sleep 0.2
+  settle 0.2  # the entry taken, the focus moved on
   shift
   local q
   for q in "$@"; do
     type_text "$q"
     keys Return
-    sleep 0.3
+    settle 0.3  # the entry taken, the focus moved on
   done
 }
 posologia() {  # UNITS_A_DOSE DOSES_A_DAY
@@ -78,30 +78,30 @@ posologia() {  # UNITS_A_DOSE DOSES_A_DAY
   click "$pr" 620 453
   keys ctrl+a
   type_text "$2"
-  sleep 0.3
+  settle 0.3  # the doses worked out (shown in no window of their own)
 }
 # pilota NAME: both pilot-programme pages printed (into $pg1, $pg2), back on
 # page "Prescrizione".
 pilota() {
   keys ctrl+Next
-  sleep 0.5
+  settle 0.5  # the page turned (a page has no window of its own)
   shot "$pr" "${1}_pilota_pg1"
   documento 965 450  # "Stampa PRG PL"
   pg1=$doc
   keys ctrl+Next
-  sleep 0.5
+  settle 0.5  # the page turned (a page has no window of its own)
   shot "$pr" "${1}_pilota_pg2"
   documento 111 620  # "Stampa Prg Pilota"
   pg2=$doc
   keys ctrl+Prior ctrl+Prior
-  sleep 0.3
+  settle 0.3  # the page turned (a page has no window of its own)
 }
 # consenso NAME BIRTHPLACE: the consent window from page "Piano Terapeutico",
 # the birthplace typed, printed (into $consenso) and closed; back on page
 # "Prescrizione".
 consenso() {
   keys ctrl+Prior
-  sleep 0.5
+  settle 0.5  # the page turned (a page has no window of its own)
   click "$pr" 720 685  # "Consenso"
   cons=$(window "Consenso Informato") || fail "no Consenso Informato window ($1)"
   focus "$cons"
@@ -116,7 +116,7 @@ consenso() {
   gone "Consenso Informato" || fail "the consent window did not close ($1)"
   focus "$pr"
   keys ctrl+Next
-  sleep 0.3
+  settle 0.3  # the page turned (a page has no window of its own)
 }
 salva() {  # NAME BYTES: "Salva", "Conferma"; the register then holds BYTES
   focus "$pr"
@@ -368,7 +368,7 @@ riapri() {
   focus "$pr"
   click "$pr" 885 285
   keys ctrl+Next
-  sleep 0.5
+  settle 0.5  # the page turned (a page has no window of its own)
   shot "$pr" "${2}_riaperta"
   ssn_su_file "$pr" "${2}_dopo"
   ssn_dopo="$root/ssn_${2}_dopo.pdf"

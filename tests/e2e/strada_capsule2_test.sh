@@ -23,7 +23,7 @@ keys ctrl+n
 pr=$(window Prescrizione) || fail "Ctrl+N opened no prescription window"
 pr_patient luigi
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 pr_capsules Bedrocan "0,5" 60 2 3
 shot "$pr" capsule_composte
 pr_button $B_PRESCR
@@ -48,7 +48,7 @@ keys ctrl+n
 pr=$(window Prescrizione) || fail "Ctrl+N opened no second prescription window"
 pr_patient maria
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 pr_row FM2 5
 pr_row oliva 50
 click "$pr" 370 453
@@ -57,7 +57,7 @@ type_text 10
 click "$pr" 620 453
 keys ctrl+a
 type_text 2
-sleep 0.3
+settle 0.3  # the doses worked out (shown in no window of their own)
 shot "$pr" olio_composto
 pr_button $B_NONSSN
 next_opened nonssn_olio
@@ -67,7 +67,9 @@ pdf_has "$nonssn_olio" "Codice paziente: RSSMRA70B41C351Y" "in Olio di oliva ml 
 # --- The register opened beside it; his entry reopened into her window ------
 road_registro luigi
 road_riapri_primo
-sleep 0.5
+# A second window would be a fault: its absence cannot be awaited, only
+# given the time the reopen takes.
+settle 0.5
 [ "$(windows Prescrizione | wc -l)" = 1 ] || fail "$(windows Prescrizione | wc -l) prescription windows after the reopen"
 pr=$(window Prescrizione) || fail "no prescription window after the reopen"
 focus "$pr"
@@ -98,7 +100,7 @@ pdf_lacks "$galenica2" FM2 Olio gocce Sifap ml
 
 # The consent from the same window: him, not her.
 keys ctrl+Prior
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 click "$pr" 720 685  # "Consenso"
 cons=$(window "Consenso Informato") || fail "no Consenso Informato window"
 shot "$cons" consenso_riaperta
@@ -123,7 +125,7 @@ gone "Consenso Informato" || fail "the consent window did not close"
 [ "$(stat -c %s "$dati/registro.bin")" = 1020 ] || fail "registro.bin: $(stat -c %s "$dati/registro.bin") bytes"
 focus "$pr"
 keys ctrl+Next
-sleep 0.3
+settle 0.3  # the page turned (a page has no window of its own)
 pr_button $B_USCITA
 gone Prescrizione || fail "the reopened prescription did not close"
 click "$reg" 80 -32  # "Uscita"

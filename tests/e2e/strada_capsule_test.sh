@@ -40,7 +40,7 @@ click "$pr" 885 285
 type_text maria
 keys Return
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 pr_row FM2 5
 pr_row oliva 50
 click "$pr" 370 453
@@ -49,14 +49,14 @@ type_text 10
 click "$pr" 620 453
 keys ctrl+a
 type_text 2
-sleep 0.3
+settle 0.3  # the doses worked out (shown in no window of their own)
 shot "$pr" olio_composto
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 click "$pr" 965 450  # "Stampa PRG PL"
 next_opened pg1_olio
 keys ctrl+Prior ctrl+Prior
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 click "$pr" 720 685  # "Consenso"
 cons=$(window "Consenso Informato") || fail "no Consenso Informato window"
 shot "$cons" consenso_olio
@@ -70,7 +70,7 @@ click "$cons" 45 715  # "Uscita"
 gone "Consenso Informato" || fail "the consent window did not close"
 focus "$pr"
 keys ctrl+Next
-sleep 0.3
+settle 0.3  # the page turned (a page has no window of its own)
 pr_button $B_USCITA
 gone Prescrizione || fail "the oil window did not close"
 
@@ -81,7 +81,7 @@ pr=$(window Prescrizione) || fail "Ctrl+N opened no second prescription window"
 pr_patient luigi
 shot "$pr" capsule_paziente
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 pr_capsules Bedrocan "0,5" 60 2 3
 shot "$pr" capsule_composte
 pr_button $B_NONSSN
@@ -92,8 +92,7 @@ next_opened galenica
 # The plan on the other model, chosen through Impostazioni > Seleziona
 # Modello Piano Terapeutico while the window is open.
 focus "$main"
-keys alt+i
-sleep 0.3
+menu_key alt+i
 keys Down Down Return
 modello=$(window Selezione) || fail "no plan-model window"
 focus "$modello"
@@ -109,12 +108,12 @@ ssn_su_file "$pr" prima
 ssn1="$root/ssn_prima.pdf"
 
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 shot "$pr" capsule_pilota_pg1
 click "$pr" 965 450
 next_opened pg1
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 # The optional fields of the second page: the earlier therapy and its side
 # effects, another one named, the product, posology and last intake of the
 # earlier cannabis treatment, its length and outcome, the doctor's remarks.
@@ -131,12 +130,12 @@ click "$pr" 166 384  # "Tra 6 e 12 mesi"
 click "$pr" 25 407  # "Sintomatologia migliorata"
 click "$pr" 305 483  # "Osservazioni"
 type_text "Dolore ridotto di notte"
-sleep 0.3
+settle 0.3  # the remark taken (shown in no window of its own)
 shot "$pr" capsule_pilota_pg2
 click "$pr" 111 620  # "Stampa Prg Pilota"
 next_opened pg2
 keys ctrl+Prior ctrl+Prior ctrl+Prior
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 click "$pr" 720 685
 cons=$(window "Consenso Informato") || fail "no Consenso Informato window for the capsules"
 shot "$cons" consenso_capsule
@@ -156,7 +155,7 @@ click "$paz" 160 18  # the page "Gestione"
 click "$paz" 130 85  # the search entry
 type_text luigi
 keys Return
-sleep 0.3
+settle 0.3  # the entry taken, the focus moved on
 click "$paz" 130 146  # the first row found
 shot "$paz" pazienti_gestione
 click "$paz" -35 -37  # "Consenso Informato"
@@ -320,7 +319,7 @@ done
 # --- Saved, found again in the register, printed again ------------------------
 focus "$pr"
 keys ctrl+Next
-sleep 0.3
+settle 0.3  # the page turned (a page has no window of its own)
 pr_button $B_SALVA
 conf=$(window "Salva prescrizione") || fail "Salva asked for no confirmation"
 shot "$conf" conferma_salva
@@ -346,7 +345,7 @@ pr=$(window Prescrizione) || fail "the register entry did not reopen"
 focus "$pr"
 click "$pr" 885 285
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 shot "$pr" riaperta_prescrizione
 # SSN form first: the galenic page turns the points of its quantities into
 # commas, as it prints them.
@@ -370,7 +369,7 @@ pdf_lacks "$galenica2" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap
 # boxes and entries blank again, and so does the page (only the stamp, the
 # place and the date come back).
 keys ctrl+Next ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 shot "$pr" riaperta_pilota_pg2
 click "$pr" 111 620  # "Stampa Prg Pilota"
 next_opened pg2_riaperta
@@ -384,7 +383,7 @@ for f in "$ssn2" "$galenica2" "$pg2_riaperta"; do
   cp "$f" "$shots/"
 done
 keys ctrl+Prior ctrl+Prior
-sleep 0.3
+settle 0.3  # the page turned (a page has no window of its own)
 pr_button $B_USCITA
 gone Prescrizione || fail "the reopened prescription did not close"
 click "$reg" 80 -32  # "Uscita"
@@ -397,7 +396,7 @@ keys ctrl+n
 pr=$(window Prescrizione) || fail "Ctrl+N opened no window after the reopened one"
 pr_patient maria
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 pr_capsules FM2 "0,2" 30 1 1
 shot "$pr" capsule_maria
 pr_button $B_NONSSN

@@ -54,16 +54,16 @@ type_text maria
 keys Return
 shot "$pr" paziente_scelto
 keys ctrl+Next  # page "Prescrizione"; the focus goes to the raw-material search
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 riga() {
   click "$pr" 140 90
   keys ctrl+a
   type_text "$1"
   keys Return  # the first raw material found; the focus goes to the quantity
-  sleep 0.2
+  settle 0.2  # the entry taken, the focus moved on
   type_text "$2"
   keys Return
-  sleep 0.3
+  settle 0.3  # the entry taken, the focus moved on
 }
 riga FM2 5
 riga oliva 50
@@ -73,7 +73,7 @@ type_text 10
 click "$pr" 620 453  # doses a day
 keys ctrl+a
 type_text 2
-sleep 0.3
+settle 0.3  # the doses worked out (shown in no window of their own)
 shot "$pr" prescrizione_composta
 
 # The toolbar at the foot of the page: Uscita, Reload, Cancella, Salva,
@@ -136,22 +136,22 @@ click "$pr" 885 285
 type_text luigi
 keys Return
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 click "$pr" 298 345  # "Cartine"
 click "$pr" 140 90
 type_text Bedrocan
 keys Return
-sleep 0.2
+settle 0.2  # the entry taken, the focus moved on
 type_text "0,5"  # grams in each sachet
 keys Return
-sleep 0.3
+settle 0.3  # the entry taken, the focus moved on
 type_text 20  # sachets
 keys Return
-sleep 0.3
+settle 0.3  # the entry taken, the focus moved on
 click "$pr" 620 453
 keys ctrl+a
 type_text 2
-sleep 0.3
+settle 0.3  # the doses worked out (shown in no window of their own)
 shot "$pr" cartine_composte
 bottone $B_PRESCR
 wait_opened 4
@@ -183,18 +183,18 @@ focus "$pr"
 click "$pr" 885 285
 type_text bassi
 keys Return
-sleep 0.3
+settle 0.3  # the entry taken, the focus moved on
 shot "$pr" paziente_accentato
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 click "$pr" 502 345  # "Capsule decarbossilate"
 click "$pr" 140 90
 type_text FM2
 keys Return
-sleep 0.2
+settle 0.2  # the entry taken, the focus moved on
 type_text "0,1"  # grams in each capsule
 keys Return
-sleep 0.3
+settle 0.3  # the entry taken, the focus moved on
 shot "$pr" capsule_composte
 bottone $B_NONSSN
 wait_opened 6
@@ -213,7 +213,7 @@ shot "$pr" riaperta_piano
 focus "$pr"
 click "$pr" 885 285
 keys ctrl+Next
-sleep 0.5
+settle 0.5  # the page turned (a page has no window of its own)
 shot "$pr" riaperta_prescrizione
 bottone $B_PRESCR
 wait_opened 7
@@ -235,8 +235,7 @@ done
 # Terapeutico while the window is open: the plan of the same prescription on
 # the other form, whose region line sits 27 points lower.
 focus "$main"
-keys alt+i
-sleep 0.3
+menu_key alt+i
 keys Down Down Return
 modello=$(window Selezione) || fail "no plan-model window"
 focus "$modello"

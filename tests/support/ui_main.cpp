@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
       }
     }
     if (!ready) {
-      std::fprintf(stderr, "window tests need a display (run them under xvfb-run); DISPLAY=%s\n",
+      std::fprintf(stderr,
+                   "window tests need a display (ctest gives each one: tests/support/own-display.sh); DISPLAY=%s\n",
                    g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "(unset)");
       return 1;
     }
