@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 
 #include "common/clock.h"
+#include "printing/document_opener.h"
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 
@@ -48,6 +49,15 @@ void UiTest::TearDown() {
 }
 
 std::vector<std::string> UiTest::opened_paths() const {
+  const gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  while (vdl::document_opener_running() > 0 && g_get_monotonic_time() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(2000);
+  }
+  return opened_paths_so_far();
+}
+
+std::vector<std::string> UiTest::opened_paths_so_far() const {
   std::vector<std::string> out;
   gchar** lines = g_strsplit(read_file(env->root() + "/opened.txt").c_str(), "\n", -1);
   const std::string work = env->work() + "/", root = env->root() + "/";

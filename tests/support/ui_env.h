@@ -29,8 +29,12 @@ class UiTest : public ::testing::Test {
 
   // Paths the fake opener was given, in order, each checked to be absolute
   // and given as from the working directory ("../png/x.pdf" for
-  // <root>/png/x.pdf).
+  // <root>/png/x.pdf). The opener is started without waiting for it, so
+  // this first runs the main loop until every opener started has ended
+  // (ten seconds at most): a busy machine may not have run it yet.
   std::vector<std::string> opened_paths() const;
+  // The same, read at once, for a test whose opener is still held on purpose.
+  std::vector<std::string> opened_paths_so_far() const;
 
   std::unique_ptr<TempWorkdir> env;
 };

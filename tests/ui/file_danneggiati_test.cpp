@@ -235,7 +235,9 @@ TEST_F(FileDanneggiatiTest, EveryWindowSaysWhatIsWrongAndChangesNoFileItCouldNot
       // The program starts on the folder.
       vdl::DataFolderStartup start = vdl::data_folder_startup(env->work().c_str());
       EXPECT_TRUE(start.ok);
-      if (kind != "file") EXPECT_NE(start.message.find(f.file), std::string::npos) << start.message;
+      if (kind != "file") {
+        EXPECT_NE(start.message.find(f.file), std::string::npos) << start.message;
+      }
 
       f.open();
       pump();
@@ -257,16 +259,18 @@ TEST_F(FileDanneggiatiTest, EveryWindowSaysWhatIsWrongAndChangesNoFileItCouldNot
       said = messages();
       if (d.refused) {
         EXPECT_FALSE(said.empty());
-        if (!said.empty())
+        if (!said.empty()) {
           EXPECT_NE(said.back().find(registro ? "Registro" : d.says), std::string::npos) << said.back();
+        }
         EXPECT_EQ(kind_of(path), kind);
         // The register takes a new entry after whole ones it cannot read
         // (entries under several passwords read one by one): every stored
         // byte stays as it was.
-        if (kind == "file" && registro)
+        if (kind == "file" && registro) {
           EXPECT_EQ(read_file(path).substr(0, before.size()), before);
-        else if (kind == "file")
+        } else if (kind == "file") {
           EXPECT_EQ(read_file(path), before);
+        }
         EXPECT_EQ(read_file(outside), outside_before);
         EXPECT_FALSE(g_file_test(env->path(f.copy).c_str(), G_FILE_TEST_EXISTS));
       } else if (torn && std::string(f.what) == "raw materials") {
@@ -277,7 +281,9 @@ TEST_F(FileDanneggiatiTest, EveryWindowSaysWhatIsWrongAndChangesNoFileItCouldNot
         EXPECT_EQ(read_file(path).size() % f.record, 0u);
       } else if (torn) {
         EXPECT_FALSE(said.empty()) << read_file(path).size() << " bytes, before " << before.size();
-        if (!said.empty()) EXPECT_NE(said.back().find(f.copy), std::string::npos) << said.back();
+        if (!said.empty()) {
+          EXPECT_NE(said.back().find(f.copy), std::string::npos) << said.back();
+        }
         EXPECT_EQ(read_file(env->path(f.copy)), before);
         EXPECT_EQ(read_file(path).size() % f.record, 0u);
       } else {

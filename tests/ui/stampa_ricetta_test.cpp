@@ -171,7 +171,7 @@ TEST_F(StampaRicettaTest, AnOpenerThatWaitsDoesNotHoldTheWindow) {
   EXPECT_LT(g_get_monotonic_time() - t0, 3 * G_USEC_PER_SEC);
   pump();
   EXPECT_EQ(vdl::document_opener_running(), 1);
-  EXPECT_TRUE(opened_paths().empty());
+  EXPECT_TRUE(opened_paths_so_far().empty());
   g_unlink(hold.c_str());
   ASSERT_TRUE(attendi_opener());
   EXPECT_EQ(opened_paths().size(), 1u);
