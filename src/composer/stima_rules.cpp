@@ -368,7 +368,9 @@ std::string testo_stima_finestra(const Stima& s) {
   std::string out;
   if (olio && s.thc_unita == std::nullopt && s.cbd_unita == std::nullopt && s.senza_titolo.empty())
     return "Stima in mg: indica i ml di olio";
-  out = std::string(olio ? "Per goccia: " : "Per unità: ") + coppia(s.thc_unita, s.cbd_unita);
+  // The warnings first, where the window shows them without scrolling.
+  for (const std::string& a : s.avvisi) out += "Attenzione: " + a + "\n";
+  out += std::string(olio ? "Per goccia: " : "Per unità: ") + coppia(s.thc_unita, s.cbd_unita);
   if (s.thc_dose || s.cbd_dose) out += "\nPer dose: " + coppia(s.thc_dose, s.cbd_dose);
   if (s.thc_giorno || s.cbd_giorno) out += "\nAl giorno: " + coppia(s.thc_giorno, s.cbd_giorno);
   if (olio)
@@ -377,7 +379,6 @@ std::string testo_stima_finestra(const Stima& s) {
     out += "\n(contenuto teorico, perdite non stimate; " + titoli_uniti(s.titoli) + ")";
   else
     out += "\n(contenuto nel fiore; " + titoli_uniti(s.titoli) + ")";
-  for (const std::string& a : s.avvisi) out += "\nAttenzione: " + a;
   return out;
 }
 

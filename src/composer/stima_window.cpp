@@ -31,7 +31,10 @@ void aggiorna_stima_finestra() {
                                                testo_entry("stima_tit_cbd"), testo_entry("stima_gocce_ml"), &errori);
   std::string testo = testo_stima_finestra(stima_ricetta());
   if (testo.empty()) testo = "mg THC / CBD: scegli sostanze, eccipiente e posologia";
-  for (const std::string& e : errori) testo += "\nAttenzione: " + e;
+  // What the settings lack comes first, with the warnings.
+  std::string prima;
+  for (const std::string& e : errori) prima += "Attenzione: " + e + "\n";
+  testo = prima + testo;
   gtk_label_set_text(GTK_LABEL(label), testo.c_str());
 }
 

@@ -345,6 +345,8 @@ TEST(StimaCannabinoidi, WindowTextLabelsEachKindOfFigure) {
   std::string senza = vdl::testo_stima_finestra(vdl::stima_cannabinoidi(d, {}));
   EXPECT_NE(senza.find("Per unità: titolo non indicato"), std::string::npos) << senza;
   EXPECT_NE(senza.find("Attenzione: Materia prima senza titolo"), std::string::npos) << senza;
+  // The warnings come first, where the window shows them without scrolling.
+  EXPECT_EQ(senza.rfind("Attenzione: ", 0), 0u) << senza;
 }
 
 TEST(ImpostazioniStima, FromTheTextsOfTheWindow) {
