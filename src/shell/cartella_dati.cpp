@@ -184,6 +184,12 @@ EsitoCartella prepara_cartella_dati(const std::string& cartella, const std::stri
     return EsitoCartella::InUso;
   }
 
+  // A folder made by an earlier version (0755 under the usual umask) would
+  // let other accounts read the documents in png/: it becomes the owner's
+  // alone, once, saying nothing.
+  struct stat st;
+  if (g_stat(cartella.c_str(), &st) == 0 && (st.st_mode & 077) != 0) g_chmod(cartella.c_str(), 0700);
+
   // 6. Sub-folders, shipped files that are missing, the program's documents.
   const char* cartelle[] = {paths::kDati, paths::kImg, paths::kPng, paths::kPdf};
   for (const char* c : cartelle)

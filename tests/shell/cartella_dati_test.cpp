@@ -166,6 +166,7 @@ TEST(CartellaDati, StartUpPreparesTheFolderAndWorksFromDati) {
   EXPECT_EQ(read_file(cartella + "/png/prescrizione.png"), "modulo del medico");
   EXPECT_EQ(read_file(cartella + "/png/pdf/Manuale_Verdalis.pdf"), "manuale 2");
   EXPECT_EQ(read_file(cartella + "/Licenza/LICENZA"), "licenza 3");
+  EXPECT_EQ(modo(cartella), 0700);  // a folder left open by an earlier version is made private
   EXPECT_EQ(temporanei(cartella), 0);
 }
 
