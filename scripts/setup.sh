@@ -19,6 +19,7 @@ PKGS=(
   librsvg2-bin faketime xdg-utils desktop-file-utils clang-format
   cups printer-driver-cups-pdf
   dpkg-dev fakeroot file lintian appstream man-db gzip dbus-daemon dbus-session-bus-common
+  libarchive-dev
   locales
 )
 

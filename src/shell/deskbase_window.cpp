@@ -75,6 +75,7 @@ void apri_deskbase_principale() {
   make_icon_view(deskbase, "iconview1");
   load_menu_icons();
 
+  aggiorna_promemoria_backup();
   gtk_widget_show(deskbase);
   gtk_window_maximize(GTK_WINDOW(deskbase));
   g_signal_connect_after(deskbase, "draw", G_CALLBACK(prepara_dopo_il_disegno), nullptr);
