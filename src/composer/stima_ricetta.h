@@ -17,4 +17,10 @@ Stima stima_ricetta();
 // The line the documents carry ("" when there is no figure).
 std::string riga_stima_ricetta();
 
+struct Composizione;
+// The same from a composition snapshot (its settings `stima`): what every
+// document prints.
+DatiStima dati_stima(const Composizione& c);
+std::string riga_stima(const Composizione& c);
+
 }  // namespace vdl
