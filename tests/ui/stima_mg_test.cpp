@@ -235,4 +235,43 @@ TEST_F(StimaMgTest, AReopenedEntryReprintsTheSameLine) {
   EXPECT_NE(stampa("stampa_piano_t").find(riga), std::string::npos) << pdf_all_text(pdf_);
 }
 
+// The settings go into the register entry and come back with it: the
+// reopened prescription prints the line it was printed with.
+TEST_F(StimaMgTest, AReopenedEntryKeepsItsSettings) {
+  componi(0);
+  set_text(W(win, "stima_gocce_ml"), "20");
+  set_text(W(win, "stima_resa"), "80");
+  pump();
+  // 1000 x 0.22 x 0.80 / 10 / 20 = 0.880 a drop; 10 a day 8.80; CBD < 0.400.
+  const std::string riga = "≈ 8.80 mg THC + < 0.400 mg CBD al giorno (stima: resa 80 %, 20 gocce/ml)";
+  ASSERT_NE(stampa("stampa_prescrizione").find(riga), std::string::npos) << pdf_all_text(pdf_);
+  click(W(win, "salva_prescrizione"));
+  pump();
+  ASSERT_NE(conferma_salva_pres, nullptr);
+  click(W(conferma_salva_pres, "conferma_salva"));
+  pump();
+  on_exit_prescrizione_clicked(nullptr, nullptr);
+  pump();
+  EXPECT_EQ(Impostazioni_stima, vdl::ImpostazioniStima{});  // the next prescription starts from the defaults
+
+  on_archivio_prescrizioni1_activate(nullptr, nullptr);
+  pump();
+  ASSERT_NE(archivio, nullptr);
+  GtkTreeView* tv = GTK_TREE_VIEW(W(archivio, "treeview6"));
+  GtkTreePath* path = gtk_tree_path_new_from_indices(0, -1);
+  gtk_tree_view_set_cursor(tv, path, nullptr, FALSE);
+  pump();
+  gtk_tree_view_row_activated(tv, path, gtk_tree_view_get_column(tv, 1));
+  gtk_tree_path_free(path);
+  pump();
+  win = Prescrizione;
+  ASSERT_NE(win, nullptr);
+  EXPECT_EQ(text_of(W(win, "stima_gocce_ml")), "20");
+  EXPECT_EQ(text_of(W(win, "stima_resa")), "80");
+  std::string galenica = stampa("stampa_prescrizione");
+  EXPECT_NE(galenica.find(riga), std::string::npos) << galenica;
+  // The mg of cannabis a dose with the same dropper: 1 / 10 / 20 x 1000 x 5.
+  EXPECT_NE(galenica.find("mg 25.00 / 5 gocce"), std::string::npos) << galenica;
+}
+
 }  // namespace
