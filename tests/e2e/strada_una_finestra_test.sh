@@ -12,10 +12,13 @@
 #      pages hold Bedrocan alone, 17.86 mg in a dose of 5 drops;
 #   4. the sachets and the decarboxylated capsules reopened from the register
 #      and printed again: the same prescription texts as their first print;
+#   5. the olive oil chosen in the full raw-material list (not a search
+#      result) is the excipient: with no excipient yet the documents are
+#      refused; with it, every page holds FM2 5 g in 50 ml of olive oil;
 #   6. "Inalatoria" chosen with the oil extract opens "Selezione"; closed by
 #      the window manager, the route goes back to oral.
-# The window tests (tests/ui/composizione_unica_test.cpp) hold the other
-# sequence (an excipient chosen in the full list) and the two-substance oil.
+# The window tests (tests/ui/composizione_unica_test.cpp) hold the
+# two-substance oil and the totals the window shows.
 set -u
 bin=$1 img=$2 wm_delete=$3 bindir=$4
 run=strada_una_finestra
@@ -166,6 +169,54 @@ pdf_at "$galenica_via" 60 274 x
 pdf_at "$galenica_via" 60 409 x
 ( pdf_at "$galenica_via" 60 307 x ) >/dev/null 2>&1 && fail "the oil was left on the inhaled route"
 pdf_marks "$galenica_via" 3
+
+# --- 5. The olive oil chosen in the full raw-material list -----------------
+# The list after a quantity is the full one, sorted: Bedrocan, FM2, the olive
+# oil. A row is reached with the keyboard from the first one (a click on it
+# gives the list the focus), never by its place on the screen.
+# lista_riga N: the cursor on row N (0 the first) of the full list.
+lista_riga() {
+  local i
+  focus "$pr"
+  click "$pr" 140 217  # the list's first row
+  keys Home
+  for ((i = 0; i < $1; i++)); do keys Down; done
+}
+focus "$pr"
+pr_button 479  # "Cancella"
+paziente maria
+forma 400
+dose 5 2
+lista_riga 1  # FM2, activated: its quantity comes next
+keys Return
+settle 0.2  # the focus moved on to the quantity
+type_text 5
+keys Return
+settle 0.3  # the row added, the full list back
+# No excipient yet: no document and no save.
+pr_button $B_PRESCR
+m=$(window Messaggio) || fail "a galenic page with no excipient was not refused"
+shot "$m" senza_eccipiente
+close_box "$m"
+focus "$pr"
+pr_button $B_NONSSN
+m=$(window Messaggio) || fail "a non-SSN page with no excipient was not refused"
+close_box "$m"
+settle 0.5  # a document would be handed over by now (its absence cannot be awaited)
+handed_over $((n_opened + 1)) && fail "a document was printed with no excipient"
+# The olive oil, its row clicked (the cursor moved onto it), then its quantity.
+lista_riga 2
+click "$pr" 140 141  # "Quantità"
+type_text 50
+keys Return
+settle 0.3  # the excipient added
+shot "$pr" olio_dalla_lista
+documenti olio_lista
+for f in "$ssn" "$nonssn" "$galenica"; do pdf_lacks "$f" "Olio di oliva g" Bedrocan "1 gocce"; done
+pdf_has "$ssn" "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 5" "in Olio di oliva ml 50 metodica Sifap"
+pdf_has "$nonssn" "Cannabis FM2 (THC 6% - CBD 8%) g 5"
+# 5 g of cannabis (not 55) in 50 ml: 17.86 mg in a dose of 5 drops.
+pdf_has "$galenica" "Cannabis FM2 (THC 6% - CBD 8%) g 5 in Olio di oliva ml 50" "mg 17.86 / 5 gocce"
 
 # --- 4. Reopened from the register and printed again ------------------------
 # riapri QUERY NAME: the entry found for QUERY reopened into this window, its
