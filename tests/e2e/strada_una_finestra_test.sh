@@ -5,13 +5,15 @@
 #      twice a day), printed and saved; then sachets for LUIGI ROSSI
 #      (Bedrocan 0,1 g, 20 sachets, 1 twice a day): every page of the sachets
 #      carries Bedrocan 0,1 g x 20 and no FM2; the total, shown and saved, is
-#      2.00 (0,1 g in each of 20 sachets);
+#      2.00 (0,1 g in each of 20 sachets), read back from the register at the
+#      end, protection off;
 #   2. decarboxylated capsules for ANNA VERDI saved, then openable capsules
 #      for MARIA ROSSI: their pages carry their own substance only;
 #   3. a second oil extract (Bedrocan 1 g in 10 ml) after the first: its
 #      pages hold Bedrocan alone, 17.86 mg in a dose of 5 drops;
-#   4. the sachets and the decarboxylated capsules reopened from the register
-#      and printed again: the same prescription texts as their first print;
+#   4. the sachets, the decarboxylated capsules and the oil extract reopened
+#      from the register and printed again: the same prescription texts as
+#      their first print;
 #   5. the olive oil chosen in the full raw-material list (not a search
 #      result) is the excipient: with no excipient yet the documents are
 #      refused; with it, every page holds FM2 5 g in 50 ml of olive oil;
@@ -241,6 +243,29 @@ riapri anna capsule_dopo
 [ "$(prescrizione_ssn "$ssn")" = "$(prescrizione_ssn "$ssn_capsule")" ] ||
   fail "capsules reprinted: $(prescrizione_ssn "$ssn") / before: $(prescrizione_ssn "$ssn_capsule")"
 pdf_lacks "$ssn" qb
+riapri maria olio_dopo
+[ "$(prescrizione_ssn "$ssn")" = "$(prescrizione_ssn "$root/ssn_olio.pdf")" ] ||
+  fail "oil reprinted: $(prescrizione_ssn "$ssn") / before: $(prescrizione_ssn "$root/ssn_olio.pdf")"
+pdf_has "$galenica" "Cannabis FM2 (THC 6% - CBD 8%) g 5 in Olio di oliva ml 50" "mg 17.86 / 5 gocce"
+pdf_lacks "$ssn" qb Bedrocan
+
+# --- The totals saved: protection off, the register read as written --------
+protezione off dottore abcd1234
+# totale_di PATIENT: field 4 (offset 480) of the entries whose field 0 starts
+# with PATIENT, one a line.
+totale_di() {
+  local i n
+  n=$(($(stat -c %s "$dati/registro.bin") / 1020))
+  for ((i = 0; i < n; i++)); do
+    dd if="$dati/registro.bin" bs=1020 skip=$i count=1 2>/dev/null | head -c 60 | tr -d '\0' | grep -q "^$1" &&
+      dd if="$dati/registro.bin" bs=1 skip=$((i * 1020 + 480)) count=60 2>/dev/null | tr -d '\0' && echo
+  done
+}
+# The oil: 5 g; the sachets: 0,1 g in each of 20 (not x 1 x 2 a day); the
+# decarboxylated capsules: 0,1 g in each of 60.
+for t in "MARIA ROSSI|5.00" "LUIGI ROSSI|2.00" "ANNA VERDI|6.00"; do
+  [ "$(totale_di "${t%|*}")" = "${t#*|}" ] || fail "total saved for ${t%|*}: $(totale_di "${t%|*}"), expected ${t#*|}"
+done
 
 road_quit
 echo ok
