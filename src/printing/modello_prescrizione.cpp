@@ -16,8 +16,6 @@
 namespace vdl {
 namespace {
 
-std::string t(const std::optional<std::string>& s) { return s ? *s : std::string(); }
-
 // Quotes become blanks and points commas, as the unit forms print them.
 std::string normalizza(std::string s) {
   for (char& c : s) {

@@ -17,9 +17,6 @@
 
 namespace {
 
-// Text of an entry of the prescription window ("" when there is none).
-std::string testo(const char* name) { return text_from(Prescrizione, name); }
-
 void chiudi_conferma() {
   if (conferma_salva_pres) gtk_widget_destroy(conferma_salva_pres);
   conferma_salva_pres = nullptr;

@@ -427,8 +427,11 @@ TEST_F(ComposizioneUnicaTest, EveryFlagStartsAsItsButtonIsBuilt) {
   pump();
   win = Prescrizione;
   ASSERT_NE(win, nullptr);
-  for (int i = 0; i < n; ++i)
-    if (righe[i].pulsante) EXPECT_EQ(*righe[i].flag, righe[i].iniziale) << righe[i].nome;
+  for (int i = 0; i < n; ++i) {
+    if (righe[i].pulsante) {
+      EXPECT_EQ(*righe[i].flag, righe[i].iniziale) << righe[i].nome;
+    }
+  }
 }
 
 }  // namespace
