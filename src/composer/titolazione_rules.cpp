@@ -82,6 +82,23 @@ std::string testo_mg_intervallo(const MgIntervallo& mg) {
   return testo_mg_uno(mg.min);
 }
 
+std::optional<double> numero_campo(const std::string& testo) {
+  std::string t = testo;
+  while (!t.empty() && g_ascii_isspace(t.back())) t.pop_back();
+  size_t i = 0;
+  while (i < t.size() && g_ascii_isspace(t[i])) ++i;
+  t = t.substr(i);
+  if (t.empty()) return std::nullopt;
+  for (char& c : t) {
+    if (c == ',') c = '.';
+    if (!g_ascii_isdigit(c) && c != '.') return std::nullopt;  // no sign, exponent, hex or words
+  }
+  char* fine = nullptr;
+  double v = g_ascii_strtod(t.c_str(), &fine);
+  if (fine == t.c_str() || *fine != '\0' || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 std::string testo_ml(double ml) { return format_fixed(ml, 1); }
 
 PianoTitolazione calcola_titolazione(const ParametriTitolazione& p, const FigureGoccia& f) {

@@ -119,6 +119,10 @@ PianoTitolazione calcola_titolazione(const ParametriTitolazione& p, const Figure
 // Milligrams as the page writes them: three decimals below 1 mg, two from
 // 1 mg on; "0.536–0.857", "< 0.027".
 std::string testo_mg_intervallo(const MgIntervallo& mg);
+// The number a field of the dialog holds: blanks around it, a comma or a
+// point, nothing else ("2,5", " 7 "); nothing for an empty or other text.
+std::optional<double> numero_campo(const std::string& testo);
+
 // Millilitres "%.1f".
 std::string testo_ml(double ml);
 

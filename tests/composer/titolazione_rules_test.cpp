@@ -358,3 +358,30 @@ TEST(TitolazioneRules, OilThatDoesNotCoverTheFirstDay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TitolazioneRules, NumeroCampoTable) {
+  struct Caso {
+    const char* testo;
+    std::optional<double> valore;
+  } casi[] = {
+      {"2,5", 2.5},
+      {" 7 ", 7},
+      {"40", 40},
+      {"0.25", 0.25},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"abc", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {"5.5.5", std::nullopt},
+      {".", std::nullopt},
+      {"3 gocce", std::nullopt},
+      {"inf", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const Caso& c : casi) EXPECT_EQ(vdl::numero_campo(c.testo), c.valore) << "'" << c.testo << "'";
+}
+
+}  // namespace
