@@ -1,8 +1,9 @@
 // Time from the start of the program to the first map of its main window,
 // beside a minimal GTK 3 window measured the same way in the same run.
 //
-// The benchmark re-runs this same executable as a probe in a fresh working
-// tree: "--probe=verdalis" runs the program's own start-up, "--probe=minimal"
+// The benchmark re-runs this same executable as a probe on a fresh data
+// folder (VERDALIS_DATA_HOME): "--probe=verdalis" runs the program's own
+// start-up (with no argument of its own), "--probe=minimal"
 // shows one empty window. Each probe prints the microseconds from its main()
 // to the map event of the window and exits.
 #include <benchmark/benchmark.h>
@@ -51,7 +52,9 @@ int run_probe(const char* which, int argc, char** argv) {
     gtk_main();
     return 1;
   }
-  return verdalis_main(argc, argv);
+  // The program takes no argument: the probe's own is not passed on.
+  (void)argc;
+  return verdalis_main(1, argv);
 }
 
 std::string g_self;
@@ -60,15 +63,18 @@ double probe_once(const char* which) {
   gchar* root = g_dir_make_tmp("verdalis-bench-XXXXXX", nullptr);
   std::string r = root;
   g_free(root);
-  g_mkdir((r + "/work").c_str(), 0700);
-  g_mkdir_with_parents((r + "/png/pdf").c_str(), 0700);
-  if (symlink(VERDALIS_BINARY_DIR "/img", (r + "/img").c_str()) != 0) return -1;
+  const std::string cartella = r + "/verdalis";
+  g_mkdir_with_parents((cartella + "/dati").c_str(), 0700);
+  g_mkdir_with_parents((cartella + "/png/pdf").c_str(), 0700);
+  if (symlink(VERDALIS_BINARY_DIR "/img", (cartella + "/img").c_str()) != 0) return -1;
+  gchar** env = g_environ_setenv(g_get_environ(), "VERDALIS_DATA_HOME", r.c_str(), TRUE);
   gchar* out = nullptr;
   gint status = 0;
   std::string probe = std::string("--probe=") + which;
   const gchar* argv[] = {g_self.c_str(), probe.c_str(), nullptr};
-  gboolean ok = g_spawn_sync((r + "/work").c_str(), const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
-                             nullptr, &out, nullptr, &status, nullptr);
+  gboolean ok = g_spawn_sync(r.c_str(), const_cast<gchar**>(argv), env, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                             nullptr, &status, nullptr);
+  g_strfreev(env);
   double us = ok && out ? g_ascii_strtod(out, nullptr) : -1;
   g_free(out);
   std::string cmd = "rm -rf '" + r + "'";

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build, install into build/stage, and start Verdalis on the user's
-# data folder ($XDG_DATA_HOME/verdalis, as the installed launcher does;
+# data folder ($XDG_DATA_HOME/verdalis, as the installed program does;
 # VERDALIS_DATA_HOME chooses another). `scripts/run.sh --demo` (make demo)
 # starts it on a throw-away folder instead.
 set -euo pipefail

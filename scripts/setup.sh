@@ -18,6 +18,8 @@ PKGS=(
   librsvg2-common adwaita-icon-theme hicolor-icon-theme shared-mime-info gsettings-desktop-schemas
   librsvg2-bin faketime xdg-utils desktop-file-utils clang-format
   cups printer-driver-cups-pdf
+  dpkg-dev fakeroot file lintian appstream man-db gzip dbus-daemon dbus-session-bus-common
+  libarchive-dev
   locales
 )
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Starts an installed Verdalis (the launcher of PREFIX) for `make run`:
+# Starts an installed Verdalis (PREFIX/bin/verdalis) for `make run`:
 #   scripts/start.sh PREFIX          the user's data folder, $XDG_DATA_HOME/verdalis
 #                                    (~/.local/share/verdalis), as the installed
-#                                    launcher keeps it: what is entered stays there
+#                                    program keeps it: what is entered stays there
 #   VERDALIS_DATA_HOME=DIR ...       DIR/verdalis instead
 #   scripts/start.sh PREFIX --demo   a throw-away folder under /tmp, removed afterwards
 # Verdalis ends with status 1 when the user quits: that is a normal end (0
@@ -21,7 +21,7 @@ else
   echo "Verdalis: data folder $data_home/verdalis"
 fi
 
-launch=(env XDG_DATA_HOME="$data_home" "$prefix/bin/verdalis-launch")
+launch=(env -u VERDALIS_DATA_HOME XDG_DATA_HOME="$data_home" "$prefix/bin/verdalis")
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting under Xvfb." >&2
   launch=(xvfb-run -a "${launch[@]}")

@@ -33,12 +33,20 @@ stage "build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERDALIS_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 stage "install check"
-desktop-file-validate build/verdalis.desktop
+app_id=it.verdalis.Verdalis
+version=$(sed -n 's/^project(verdalis VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+desktop-file-validate "build/$app_id.desktop"
+appstreamcli validate --no-net "build/$app_id.metainfo.xml"
+# The manual page reads without a warning of the formatter.
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l build/doc/verdalis.1.gz 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || { echo "$man_warnings"; echo "the manual page has warnings"; exit 1; }
 rm -rf build/install-check
 cmake --install build --prefix "$PWD/build/install-check" >/dev/null
-for f in bin/verdalis bin/verdalis-launch share/applications/verdalis.desktop \
-         share/icons/hicolor/256x256/apps/verdalis.png share/verdalis/img/menu/0.png \
-         share/verdalis/Licenza/LICENZA share/verdalis/png/pdf/Manuale_Verdalis.pdf; do
+for f in bin/verdalis "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+         "share/icons/hicolor/48x48/apps/$app_id.png" "share/icons/hicolor/64x64/apps/$app_id.png" \
+         "share/icons/hicolor/128x128/apps/$app_id.png" "share/icons/hicolor/256x256/apps/$app_id.png" \
+         "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/verdalis.1.gz \
+         share/verdalis/img/menu/0.png share/verdalis/Licenza/LICENZA share/verdalis/png/pdf/Manuale_Verdalis.pdf; do
   [ -e "build/install-check/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # The installed program is hardened: position-independent, full RELRO (the
@@ -59,6 +67,44 @@ hardened() {  # hardened BINARY
   return 0
 }
 hardened build/install-check/bin/verdalis
+[ ! -e build/install-check/bin/verdalis-launch ] || { echo "the old launcher is installed"; exit 1; }
+# The uninstall target takes away everything, folders included (the prefix
+# did not exist before).
+cmake --build build --target uninstall >/dev/null
+[ ! -e build/install-check ] || { find build/install-check; echo "left after uninstall"; exit 1; }
+
+stage "package"
+cmake --build build --target deb
+deb="build/verdalis_${version}_amd64.deb"
+[ -f "$deb" ] || { echo "no $deb"; exit 1; }
+lintian --fail-on error "$deb"
+for dep in fonts-liberation2 fonts-dejavu-core librsvg2-common adwaita-icon-theme hicolor-icon-theme \
+           shared-mime-info xdg-utils libgtk-3-0; do
+  dpkg-deb -f "$deb" Depends | grep -q "\b$dep\b" || { echo "Depends lacks $dep"; exit 1; }
+done
+dpkg-deb -f "$deb" Recommends | grep -q pdf-viewer || { echo "no pdf-viewer in Recommends"; exit 1; }
+rm -rf build/deb-root
+dpkg -x "$deb" build/deb-root
+file build/deb-root/usr/bin/verdalis | grep -q ', stripped' || { echo "the packaged binary is not stripped"; exit 1; }
+hardened build/deb-root/usr/bin/verdalis
+# The packaged program runs from where it was unpacked, without a display.
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY build/deb-root/usr/bin/verdalis --version)" = "Verdalis $version" ] ||
+  { echo "the packaged verdalis --version failed"; exit 1; }
+env -u DISPLAY build/deb-root/usr/bin/verdalis --help | grep -q -- --version || { echo "no --help"; exit 1; }
+set +e
+env -u DISPLAY build/deb-root/usr/bin/verdalis --no-such-option 2>/dev/null
+status=$?
+set -e
+[ "$status" = 2 ] || { echo "an unknown option ended with status $status, expected 2"; exit 1; }
+# A data folder that cannot be made (a file in its place) is said, and the
+# program ends with status 3, the file untouched.
+rm -rf build/deb-data && mkdir -p build/deb-data && printf 'mio' >build/deb-data/verdalis
+set +e
+refused=$(env -u DISPLAY -u WAYLAND_DISPLAY VERDALIS_DATA_HOME="$PWD/build/deb-data" build/deb-root/usr/bin/verdalis 2>&1)
+status=$?
+set -e
+[ "$status" = 3 ] && [ "$(cat build/deb-data/verdalis)" = mio ] && [[ "$refused" == *"non è una cartella"* ]] ||
+  { echo "an unusable data folder: status $status, said: $refused"; exit 1; }
 
 # Every test that needs a display starts it itself (tests/support/own-display.sh
 # is the tests' command): no stage runs under a display of its own.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "access/access.h"
+#include "common/paths.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
 #include "shell/support.h"
@@ -26,7 +27,8 @@ void on_cifratura_changed(GtkComboBox* combo, gpointer) {
   GtkWidget* image = lookup_widget(GTK_WIDGET(combo), "image1925");
   if (!image) return;
   bool attiva = gtk_combo_box_get_active(combo) == 1;
-  gtk_image_set_from_file(GTK_IMAGE(image), attiva ? "../img/Protezione_attiva.png" : "../img/Protezione_inattiva.png");
+  gtk_image_set_from_file(GTK_IMAGE(image),
+                          attiva ? VDL_DIR_IMG "/Protezione_attiva.png" : VDL_DIR_IMG "/Protezione_inattiva.png");
 }
 
 void on_prot_annulla_clicked(GtkToolButton* button, gpointer) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/clock.h"
+#include "common/paths.h"
 #include "common/raii.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
@@ -115,7 +116,7 @@ std::optional<std::string> pdf_piano_terapeutico(const CampiPiano& piano) {
   carica_modello_pt();
   open_def();
   // `modello` is always one of the two model names, never typed text.
-  const std::string forma = std::string("../png/") + Modelli_pt[modello_pt_corrente()];
+  const std::string forma = std::string(VDL_DIR_PNG "/") + Modelli_pt[modello_pt_corrente()];
   PaginaPianoTerapeutico p = piano_terapeutico_da_stato(piano);
   return crea_pagina_modulo(testi_piano_terapeutico(p), forma,
                             metadati_documento("Piano terapeutico", p.codice, medico_stampa()));

@@ -9,19 +9,20 @@
 #include <optional>
 #include <string>
 
+#include "common/paths.h"
 #include "printing/non_ssn.h"
 #include "printing/pagine_documenti.h"
 
 namespace vdl {
 
 // Form pictures.
-constexpr const char* kFormaPilota1 = "../png/progetto-pilota-pg1.png";
-constexpr const char* kFormaPilota2 = "../png/progetto-pilota-pg2.png";
-constexpr const char* kFormaConsenso = "../png/Consensoinformato.png";
-constexpr const char* kLogoNonSsn = "../img/mt_caduceo.png";
+constexpr const char* kFormaPilota1 = VDL_DIR_PNG "/progetto-pilota-pg1.png";
+constexpr const char* kFormaPilota2 = VDL_DIR_PNG "/progetto-pilota-pg2.png";
+constexpr const char* kFormaConsenso = VDL_DIR_PNG "/Consensoinformato.png";
+constexpr const char* kLogoNonSsn = VDL_DIR_IMG "/mt_caduceo.png";
 // Names the two renamed documents take.
-constexpr const char* kPdfNonSsn = "../png/non_ssn.pdf";
-constexpr const char* kPdfConsenso = "../png/consenso.pdf";
+constexpr const char* kPdfNonSsn = VDL_DIR_PNG "/non_ssn.pdf";
+constexpr const char* kPdfConsenso = VDL_DIR_PNG "/consenso.pdf";
 
 // The default-doctor cache as it is now (unset strings are empty).
 MedicoStampa medico_stampa();

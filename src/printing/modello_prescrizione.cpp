@@ -4,6 +4,7 @@
 
 #include "common/fixed_text.h"
 #include "common/number_format.h"
+#include "common/paths.h"
 #include "composer/arithmetic.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
@@ -142,7 +143,7 @@ std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione&
   MedicoStampa m = medico_stampa();
   MetadatiDocumento meta = metadati_documento("Prescrizione galenica", t(Codice_paziente), m);
   page->metadati(meta.titolo, meta.autore, meta.data_iso);
-  return disegna(*page, pagina_prescrizione(finestra, m), "../png/prescrizione.png");
+  return disegna(*page, pagina_prescrizione(finestra, m), VDL_DIR_PNG "/prescrizione.png");
 }
 
 }  // namespace vdl

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "printing/pagine_documenti.h"
 
 namespace vdl {
@@ -56,7 +57,7 @@ PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra
 // "../png/tmpfileXXXXXX.pdf". The path, or none when the file could not be
 // made or written (then no file is left).
 std::optional<std::string> disegna_pagina_prescrizione(const PaginaPrescrizione& pagina,
-                                                       const std::string& picture = "../png/prescrizione.png");
+                                                       const std::string& picture = VDL_DIR_PNG "/prescrizione.png");
 
 // The whole print: reserves the file, refreshes the default-doctor cache,
 // draws the page. The path of the PDF, or none on failure.

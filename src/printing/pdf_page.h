@@ -21,12 +21,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/paths.h"
+
 namespace vdl {
 
 constexpr double kA4Width = 595.0;   // points
 constexpr double kA4Height = 842.0;  // points
 // Where every document is written before it is shown.
-constexpr const char* kPdfTemplate = "../png/tmpfileXXXXXX.pdf";
+constexpr const char* kPdfTemplate = VDL_DIR_PNG "/tmpfileXXXXXX.pdf";
 
 // `text` made valid UTF-8 (invalid bytes become U+FFFD) and cut to at most
 // `max_bytes` bytes without splitting a character.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/paths.h"
 #include "printing/document_opener.h"
 #include "shell/bell.h"
 #include "shell/openers.h"
@@ -13,9 +14,9 @@ const char* modulo_in_bianco(const char* testo) {
     const char* voce;
     const char* pdf;
   } kModuli[] = {
-      {"Piano terapeutico", "../png/pdf/PianoTerapeutico.pdf"},
-      {"Prescrizione", "../png/pdf/Prescrizione.pdf"},
-      {"Progetto Pilota", "../png/pdf/ProgettoPilota.pdf"},
+      {"Piano terapeutico", VDL_DIR_PDF "/PianoTerapeutico.pdf"},
+      {"Prescrizione", VDL_DIR_PDF "/Prescrizione.pdf"},
+      {"Progetto Pilota", VDL_DIR_PDF "/ProgettoPilota.pdf"},
   };
   if (!testo) return nullptr;
   for (const auto& m : kModuli)

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "common/clock.h"
+#include "common/paths.h"
 #include "common/raii.h"
 #include "printing/document_opener.h"
 
@@ -16,7 +17,7 @@ std::string nome_file_ricetta_ssn() {
 }
 
 std::string cartella_stampa_su_file() {
-  if (g_file_test("../png", G_FILE_TEST_IS_DIR)) return percorso_assoluto("../png");
+  if (g_file_test(VDL_DIR_PNG, G_FILE_TEST_IS_DIR)) return percorso_assoluto(VDL_DIR_PNG);
   return percorso_assoluto(".");
 }
 

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "common/clock.h"
+#include "common/paths.h"
 #include "common/raii.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
@@ -74,6 +75,7 @@ void apri_deskbase_principale() {
   make_icon_view(deskbase, "iconview1");
   load_menu_icons();
 
+  aggiorna_promemoria_backup();
   gtk_widget_show(deskbase);
   gtk_window_maximize(GTK_WINDOW(deskbase));
   g_signal_connect_after(deskbase, "draw", G_CALLBACK(prepara_dopo_il_disegno), nullptr);
@@ -117,7 +119,7 @@ void load_menu_icons() {
   if (!icon_list) return;
   gtk_list_store_clear(icon_list);
   for (int i = 0; i < 9; ++i) {
-    vdl::GCharPtr path(g_strdup_printf("%s%d.png", "../img/menu/", i));
+    vdl::GCharPtr path(g_strdup_printf("%s%d.png", VDL_DIR_MENU "/", i));
     // Every picture at one size, small enough for three rows of four to fit
     // the icon block of a window of 800 x 600.
     GdkPixbuf* pic = gdk_pixbuf_new_from_file_at_size(path.get(), kLatoFiguraIcona, kLatoFiguraIcona, nullptr);
@@ -143,7 +145,8 @@ void vdl_set_padlock(bool protected_on) {
   if (!deskbase) return;
   GtkWidget* image = lookup_widget(deskbase, "image_protect");
   if (!image) return;
-  gtk_image_set_from_file(GTK_IMAGE(image), protected_on ? "../img/protected.png" : "../img/unprotected.png");
+  gtk_image_set_from_file(GTK_IMAGE(image),
+                          protected_on ? VDL_DIR_IMG "/protected.png" : VDL_DIR_IMG "/unprotected.png");
 }
 
 void on_iconview1_item_activated(GtkIconView*, GtkTreePath* path, gpointer) {

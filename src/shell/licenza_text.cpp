@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "common/paths.h"
 #include "common/raii.h"
 
 namespace vdl {
@@ -73,7 +74,7 @@ bool utf8_salvo_nul(const std::string& bytes) {
 
 }  // namespace
 
-const char* const kPercorsiLicenza[4] = {"Licenza/LICENZA", "../Licenza/LICENZA", "COPYING", "../COPYING"};
+const char* const kPercorsiLicenza[4] = {paths::kLicenza, VDL_FILE_LICENZA, "COPYING", "../COPYING"};
 
 const char* nome_tag_licenza(TagLicenza tag) {
   switch (tag) {

@@ -1,10 +1,11 @@
 #include "shell/manuale.h"
 
 #include <glib.h>
+#include "common/paths.h"
 
 namespace vdl {
 
-const char* const kPercorsiManuale[2] = {"png/pdf/Manuale_Verdalis.pdf", "../png/pdf/Manuale_Verdalis.pdf"};
+const char* const kPercorsiManuale[2] = {paths::kManuale, VDL_DIR_PDF "/Manuale_Verdalis.pdf"};
 
 std::optional<std::string> trova_manuale() {
   for (const char* percorso : kPercorsiManuale)

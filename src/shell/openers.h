@@ -39,3 +39,9 @@ void apri_info();
 void apri_manuale_verdalis();
 // access/
 void on_sicurezza_activate(GtkMenuItem* item, gpointer data);
+// backup/
+void on_backup_dati_activate(GtkMenuItem* item, gpointer data);
+void on_ripristina_backup_activate(GtkMenuItem* item, gpointer data);
+// The main window's status line: the reminder when the last backup is more
+// than 7 days old (or there is none).
+void aggiorna_promemoria_backup();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/fixed_text.h"
+#include "common/paths.h"
 
 namespace {
 constexpr size_t kCompareLimit = 59;
@@ -43,7 +44,7 @@ std::string row_icon_path(const char* icon_name) {
   const char* name = (icon_name && icon_name[0]) ? icon_name : "asl.png";
   size_t len = std::strlen(name);
   size_t cut = utf8_cut_length(name, len, 59);
-  return std::string("../img/mini/") + std::string(name, cut);
+  return std::string(VDL_DIR_MINI "/") + std::string(name, cut);
 }
 
 Posizione posizione_entro(int x, int y, int width, int height, int area_x, int area_y, int area_width,

@@ -13,6 +13,8 @@ const VdlCallback kCallbacks[] = {
     VDL_CALLBACK(on_sostanze_activate),
     VDL_CALLBACK(on_esci2_activate),
     VDL_CALLBACK(on_sicurezza_activate),
+    VDL_CALLBACK(on_backup_dati_activate),
+    VDL_CALLBACK(on_ripristina_backup_activate),
     VDL_CALLBACK(on_posizione_timbro_activate),
     VDL_CALLBACK(on_seleziona_modello_piano_terapeutico1_activate),
     VDL_CALLBACK(on_seleziona_medico_predefinito1_activate),

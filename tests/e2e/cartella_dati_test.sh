@@ -9,6 +9,7 @@ set -u
 bin=$1 img=$2 wm_delete=$3
 . "$(dirname "$0")/lib.sh"
 root=$(mktemp -d)
+export VERDALIS_DATA_HOME=$root
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$root"' EXIT
 fail() {
@@ -71,11 +72,11 @@ status=$?
 [ "$(mode "$data/dati/regione.bin")" = 644 ] || fail "the second program changed the folder's files"
 
 # A program on another data folder is not stopped by the first.
-other=$root/altro
+other=$root/altro/verdalis
 mkdir -p "$other/dati" "$other/png/pdf"
 ln -s "$img" "$other/img"
 cd "$other/dati"
-"$bin" >"$root/third.txt" 2>&1 &
+VERDALIS_DATA_HOME=$root/altro "$bin" >"$root/third.txt" 2>&1 &
 third=$!
 pids+=("$third")
 win3=$(wait_for_main_window "$third")

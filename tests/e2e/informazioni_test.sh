@@ -6,12 +6,12 @@
 set -u
 bin=$1 img=$2 wm_delete=$3 bindir=$4
 . "$(dirname "$0")/lib.sh"
-root=$(mktemp -d)
+new_data_folder
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$VERDALIS_DATA_HOME"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$root/out.txt" ] && cat "$root/out.txt"; exit 1; }
 
-mkdir -p "$root/work" "$root/png/pdf" "$root/bin"
+mkdir -p "$root/dati" "$root/png/pdf" "$root/bin"
 ln -s "$img" "$root/img"
 if [ -f "$bindir/png/pdf/Manuale_Verdalis.pdf" ]; then
   cp "$bindir/png/pdf/Manuale_Verdalis.pdf" "$root/png/pdf/"
@@ -25,7 +25,7 @@ printf '%s|%s|%s\n' "\$#" "\$1" "\$state" >>"$root/opened.txt"
 EOS
 chmod +x "$root/bin/xdg-open"
 
-cd "$root/work"
+cd "$root/dati"
 PATH="$root/bin:$PATH" "$bin" >"$root/out.txt" 2>&1 &
 pid=$!
 win=$(wait_for_main_window "$pid")

@@ -1,5 +1,16 @@
 # Shared steps of the whole-program tests (sourced).
 
+# new_data_folder: a fresh data folder for the program under test, $root
+# (<a temporary folder>/verdalis), chosen for every program the test starts
+# through VERDALIS_DATA_HOME (exported): never the user's own folder.
+# Remove "$VERDALIS_DATA_HOME" at the end.
+new_data_folder() {
+  VERDALIS_DATA_HOME=$(mktemp -d)
+  export VERDALIS_DATA_HOME
+  root=$VERDALIS_DATA_HOME/verdalis
+  mkdir -p "$root"
+}
+
 # wait_for_main_window PID: prints the ids of the visible windows titled
 # "Verdalis" that belong to PID, waiting up to 30 s; empty when none appear.
 wait_for_main_window() {

@@ -4,12 +4,12 @@
 set -u
 bin=$1 img=$2 wm_delete=$3
 . "$(dirname "$0")/lib.sh"
-root=$(mktemp -d)
+new_data_folder
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
-mkdir -p "$root/work" "$root/png/pdf"
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$VERDALIS_DATA_HOME"' EXIT
+mkdir -p "$root/dati" "$root/png/pdf"
 ln -s "$img" "$root/img"
-cd "$root/work"
+cd "$root/dati"
 "$bin" >"$root/out.txt" 2>&1 &
 pid=$!
 win=$(wait_for_main_window "$pid")
@@ -21,5 +21,5 @@ status=$?
 pid=""
 if [ "$status" != 1 ]; then echo "exit status $status, expected 1"; exit 1; fi
 # Nothing is written on the way out.
-if [ -n "$(ls -A "$root/work")" ]; then echo "files written:"; ls -A "$root/work"; exit 1; fi
+if [ -n "$(ls -A "$root/dati")" ]; then echo "files written:"; ls -A "$root/dati"; exit 1; fi
 echo "ok"

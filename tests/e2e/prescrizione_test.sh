@@ -4,12 +4,12 @@
 set -u
 bin=$1 img=$2 wm_delete=$3
 . "$(dirname "$0")/lib.sh"
-root=$(mktemp -d)
+new_data_folder
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
-mkdir -p "$root/work" "$root/png/pdf"
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$VERDALIS_DATA_HOME"' EXIT
+mkdir -p "$root/dati" "$root/png/pdf"
 ln -s "$img" "$root/img"
-cd "$root/work"
+cd "$root/dati"
 "$bin" >"$root/out.txt" 2>&1 &
 pid=$!
 win=$(wait_for_main_window "$pid")

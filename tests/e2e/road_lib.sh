@@ -46,9 +46,9 @@ wait_until() {
 settle() { sleep "$1"; }
 
 road_setup() {
-  root=$(mktemp -d)
+  new_data_folder
   dati="$root/dati"
-  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$VERDALIS_DATA_HOME"' EXIT
   [ -f "$FAKETIME_LIB" ] || fail "libfaketime missing ($FAKETIME_LIB)"
   shots="$bindir/e2e-artifacts/$run"
   rm -rf "$shots"

@@ -29,6 +29,7 @@
 
 #include "access/access.h"
 #include "common/clock.h"
+#include "common/paths.h"
 #include "composer/prescrizione_handlers.h"
 #include "printing/document_opener.h"
 #include "register/registro_file.h"
@@ -533,7 +534,7 @@ bool copia_file(const std::string& da, const std::string& a) {
 bool stampa_documento(const std::string& out) {
   if (GDir* dir = g_dir_open(cartella_moduli.c_str(), 0, nullptr)) {
     while (const char* nome = g_dir_read_name(dir))
-      if (g_str_has_suffix(nome, ".png")) copia_file(cartella_moduli + "/" + nome, std::string("../png/") + nome);
+      if (g_str_has_suffix(nome, ".png")) copia_file(cartella_moduli + "/" + nome, std::string(VDL_DIR_PNG "/") + nome);
     g_dir_close(dir);
   }
   vdl::document_opener_set_program("true");
@@ -545,10 +546,10 @@ bool stampa_documento(const std::string& out) {
   // The newest PDF the program wrote under ../png.
   std::string scritto;
   gint64 piu_nuovo = 0;
-  if (GDir* dir = g_dir_open("../png", 0, nullptr)) {
+  if (GDir* dir = g_dir_open(VDL_DIR_PNG, 0, nullptr)) {
     while (const char* nome = g_dir_read_name(dir)) {
       if (!g_str_has_suffix(nome, ".pdf")) continue;
-      std::string p = std::string("../png/") + nome;
+      std::string p = std::string(VDL_DIR_PNG "/") + nome;
       GStatBuf st;
       if (g_stat(p.c_str(), &st) == 0 && st.st_mtime >= piu_nuovo) {
         piu_nuovo = st.st_mtime;
@@ -669,7 +670,7 @@ int main(int argc, char** argv) {
   // A warning or critical while the windows are shown is a fault of the
   // program: no manual is built over it.
   g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR | G_LOG_LEVEL_WARNING));
-  add_pixmap_directory("../img");
+  add_pixmap_directory(VDL_DIR_IMG);
   GDateTime* when = g_date_time_new_local(2026, 3, 15, 10, 20, 30);
   vdl::clock_set_fixed(when);
   g_date_time_unref(when);

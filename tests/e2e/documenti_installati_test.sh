@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The installed launcher puts the licence and the manual in the data folder
+# The installed program puts the licence and the manual in its data folder
 # and refreshes exactly these two files when the installed copy differs; a
 # user's own files in png/ and png/pdf/ are never replaced.
 set -u
@@ -16,9 +16,10 @@ share="$tmp/prefix/share/verdalis"
 manuale=0
 [ -f "$share/png/pdf/Manuale_Verdalis.pdf" ] && manuale=1   # the sanitizer build has none
 
-# run_launcher: starts the launcher, waits for the main window, closes it.
-run_launcher() {
-  XDG_DATA_HOME="$tmp/data" "$tmp/prefix/bin/verdalis-launch" >"$tmp/out.txt" 2>&1 &
+# run_installed: starts the installed program, waits for the main window,
+# closes it.
+run_installed() {
+  env -u VERDALIS_DATA_HOME XDG_DATA_HOME="$tmp/data" "$tmp/prefix/bin/verdalis" >"$tmp/out.txt" 2>&1 &
   pid=$!
   win=$(wait_for_main_window "$pid")
   [ -n "$win" ] || { cat "$tmp/out.txt"; fail "no window titled Verdalis"; }
@@ -30,7 +31,7 @@ run_launcher() {
 
 data="$tmp/data/verdalis"
 # First use: both documents arrive.
-run_launcher
+run_installed
 cmp -s "$share/Licenza/LICENZA" "$data/Licenza/LICENZA" || fail "licence not copied"
 [ "$(readlink -f "$data/dati/../Licenza/LICENZA")" = "$(readlink -f "$data/Licenza/LICENZA")" ] || fail "path"
 if [ "$manuale" = 1 ]; then
@@ -43,7 +44,7 @@ printf 'vecchio manuale' >"$data/png/pdf/Manuale_Verdalis.pdf"
 printf 'mia' >"$data/Licenza/NOTE"
 printf 'stampa di un paziente' >"$data/png/tmpfile123456.pdf"
 printf 'modulo modificato' >"$data/png/pdf/Prescrizione.pdf"
-run_launcher
+run_installed
 cmp -s "$share/Licenza/LICENZA" "$data/Licenza/LICENZA" || fail "old licence not refreshed"
 if [ "$manuale" = 1 ]; then
   cmp -s "$share/png/pdf/Manuale_Verdalis.pdf" "$data/png/pdf/Manuale_Verdalis.pdf" || fail "old manual not refreshed"
@@ -51,13 +52,13 @@ fi
 [ "$(cat "$data/Licenza/NOTE")" = "mia" ] || fail "a user's file beside the licence changed"
 [ "$(cat "$data/png/tmpfile123456.pdf")" = "stampa di un paziente" ] || fail "a printed document changed"
 [ "$(cat "$data/png/pdf/Prescrizione.pdf")" = "modulo modificato" ] || fail "a user's form was replaced"
-ls "$data/Licenza" "$data/png/pdf" | grep -q '\.tmp\.' && fail "temporary copies left behind"
+ls -a "$data/Licenza" "$data/png/pdf" | grep -q '\.tmp' && fail "temporary copies left behind"
 
 # Unchanged documents are left alone (same inode, same time).
 before=$(stat -c '%i %Y' "$data/Licenza/LICENZA")
 # The times compared are in whole seconds: a copy made at once would carry
 # the same one. (Nothing to await: the check is that nothing happens.)
 sleep 1
-run_launcher
+run_installed
 [ "$(stat -c '%i %Y' "$data/Licenza/LICENZA")" = "$before" ] || fail "an identical licence was copied again"
 echo ok

@@ -1,0 +1,55 @@
+# cmake -DMANIFEST=<build>/install_manifest.txt -DMADE_DIRS=<build>/install_made_dirs.txt -P uninstall.cmake
+# Removes every file the manifest lists, then every folder the install made
+# (scripts/install_dirs.cmake recorded them, and every folder inside one of
+# them) once it is empty, deepest first.
+# A folder that was there before the install, or that still holds something,
+# stays.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to remove: ${MANIFEST} is missing (run cmake --install first)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+foreach(f IN LISTS files)
+  if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+    message(STATUS "Removing ${f}")
+    file(REMOVE "${f}")
+  endif()
+endforeach()
+if(EXISTS "${MADE_DIRS}")
+  file(STRINGS "${MADE_DIRS}" dirs)
+  list(REMOVE_DUPLICATES dirs)
+  # Deeper folders sort after their parents: reversed, children go first.
+  list(SORT dirs)
+  list(REVERSE dirs)
+  set(kept)
+  foreach(d IN LISTS dirs)
+    if(IS_DIRECTORY "${d}" AND NOT IS_SYMLINK "${d}")
+      # A folder the install made holds only folders the install made: the
+      # empty ones go first, deepest first.
+      file(GLOB_RECURSE inside LIST_DIRECTORIES true "${d}/*")
+      list(SORT inside)
+      list(REVERSE inside)
+      foreach(sub IN LISTS inside)
+        if(IS_DIRECTORY "${sub}" AND NOT IS_SYMLINK "${sub}")
+          file(GLOB sub_rest "${sub}/*" "${sub}/.*")
+          if(NOT sub_rest)
+            execute_process(COMMAND rmdir "${sub}")
+          endif()
+        endif()
+      endforeach()
+      file(GLOB rest "${d}/*" "${d}/.*")
+      if(rest)
+        list(APPEND kept "${d}")
+      else()
+        message(STATUS "Removing folder ${d}")
+        execute_process(COMMAND rmdir "${d}")
+      endif()
+    endif()
+  endforeach()
+  # Folders still in use stay recorded for the next uninstall.
+  string(REPLACE ";" "\n" text "${kept}")
+  if(kept)
+    file(WRITE "${MADE_DIRS}" "${text}\n")
+  else()
+    file(REMOVE "${MADE_DIRS}")
+  endif()
+endif()
