@@ -115,6 +115,9 @@ PianoTitolazione calcola_titolazione(const ParametriTitolazione& p, const Figure
     r.errori.push_back("L'intervallo deve essere da 1 a 366 giorni");
   if (!numero(p.tetto) || (mg_tetto ? !(p.tetto > 0) : !(p.tetto >= 1)))
     r.errori.push_back(mg_tetto ? "Il tetto deve essere maggiore di 0 mg" : "Il tetto deve essere almeno 1 goccia");
+  auto intera = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+  if ((!mg_passi && (!intera(p.inizio) || !intera(p.passo))) || (!mg_tetto && !intera(p.tetto)))
+    r.errori.push_back("Le gocce sono intere: dose iniziale, aumento e tetto in gocce senza decimali");
   if (p.dosi_giorno < 1 || p.dosi_giorno > 24) r.errori.push_back("Le dosi al giorno devono essere da 1 a 24");
   if (!numero(p.gocce_ml) || p.gocce_ml < 1 || p.gocce_ml > 200)
     r.errori.push_back("Le gocce per ml devono essere da 1 a 200");

@@ -52,7 +52,16 @@ std::optional<double> leggi(GtkWidget* w, const char* nome, const char* etichett
   return v;
 }
 
-int intero(std::optional<double> v) { return v && *v < 100000 ? static_cast<int>(*v) : 0; }
+// A count (days, doses): a whole number, else said.
+int intero(GtkWidget* w, const char* nome, const char* etichetta, std::vector<std::string>* errori) {
+  std::optional<double> v = leggi(w, nome, etichetta, errori);
+  if (!v) return 0;
+  if (*v != static_cast<double>(static_cast<long>(*v)) || *v > 100000) {
+    errori->push_back(std::string("Valore non valido: ") + etichetta);
+    return 0;
+  }
+  return static_cast<int>(*v);
+}
 
 const vdl::Protocollo* protocollo_scelto(GtkWidget* w) {
   int i = attivo(w, "combo_tit_protocollo");
@@ -140,9 +149,9 @@ vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, std::vector<std
   par.unita_tetto = unita(w, "combo_tit_unita_tetto");
   par.inizio = leggi(w, "entry_tit_inizio", "Dose iniziale", &campi).value_or(0);
   par.passo = leggi(w, "entry_tit_passo", "Aumento", &campi).value_or(0);
-  par.giorni_passo = intero(leggi(w, "entry_tit_giorni", "ogni (giorni)", &campi));
+  par.giorni_passo = intero(w, "entry_tit_giorni", "ogni (giorni)", &campi);
   par.tetto = leggi(w, "entry_tit_tetto", "Tetto", &campi).value_or(0);
-  par.dosi_giorno = intero(leggi(w, "entry_tit_dosi", "Dosi al giorno", &campi));
+  par.dosi_giorno = intero(w, "entry_tit_dosi", "Dosi al giorno", &campi);
   par.gocce_ml = leggi(w, "entry_tit_gocce_ml", "Gocce per ml", &campi).value_or(0);
   std::optional<vdl::Giorno> dal = data_campo(w, "entry_tit_dal", "Dal", &campi);
   std::optional<vdl::Giorno> al = data_campo(w, "entry_tit_al", "Al", &campi);

@@ -328,6 +328,10 @@ TEST(TitolazioneRules, BadParametersAreRefusedWithTheirReason) {
          p.dal = {31, 2, 2027};
        },
        "Date del piano non valide"},
+      {[](ParametriTitolazione& p) { p.inizio = 2.5; },
+       "Le gocce sono intere: dose iniziale, aumento e tetto in gocce senza decimali"},
+      {[](ParametriTitolazione& p) { p.tetto = 7.5; },
+       "Le gocce sono intere: dose iniziale, aumento e tetto in gocce senza decimali"},
   };
   for (const Caso& c : casi) {
     ParametriTitolazione p;
