@@ -13,6 +13,7 @@
 
 #include "fuzz_files.h"
 #include "register/registro_file.h"
+#include "register/registro_voce.h"
 #include "storage/crypto_file.h"
 #include "storage/record_file.h"
 
@@ -51,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < vdl::kRegistroCampi; ++i)
       check(r[vdl::kRegistroOffset[i] + vdl::kRegistroLarghezza[i] - 1] == '\0');
     if (f.vecchio) check(r.compare(240, 240, std::string(240, '\0')) == 0);
+    // The substances field as a reopen reads it: the names never hold the
+    // marker, and a list read back names substances whose names are the
+    // field's own text.
+    const std::string campo3 = vdl::field_get(r, vdl::kRegistroOffset[3], vdl::kRegistroLarghezza[3]);
+    const std::string nomi = vdl::registro_nomi(campo3);
+    check(nomi.find(vdl::kMarcaRegistro) == std::string::npos);
+    if (const auto v = vdl::registro_leggi_v1(campo3)) {
+      check(!v->sostanze.empty() && v->sostanze.size() <= 2);
+      std::string unite;
+      for (size_t i = 0; i < v->sostanze.size(); ++i) unite += (i ? " + " : "") + v->sostanze[i].nome;
+      check(unite == nomi);
+    }
   }
   if (!records.empty()) {
     vdl::Record last;

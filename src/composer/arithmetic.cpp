@@ -8,6 +8,7 @@
 
 #include "common/fixed_text.h"
 #include "common/number_format.h"
+#include "composer/forme.h"
 #include "composer/prescription_state.h"
 
 namespace {
@@ -51,10 +52,6 @@ int conteggio_sostanze() { return std::clamp(Ricetta_sostanze_count, 0, kMaxSost
 const std::string& o_vuoto(const std::optional<std::string>& text) {
   static const std::string vuoto;
   return text ? *text : vuoto;
-}
-
-bool forma_a_unita(const vdl::FixedText<200>& forma) {
-  return forma == "Cartine" || forma == "Capsule decarbossilate" || forma == "Capsule apribili";
 }
 
 }  // namespace
@@ -125,14 +122,20 @@ void calcola_totale(TotaleFields& fields) {
   double grammi = totale_quantita_sostanze_ricetta();
   double frequenza = numero_da_testo(ricetta.frequenza);
 
+  // The cannabis in the preparation, by the form's rule: the grams; grams
+  // per unit x units; grams per capsule x the capsules shown.
+  const vdl::FormaPreparazione* forma = vdl::forma_da_testo(Global_ff.str());
   double totale = grammi;
-  if (forma_a_unita(Global_ff)) totale = ((posologia * grammi) * frequenza) * numero_da_testo(Global_qt_crt.c_str());
-  fields.set_totale_cannabis(vdl::format_fixed(totale, 2));
-
-  if (Global_ff == "Capsule decarbossilate") {
-    fields.set_capsule_qt(vdl::format_fixed((posologia * frequenza) * kGiorniCapsule, 2));
-    fields.set_totale_cannabis(vdl::format_fixed(((posologia * grammi) * frequenza) * kGiorniCapsule, 2));
+  if (forma && forma->totale == vdl::TotaleForma::kPerUnita) totale = grammi * numero_da_testo(Global_qt_crt.c_str());
+  if (forma && forma->totale == vdl::TotaleForma::kPerCapsula) {
+    // Capsules for 30 days, unless the doctor has written another number.
+    const double per_30_giorni = (posologia * frequenza) * kGiorniCapsule;
+    fields.set_capsule_qt(vdl::format_fixed(per_30_giorni, 2));
+    const std::optional<std::string> mostrate = fields.capsule_qt();
+    const double capsule = mostrate ? std::floor(numero_da_testo(*mostrate)) : std::floor(per_30_giorni);
+    totale = grammi * capsule;
   }
+  fields.set_totale_cannabis(vdl::format_fixed(totale, 2));
 }
 
 std::string sostanze_con_quantita_ricetta() {

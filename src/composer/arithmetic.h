@@ -45,12 +45,18 @@ class TotaleFields {
   virtual std::optional<std::string> data() = 0;       // entry_data_sys2
   virtual void set_totale_cannabis(const std::string& text) = 0;
   virtual void set_capsule_qt(const std::string& text) = 0;
+  // The capsules shown once set_capsule_qt has run (the doctor may have
+  // written another number); nothing when there is no such field.
+  virtual std::optional<std::string> capsule_qt() { return std::nullopt; }
 };
 
 // Refreshes ricetta.posologia, .frequenza, .metodo, .scadenza and .data from
-// the fields, then writes the total cannabis ("%.2f") and, for decarboxylated
-// capsules, the capsules for 30 days and their cannabis. All in double
-// precision; numbers are written with a point.
+// the fields, then writes the total cannabis ("%.2f"): the cannabis in the
+// preparation, by the rule of the form `Global_ff` (forme.h): the grams of
+// the substances; grams per unit x the units (`Global_qt_crt`); grams per
+// capsule x the capsules shown, after offering the capsules for 30 days
+// (posology x frequency x 30) to `capsule_qt`. All in double precision;
+// numbers are written with a point.
 void calcola_totale(TotaleFields& fields);
 
 // The substance text of the prescription: Ricetta_sostanze_descrizione when

@@ -4,6 +4,7 @@
 
 #include "common/fixed_text.h"
 #include "composer/arithmetic.h"
+#include "composer/forme.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/prescrizione_window.h"
@@ -13,17 +14,17 @@
 
 namespace {
 
-constexpr const char* kOlio = "Estratto oleoso";
-constexpr const char* kCartine = "Cartine";
-constexpr const char* kCapsule = "Capsule decarbossilate";
-constexpr const char* kApribili = "Capsule apribili";
+// Whether the composition's form (ricetta.forma) is `f`.
+bool e_forma(vdl::Forma f) {
+  const vdl::FormaPreparazione* r = vdl::forma_da_testo(ricetta.forma);
+  return r && r->forma == f;
+}
+bool forma_per_unita() {
+  const vdl::FormaPreparazione* r = vdl::forma_da_testo(ricetta.forma);
+  return r && vdl::forma_per_unita(*r);
+}
 constexpr const char* kViaOrale = "orale";
 constexpr const char* kViaInalatoria = "Inalatoria tramite specifico inalatore";
-
-// Once the excipient has closed the composition, its quantity changes only by
-// another excipient, "Cancella" or a new window; the keys typed afterwards
-// (a Tab in the emptied entry) no longer overwrite it.
-bool g_eccipiente_aggiunto = false;
 
 GtkWidget* w(const char* name) { return vdl::widget_prescrizione(name); }
 
@@ -98,7 +99,7 @@ void caso_eccipiente(GtkWidget* entry, const std::string& testo, const vdl::Paro
   Global_ff = o_vuoto(ricetta.forma);
   aggiorna_sostanze_ricetta();
   const vdl::DatiAnteprima d = dati(sostanze_con_quantita_ricetta());
-  if (ricetta.forma.value_or("") == kCapsule) {
+  if (e_forma(vdl::Forma::kCapsule)) {
     anteprima(vdl::anteprima_eccipiente_capsule(d, forma_parola, p.volte));
   } else {
     anteprima(vdl::anteprima_eccipiente_olio(d, p.gocce, p.volte));
@@ -113,16 +114,21 @@ void caso_eccipiente(GtkWidget* entry, const std::string& testo, const vdl::Paro
   ricetta.quantita_eccipiente = quantita_eccipiente;
   Global_ecp = o_vuoto(ricetta.nome_eccipiente);
   colora_quantita(239, 240, 241);
-  g_eccipiente_aggiunto = true;
+  Eccipiente_aggiunto = 1;
   fine_comune();
 }
 
 // Sachets and openable capsules: first the grams in each unit, then the
 // number of units.
 void caso_unita(GtkWidget* entry, const std::string& testo, const vdl::Parole& p) {
-  const bool apribili = Sel_Apribili != 0;
+  const bool apribili = e_forma(vdl::Forma::kApribili);
   const std::string parola = apribili ? p.capsule : p.cartine;
   if (!N_CARTINE) {
+    // A new first step replaces the previous entry: the units are to come.
+    vdl::svuota_composizione();
+    ricetta.numero_unita.reset();
+    Global_qt_crt.clear();
+    Global_qt_apribili.clear();
     ricetta.quantita = testo;
     quantita_buffers.buffer = testo;
     anteprima(vdl::anteprima_grammi_unita(apribili, o_vuoto(ricetta.sostanze), parola, testo));
@@ -181,6 +187,14 @@ void caso_unita(GtkWidget* entry, const std::string& testo, const vdl::Parole& p
   Global_tipo = nome;
   ricetta.quantita = quantita_buffers.buffer;
   ricetta.numero_unita = quantita_buffers.buffer_n_cartine;
+  // The completed entry is the composition's substance, whatever the list
+  // selects afterwards.
+  Ricetta_sostanze_nome[0] = nome;
+  Ricetta_sostanze_quantita[0] = quantita_buffers.buffer.value_or("");
+  Ricetta_sostanze_count = 1;
+  aggiorna_sostanze_ricetta();
+  ricetta.sostanze = nome;
+  ricetta.quantita = quantita_buffers.buffer;
   if (NUM_SOSTANZE == LIMIT_SOSTANZE) {
     NUM_SOSTANZE = 0;
     N_CARTINE = N_APRIBILI = 0;
@@ -207,7 +221,7 @@ void caso_sostanza(GtkWidget* entry, const std::string& testo) {
   quantita_buffers.buffer_q_cannabis = testo;
   quantita_buffers.buffer_tipo_cannabis = nome.str();
   aggiorna_sostanze_ricetta();
-  if (ricetta.forma.value_or("") == kCapsule)
+  if (e_forma(vdl::Forma::kCapsule))
     anteprima(vdl::anteprima_sostanza(true, sostanze_con_quantita_ricetta(), Global_qt_cps));
   else
     anteprima(vdl::anteprima_sostanza(false, Ricetta_sostanze_descrizione.str(), Global_qt_cps));
@@ -241,11 +255,51 @@ void capsule_qt_sensibile(bool on) {
   if (GtkWidget* e = w("capsule_qt")) gtk_widget_set_sensitive(e, on ? TRUE : FALSE);
 }
 
+// A form button turned on: its form, the other three buttons off, the oral
+// route for a form that cannot be inhaled. The flags go through the form
+// table's one writer, last, so they name the chosen form alone. A button
+// turned off leaves the flags to the button turned on.
+void forma_cambiata(GtkToggleButton* button, vdl::Forma forma) {
+  if (!gtk_toggle_button_get_active(button)) {
+    forma_spenta(button);
+    return;
+  }
+  const vdl::FormaPreparazione& scelta = vdl::forma_di(forma);
+  forma_scelta(scelta.testo);
+  int n = 0;
+  const vdl::FormaPreparazione* forme = vdl::forme_preparazione(&n);
+  for (int i = 0; i < n; ++i)
+    if (forme[i].forma != forma) attiva(forme[i].pulsante, false);
+  if (!scelta.inalabile) {
+    attiva("check_inalatoria", false);
+    attiva("check_orale", true);
+  }
+  capsule_qt_sensibile(forma != vdl::Forma::kOlio);
+  vdl::imposta_forma(forma);
+}
+
+// However "Selezione" goes (a choice, Escape, the window manager), the form
+// and the route stay a pair that can be prepared: without a form that can
+// be inhaled the route goes back to oral.
+void selezione_chiusa(GtkWidget*, gpointer) {
+  if (!Prescrizione || !attivo("check_inalatoria")) return;
+  if (!vdl::forma_di(vdl::forma_dai_flag()).inalabile) attiva("check_orale", true);
+}
+
+gboolean selezione_tasto(GtkWidget* window, GdkEventKey* event, gpointer) {
+  if (!event || event->keyval != GDK_KEY_Escape) return FALSE;
+  gtk_widget_destroy(window);
+  return TRUE;
+}
+
 void apri_selezione() {
   if (Selezione) gtk_widget_destroy(Selezione);
   Selezione = create_Selezione();
   if (!Selezione) return;
   vdl_clear_on_destroy(Selezione, &Selezione);
+  g_signal_connect(Selezione, "destroy", G_CALLBACK(selezione_chiusa), nullptr);
+  g_signal_connect(Selezione, "key-press-event", G_CALLBACK(selezione_tasto), nullptr);
+  gtk_window_set_modal(GTK_WINDOW(Selezione), TRUE);
   if (Prescrizione) gtk_window_set_transient_for(GTK_WINDOW(Selezione), GTK_WINDOW(Prescrizione));
   if (GtkWidget* combo = lookup_widget(Selezione, "combo_selezione"))
     if (GTK_IS_COMBO_BOX(combo)) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
@@ -262,13 +316,14 @@ void combo_dose_cambiata(bool da_frequenza) {
   if (ARCHIVIO_IS_OPEN && BUFFER_ECCIPIENTE) ricetta.nome_eccipiente = *BUFFER_ECCIPIENTE;
   const vdl::Parole p = vdl::parole_combo(ricetta.posologia, ricetta.frequenza);
   const std::string forma = Global_ff.str();
-  if (!o_vuoto(ricetta.sostanze).empty()) {
+  const vdl::FormaPreparazione* riga = vdl::forma_da_testo(forma);
+  if (riga && !o_vuoto(ricetta.sostanze).empty()) {
     bool pronto = false;
-    if (forma == kCartine)
+    if (riga->forma == vdl::Forma::kCartine)
       pronto = ricetta.numero_unita.has_value();
-    else if (forma == kApribili)
+    else if (riga->forma == vdl::Forma::kApribili)
       pronto = ricetta.quantita.has_value();
-    else if (forma == kOlio || forma == kCapsule)
+    else
       pronto = ricetta.nome_eccipiente.has_value() && ricetta.quantita.has_value();
     if (pronto)
       if (auto testo = vdl::anteprima_combo(forma, dati(sostanze_con_quantita_ricetta()), p, da_frequenza))
@@ -280,10 +335,40 @@ void combo_dose_cambiata(bool da_frequenza) {
 }  // namespace
 
 namespace vdl {
-void composizione_nuova() { g_eccipiente_aggiunto = false; }
+void composizione_nuova() {
+  Eccipiente_aggiunto = 0;
+  capsule_ricalcola();
+}
+
+void composizione_ricomincia(bool paziente_da_scegliere) {
+  if (!Prescrizione) return;
+  if (conta_sostanze() > 0) ricarica_sostanze();
+  fuoco_cerca_sostanze();
+  reset_composizione_cancella();
+  // Nothing of the previous composition survives: substances, excipient and
+  // its quantity, units, copies and sentences (the doctor, the dates, the
+  // plan fields, the form, the route and the patient stay, as the window
+  // shows them).
+  svuota_composizione_intera(paziente_da_scegliere);
+  ricetta.quantita = std::string();
+  composizione_nuova();
+  text_to(Prescrizione, "capsule_qt", "30");
+  for (const char* c : {"combo_posologia", "combo_freq", "combo_metodi"})
+    if (GtkWidget* combo = w(c))
+      if (GTK_IS_COMBO_BOX(combo)) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
+  Salva_prescrizione = 0;
+  anteprima("Anteprima");
+  scrivi_prescrizione("totale_cannabis", "0.00");
+  pulsanti_forma_sensibili(true);
+  colora_quantita(239, 240, 241);
+  // The next number is a quantity again, also after the first step of
+  // sachets: the caption no longer asks for the number of units.
+  if (GtkWidget* l = w("label_quantita"))
+    if (GTK_IS_LABEL(l)) gtk_label_set_markup(GTK_LABEL(l), "<b>Quantit\xC3\xA0</b>");
+}
 void composizione_segna_riaperta() {
   if (ARCHIVIO_IS_OPEN && !o_vuoto(ricetta.nome_eccipiente).empty() && !o_vuoto(ricetta.quantita_eccipiente).empty())
-    g_eccipiente_aggiunto = true;
+    Eccipiente_aggiunto = 1;
 }
 }  // namespace vdl
 
@@ -296,7 +381,7 @@ gboolean on_cerca_sostanze_key_press_event(GtkWidget* widget, GdkEventKey* event
   load_row_icon("cn.png");
   if (!is_enter(event->keyval)) return FALSE;
   if (vdl::cerca_sostanze_ricetta(w("treeview4"), query.c_str())) {
-    if (ricetta.forma.value_or("") == kOlio) colora_quantita(54, 181, 164);
+    if (e_forma(vdl::Forma::kOlio)) colora_quantita(54, 181, 164);
     svuota(widget);
     fuoco(w("quantita_sostanze"));
     pulsanti_forma_sensibili(false);
@@ -309,9 +394,9 @@ void on_treeview4_cursor_changed(GtkTreeView* view, gpointer) {
   const std::optional<vdl::RigaSostanza> riga = vdl::riga_sostanza(v, vdl_list_selected_row(v));
   if (!riga) return;
   Eccipiente = 0;
-  // An excipient is chosen only from a search result; in the full list it is
-  // a substance like any other.
-  if (riga->da_ricerca && riga->eccipiente) {
+  // A raw material stored as an excipient is the excipient wherever it is
+  // chosen (full list or search result); a substance never is.
+  if (riga->eccipiente) {
     Eccipiente = 1;
     Eccipiente_selezionato_ricetta = riga->nome;
     ricetta.nome_eccipiente = Eccipiente_selezionato_ricetta.str();
@@ -325,8 +410,9 @@ void on_treeview4_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
   if (!Prescrizione) return;
   Cerca_in_ricetta = 1;
   Global_qt_cps = capsule_qt();
-  if (ricetta.forma.value_or("") == kOlio) colora_quantita(54, 181, 164);
-  const std::string query = o_vuoto(ricetta.sostanze);
+  if (e_forma(vdl::Forma::kOlio)) colora_quantita(54, 181, 164);
+  // The name of the row activated, substance or excipient.
+  const std::string query = Eccipiente ? Eccipiente_selezionato_ricetta.str() : o_vuoto(ricetta.sostanze);
   if (query.empty()) return;
   load_row_icon("cn.png");
   if (vdl::cerca_sostanze_ricetta(w("treeview4"), query.c_str())) {
@@ -340,7 +426,7 @@ gboolean on_quantita_sostanze_key_press_event(GtkWidget* widget, GdkEventKey* ev
   if (!event || !GTK_IS_ENTRY(widget) || !Prescrizione) return FALSE;
   const std::string testo = gtk_entry_get_text(GTK_ENTRY(widget));
   vdl::composizione_segna_riaperta();
-  if (!g_eccipiente_aggiunto) {
+  if (!Eccipiente_aggiunto) {
     ricetta.quantita_eccipiente = testo;
     Global_qt_ecp = testo;
   }
@@ -372,79 +458,17 @@ gboolean on_quantita_sostanze_key_press_event(GtkWidget* widget, GdkEventKey* ev
   pulsanti_forma_sensibili(false);
   if (Eccipiente)
     caso_eccipiente(widget, testo, p, forma_parola);
-  else if (ricetta.forma.value_or("") == kCartine || Sel_Apribili)
+  else if (forma_per_unita())
     caso_unita(widget, testo, p);
   else
     caso_sostanza(widget, testo);
   return FALSE;
 }
 
-void on_check_cartine_toggled(GtkToggleButton* button, gpointer) {
-  if (gtk_toggle_button_get_active(button)) {
-    forma_scelta(kCartine);
-    attiva("check_olio", false);
-    attiva("check_capsule", false);
-    attiva("check_apribili", false);
-    capsule_qt_sensibile(true);
-    Sel_Cartine = 1;
-    Sel_Olio = Sel_Capsule = Sel_Apribili = 0;
-  } else if (forma_spenta(button)) {
-    Sel_Cartine = 0;
-    Sel_Olio = 1;
-    Sel_Capsule = Sel_Apribili = 0;
-  }
-}
-
-void on_check_olio_toggled(GtkToggleButton* button, gpointer) {
-  if (gtk_toggle_button_get_active(button)) {
-    forma_scelta(kOlio);
-    attiva("check_cartine", false);
-    attiva("check_capsule", false);
-    attiva("check_inalatoria", false);
-    attiva("check_apribili", false);
-    attiva("check_orale", true);
-    capsule_qt_sensibile(false);
-    Sel_Olio = 1;
-    Sel_Cartine = Sel_Capsule = Sel_Apribili = 0;
-  } else if (forma_spenta(button)) {
-    Sel_Olio = 0;
-    Sel_Cartine = 1;
-    Sel_Capsule = Sel_Apribili = 0;
-  }
-}
-
-void on_check_capsule_toggled(GtkToggleButton* button, gpointer) {
-  if (gtk_toggle_button_get_active(button)) {
-    forma_scelta(kCapsule);
-    attiva("check_cartine", false);
-    attiva("check_olio", false);
-    attiva("check_apribili", false);
-    attiva("check_inalatoria", false);
-    capsule_qt_sensibile(true);
-    Sel_Capsule = 1;
-    Sel_Olio = Sel_Cartine = Sel_Apribili = 0;
-  } else if (forma_spenta(button)) {
-    Sel_Capsule = 0;
-    Sel_Olio = 1;
-    Sel_Cartine = Sel_Apribili = 0;
-  }
-}
-
-void on_check_apribili_toggled(GtkToggleButton* button, gpointer) {
-  if (gtk_toggle_button_get_active(button)) {
-    forma_scelta(kApribili);
-    attiva("check_cartine", false);
-    attiva("check_olio", false);
-    attiva("check_capsule", false);
-    capsule_qt_sensibile(true);
-    Sel_Apribili = 1;
-    Sel_Olio = Sel_Cartine = Sel_Capsule = 0;
-  } else if (forma_spenta(button)) {
-    Sel_Apribili = 0;
-    Sel_Olio = 1;
-    Sel_Cartine = Sel_Capsule = 0;
-  }
-}
+void on_check_cartine_toggled(GtkToggleButton* button, gpointer) { forma_cambiata(button, vdl::Forma::kCartine); }
+void on_check_olio_toggled(GtkToggleButton* button, gpointer) { forma_cambiata(button, vdl::Forma::kOlio); }
+void on_check_capsule_toggled(GtkToggleButton* button, gpointer) { forma_cambiata(button, vdl::Forma::kCapsule); }
+void on_check_apribili_toggled(GtkToggleButton* button, gpointer) { forma_cambiata(button, vdl::Forma::kApribili); }
 
 void on_check_orale_toggled(GtkToggleButton* button, gpointer) {
   if (gtk_toggle_button_get_active(button)) {
@@ -465,7 +489,7 @@ void on_check_inalatoria_toggled(GtkToggleButton* button, gpointer) {
     attiva("check_orale", false);
     Via_Inalatoria = 1;
     // Oil and decarboxylated capsules cannot be inhaled: choose another form.
-    if (Sel_Olio || Sel_Capsule) apri_selezione();
+    if (!vdl::forma_di(vdl::forma_dai_flag()).inalabile) apri_selezione();
   } else {
     ricetta.via = std::string(kViaOrale);
     attiva("check_orale", true);
@@ -479,18 +503,12 @@ void on_btt_selezione_clicked(GtkButton* button, gpointer) {
   if (!own || !gtk_widget_is_toplevel(own)) return;
   const std::string scelta = vdl::testo_campo(lookup_widget(own, "combo_selezione")).value_or("");
   if (Prescrizione) {
-    // The choice goes on first, so that a form is on at every moment.
-    if (scelta == kCartine) {
-      attiva("check_cartine", true);
-      attiva("check_olio", false);
-      attiva("check_capsule", false);
-      attiva("check_apribili", false);
-    } else if (scelta == kApribili) {
-      attiva("check_apribili", true);
-      attiva("check_olio", false);
-      attiva("check_cartine", false);
-      attiva("check_capsule", false);
-    }
+    // The choice goes on first (it turns the other forms off), so that a
+    // form is on at every moment.
+    int n = 0;
+    const vdl::FormaPreparazione* forme = vdl::forme_preparazione(&n);
+    for (int i = 0; i < n; ++i)
+      if (forme[i].voce_selezione && scelta == forme[i].voce_selezione) attiva(forme[i].pulsante, true);
   }
   gtk_widget_destroy(own);
 }
@@ -504,8 +522,8 @@ void on_combo_metodi_changed(GtkComboBox*, gpointer) {
   if (!ricetta.posologia) ricetta.posologia = vdl::testo_campo(w("combo_posologia"));
   if (!ricetta.frequenza) ricetta.frequenza = vdl::testo_campo(w("combo_freq"));
   ricetta.metodo = vdl::testo_campo(w("combo_metodi"));
-  if (Global_ff == kOlio && ricetta.quantita && ricetta.nome_eccipiente && !o_vuoto(ricetta.sostanze).empty() &&
-      ricetta.forma.value_or("") == kOlio) {
+  if (vdl::forma_da_testo(Global_ff.str()) == &vdl::forma_di(vdl::Forma::kOlio) && ricetta.quantita &&
+      ricetta.nome_eccipiente && !o_vuoto(ricetta.sostanze).empty() && e_forma(vdl::Forma::kOlio)) {
     const vdl::Parole p = vdl::parole_combo(ricetta.posologia, ricetta.frequenza);
     anteprima(vdl::anteprima_combo_olio(dati(sostanze_con_quantita_ricetta()), p));
   }
@@ -517,31 +535,14 @@ void on_capsule_qt_changed(GtkEditable*, gpointer) {
   if (!Prescrizione) return;
   Global_qt_cps = capsule_qt();
   const vdl::Parole p = vdl::parole_combo(ricetta.posologia, ricetta.frequenza);
-  if (ricetta.quantita && ricetta.forma.value_or("") == kCapsule)
+  if (ricetta.quantita && e_forma(vdl::Forma::kCapsule))
     anteprima(vdl::anteprima_capsule_qt(dati(sostanze_con_quantita_ricetta()), p));
   vdl::calcola_totale_finestra();
 }
 
 void on_pulisci_ricetta_clicked(GtkToolButton*, gpointer) {
   if (!Prescrizione) return;
-  if (vdl::conta_sostanze() > 0) ricarica_sostanze();
-  vdl::fuoco_cerca_sostanze();
-  text_to(Prescrizione, "capsule_qt", "30");
-  reset_composizione_cancella();
-  // A new composition: the excipient's quantity is the next one typed (also
-  // in a window holding a prescription reopened from the register).
-  g_eccipiente_aggiunto = false;
-  ricetta.quantita_eccipiente.reset();
-  for (const char* c : {"combo_posologia", "combo_freq", "combo_metodi"})
-    if (GtkWidget* combo = w(c))
-      if (GTK_IS_COMBO_BOX(combo)) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), 0);
-  anteprima("Anteprima");
-  pulsanti_forma_sensibili(true);
-  colora_quantita(239, 240, 241);
-  // The next number is a quantity again, also after the first step of
-  // sachets: the caption no longer asks for the number of units.
-  if (GtkWidget* l = w("label_quantita"))
-    if (GTK_IS_LABEL(l)) gtk_label_set_markup(GTK_LABEL(l), "<b>Quantit\xC3\xA0</b>");
+  vdl::composizione_ricomincia(false);
 }
 
 void on_reload_sostanze2_pressed(GtkToolButton*, gpointer) {

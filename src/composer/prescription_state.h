@@ -93,6 +93,14 @@ extern int LIMIT_SOSTANZE;      // 2, never changed
 extern int N_CARTINE;           // next number is the number of sachets...
 extern int N_APRIBILI;          // ... or of openable capsules (always equal to N_CARTINE)
 extern int Salva_prescrizione;  // composition ready: save and print act only while 1
+// 1 once the excipient has closed the composition (its quantity is then
+// fixed) or a register entry reopened with one.
+extern int Eccipiente_aggiunto;
+// 1 once the doctor has chosen the patient of this composition (a click or
+// a key move onto a row, a search that leaves one row, a reopen, or a yes to
+// the question asked before a document); the first row the program selects
+// is no choice.
+extern int Paziente_scelto;
 
 // The quantity handler's own heap copies (sachet/capsule grams, number of
 // units, substance name, last quantity), kept here so that no other file
@@ -220,6 +228,14 @@ void prescription_state_reset();
 // description, no raw material or excipient chosen (the excipient's name
 // and Global_ecp emptied too).
 void svuota_composizione();
+// The next composition starts empty: every substance, the excipient and its
+// quantity, the grams per unit and the units, the copies for printing and the
+// register, the posology sentences and the composition's counters and flags
+// (ready, search, sachet steps, excipient) go back to their starting values.
+// What persists is what the window shows and the doctor carries over: the
+// doctor, the dates, the plan and pilot fields, the form and the route, the
+// patient (whose choice is asked again when `paziente_scelto_anche` is false).
+void svuota_composizione_intera(bool paziente_scelto_anche);
 // Forgets the free texts of the second pilot page.
 void svuota_testi_pilota2();
 

@@ -10,8 +10,10 @@
 
 #include "common/clock.h"
 #include "common/fixed_text.h"
+#include "common/number_format.h"
 #include "common/raii.h"
 #include "composer/arithmetic.h"
+#include "composer/composizione.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
@@ -40,6 +42,9 @@ bool g_sostanze_da_ricerca = false;
 // Set while the patient list is refilled because the file changed under it:
 // the refill's first row then chooses nobody.
 bool g_ricarica_pazienti_silenziosa = false;
+// Set while the program itself fills the patient list: the first row its
+// cursor lands on is the program's selection, not the doctor's choice.
+bool g_scelta_del_programma = false;
 
 void metti_cursore(GtkTreeView* tv, GtkListStore* store, long row) {
   if (!tv || !store) return;
@@ -181,6 +186,8 @@ void chiusura() {
   Salva_prescrizione = 1;
   PRESCRIZIONE_OPEN = 0;
   ARCHIVIO_IS_OPEN = 0;
+  // Nothing of this composition survives into the next window.
+  vdl::svuota_composizione_intera(true);
   reset_composizione_alla_chiusura();
   vdl::composizione_nuova();
 }
@@ -346,6 +353,10 @@ void fuoco_cerca_sostanze() {
 }
 
 namespace {
+// The capsules for 30 days last written into capsule_qt: the totals write
+// them again only when they change, so a number the doctor typed stays.
+std::string g_capsule_calcolate;
+
 class CampiFinestra : public TotaleFields {
  public:
   std::optional<std::string> posologia() override { return testo_campo(widget_prescrizione("combo_posologia")); }
@@ -355,9 +366,12 @@ class CampiFinestra : public TotaleFields {
   std::optional<std::string> data() override { return testo_campo(widget_prescrizione("entry_data_sys2")); }
   void set_totale_cannabis(const std::string& text) override { scrivi("totale_cannabis", text); }
   void set_capsule_qt(const std::string& text) override {
+    if (text == g_capsule_calcolate) return;
+    g_capsule_calcolate = text;
     // Its changed handler works the totals out again: write only a change.
     if (testo_campo(widget_prescrizione("capsule_qt")).value_or("") != text) scrivi("capsule_qt", text);
   }
+  std::optional<std::string> capsule_qt() override { return testo_campo(widget_prescrizione("capsule_qt")); }
 
  private:
   static void scrivi(const char* name, const std::string& text) {
@@ -366,6 +380,13 @@ class CampiFinestra : public TotaleFields {
   }
 };
 }  // namespace
+
+void capsule_ricalcola() { g_capsule_calcolate.clear(); }
+
+void capsule_mantieni() {
+  CampiFinestra campi;
+  g_capsule_calcolate = format_fixed(numero_da_testo(campi.posologia()) * numero_da_testo(campi.frequenza()) * 30, 2);
+}
 
 void calcola_totale_finestra() {
   CampiFinestra campi;
@@ -382,6 +403,34 @@ void aggiorna_campi_ricetta() {
 }
 
 long conta_sostanze() { return registry_record_count(sostanze_file()); }
+
+Composizione composizione_della_finestra() {
+  open_def();
+  // The combos as the window shows them now.
+  if (Prescrizione) aggiorna_campi_ricetta();
+  TestiComposizione f;
+  auto testo = [](const char* name) { return text_from(Prescrizione, name); };
+  f.data = testo("entry_data_sys2");
+  f.scadenza = testo("entry_scadenza");
+  f.scadenza_pt = testo("scadenza_pt");
+  f.capsule_qt = testo("capsule_qt");
+  f.data_inizio = testo("pp_data_init");
+  f.data_piano = testo("entry_data_sys");
+  // The days of therapy the window shows; 30 a month of the plan when the
+  // page was never filled.
+  f.pp_giorni_ter = testo("pp_giorni_ter");
+  if (f.pp_giorni_ter.empty()) f.pp_giorni_ter = std::to_string(30 * durata_valida(Durata_Piano_T));
+  if (const char* r = Prescrizione ? testo_combo_entry(lookup_widget(Prescrizione, "combo_regione")) : nullptr)
+    f.regione = std::string(r);
+  f.pp_dose_die = testo("pp_dose_die");
+  f.pp_somm_num = testo("pp_somm_num");
+  f.pp_altro = testo("entry_pp_altro");
+  f.pp_data_sosp = testo("pp_data_sosp");
+  f.data_ultima = testo("entry_data_ultima");
+  f.luogo = testo("entry_luogo");
+  f.data_prescrizione = testo("entry_data_prescrizione");
+  return composizione_da_stato(f);
+}
 
 std::optional<RigaSostanza> riga_sostanza(GtkWidget* view, long pos) {
   const std::string* nome = vdl_list_row_text(view, pos);
@@ -402,7 +451,10 @@ int cerca_sostanze_ricetta(GtkWidget* view, const char* query) {
 void load_pazienti_prescrizione(GtkWidget* view, const char* path) {
   std::vector<vdl::Record> records = vdl::registry_read_all(vdl::pazienti_file(path ? path : kFilePazienti));
   std::vector<vdl::RegistryRow> rows = vdl::pazienti_righe(records);
+  const bool prima = g_scelta_del_programma;
+  g_scelta_del_programma = true;
   riempi_pazienti(view, rows, std::move(records));
+  g_scelta_del_programma = prima;
 }
 
 void load_sostanze2(GtkWidget* view) {
@@ -422,6 +474,8 @@ void prescrizione() {
   }
   PRESCRIZIONE_OPEN = 1;
   vdl::composizione_nuova();
+  // The list's first row, chosen below, is the program's, not the doctor's.
+  Paziente_scelto = 0;
   GDateTime* now = vdl::clock_now_local();
   const std::string oggi = data_di_oggi_breve(now);
   const vdl::Giorno giorno{g_date_time_get_day_of_month(now), g_date_time_get_month(now), g_date_time_get_year(now)};
@@ -491,7 +545,12 @@ gboolean on_entry_pres_search_key_press_event(GtkWidget* widget, GdkEventKey* ev
   std::vector<vdl::Record> records = vdl::registry_read_all(vdl::pazienti_file(kFilePazienti));
   std::vector<vdl::RegistryRow> rows = vdl::pazienti_cerca(records, query.c_str());
   const bool trovato = !rows.empty();
+  const bool uno = rows.size() == 1;
+  g_scelta_del_programma = true;
   riempi_pazienti(vdl::widget_prescrizione("treeview3"), rows, std::move(records));
+  g_scelta_del_programma = false;
+  // A search that leaves one patient chooses that patient.
+  if (uno) Paziente_scelto = 1;
   if (trovato)
     gtk_entry_set_text(GTK_ENTRY(widget), "");
   else
@@ -515,9 +574,15 @@ void on_treeview3_cursor_changed(GtkTreeView* view, gpointer) {
   const std::string* testo = vdl_list_row_text(w, row);
   if (!testo) return;
   vdl::TestiFinestra testi;
+  vdl::PazienteRicetta paziente;
   // The row's own record, whichever load or search made the row.
-  switch (vdl::paziente_scegli_per_ricetta(vdl_list_row_record(w, row), *testo, &testi, kFilePazienti)) {
+  switch (vdl::paziente_scegli_per_ricetta(vdl_list_row_record(w, row), *testo, &testi, kFilePazienti, &paziente)) {
     case vdl::Esito::kFatto:
+      // A change of patient keeps the composition (the doctor may be
+      // correcting the patient); only the program's own first row is no
+      // choice.
+      vdl::composizione_paziente(paziente);
+      Paziente_scelto = g_scelta_del_programma ? 0 : 1;
       for (const auto& [name, text] : testi) text_to(Prescrizione, name, text.c_str());
       break;
     case vdl::Esito::kElencoCambiato:

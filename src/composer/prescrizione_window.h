@@ -63,13 +63,30 @@ void calcola_totale_finestra();
 // .metodo, .scadenza and .data from the window.
 void aggiorna_campi_ricetta();
 
-// A new composition in a new window: the excipient's quantity is open again.
+// A new composition in a new window: the excipient's quantity is open again,
+// the capsules for 30 days are worked out again.
 void composizione_nuova();
+// The window starts the next composition from empty ("Cancella", a
+// confirmed save, a reopen): the state (svuota_composizione_intera), the
+// capsules, the combos, the preview, the total, the form buttons. The
+// patient's choice is asked again when `paziente_da_scegliere`.
+void composizione_ricomincia(bool paziente_da_scegliere);
+// The capsules for 30 days are written into capsule_qt again at the next
+// totals (until then a number the doctor typed there is kept).
+void capsule_ricalcola();
+// The capsules for 30 days of the posology and frequency shown now count as
+// written: the number capsule_qt shows is kept by the totals.
+void capsule_mantieni();
 // A prescription reopened from the register comes with its excipient and
 // the excipient's quantity: from then on that quantity is kept as if the
 // excipient had just been added (the keys typed afterwards leave it alone).
 // Called where the reopening mark may be about to be cleared.
 void composizione_segna_riaperta();
+
+struct Composizione;
+// The composition the window shows, taken now: the default-doctor cache
+// refreshed, the combos read, the window's dates and pilot entries with it.
+Composizione composizione_della_finestra();
 
 // Raw-material records in "sostanze.bin" (size / 120).
 long conta_sostanze();

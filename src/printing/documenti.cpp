@@ -8,6 +8,7 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/raii.h"
+#include "composer/composizione.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "printing/document_opener.h"
@@ -85,6 +86,12 @@ TerapiaStampa terapia_da_stato(const CampiPiano& piano) {
 }
 
 PaginaPianoTerapeutico piano_terapeutico_da_stato(const CampiPiano& campi) {
+  PaginaPianoTerapeutico p = piano_senza_terapia(campi);
+  p.terapia = terapia_da_stato(campi);
+  return p;
+}
+
+PaginaPianoTerapeutico piano_senza_terapia(const CampiPiano& campi) {
   MedicoStampa m = medico_stampa();
   PaginaPianoTerapeutico p;
   p.morvento = modello == "pt_morvento.png";
@@ -108,7 +115,6 @@ PaginaPianoTerapeutico piano_terapeutico_da_stato(const CampiPiano& campi) {
   p.rid_dolore_spasticita = Rid_Dolore_Spasticita != 0;
   p.rid_dolore_neuropatico = Rid_Dolore_Neuropatico != 0;
   p.data = campi.data;
-  p.terapia = terapia_da_stato(campi);
   return p;
 }
 
@@ -229,6 +235,50 @@ std::optional<std::string> pdf_consenso(const PaginaConsenso& pagina) {
   metti_metadati(*page, metadati_documento("Consenso informato", testo(Codice_paziente), medico_stampa()));
   paint_form_picture(page->cr(), kFormaConsenso);
   disegna_testi(page->cr(), testi_consenso(pagina), page->ritagli());
+  return page->finish();
+}
+
+TerapiaStampa terapia_di(const Composizione& c, const CampiPiano& piano) {
+  TerapiaStampa t;
+  t.preparazione = testo_preparazione(c);
+  // The other forms name themselves in the text ("cartine", "capsule ...").
+  if (c.e(Forma::kOlio) && !t.preparazione.empty()) t.preparazione += ", estratto oleoso";
+  t.posologia = frase_posologia(c);
+  t.mesi = durata_valida(piano.mesi);
+  t.scadenza = scadenza_stampa(piano);
+  return t;
+}
+
+std::optional<std::string> pdf_piano_terapeutico(const Composizione& c) {
+  carica_modello_pt();
+  // `modello` is always one of the two model names, never typed text.
+  const std::string forma = std::string(VDL_DIR_PNG "/") + Modelli_pt[modello_pt_corrente()];
+  return crea_pagina_modulo(testi_piano_terapeutico(c.piano), forma,
+                            metadati_documento("Piano terapeutico", c.piano.codice, c.medico));
+}
+
+std::optional<std::string> pdf_pilota_pg1(const Composizione& c) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  metti_metadati(*page, metadati_documento("Progetto pilota \u2013 pagina 1", c.pilota1.codice, c.medico));
+  paint_form_picture(page->cr(), kFormaPilota1);
+  disegna_testi(page->cr(), testi_pilota_pg1(c.pilota1), page->ritagli());
+  return page->finish();
+}
+
+std::optional<std::string> pdf_pilota_pg2(const Composizione& c) {
+  return crea_pagina_modulo(testi_pilota_pg2(c.pilota2), kFormaPilota2,
+                            metadati_documento("Progetto pilota \u2013 pagina 2", c.paziente.codice, c.medico));
+}
+
+std::optional<std::string> pdf_non_ssn(const Composizione& c) {
+  std::unique_ptr<PdfPage> page = PdfPage::create();
+  if (!page) return std::nullopt;
+  PaginaNonSsn p = testi_non_ssn(c);
+  metti_metadati(*page, metadati_documento("Prescrizione non SSN", p.codice_paziente, c.medico));
+  cairo_surface_t* logo = cairo_image_surface_create_from_png(kLogoNonSsn);
+  disegna_non_ssn(page->cr(), p, logo, page->ritagli());
+  cairo_surface_destroy(logo);
   return page->finish();
 }
 

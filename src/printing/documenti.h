@@ -59,6 +59,9 @@ std::string scadenza_stampa(const CampiPiano& piano);
 // The plan from the prescription state (with `Regione` already taken from
 // the window) and the default doctor, over the current model's picture.
 PaginaPianoTerapeutico piano_terapeutico_da_stato(const CampiPiano& piano = {});
+// The same without its "Terapia" block (the composition fills that in from
+// itself, terapia_di).
+PaginaPianoTerapeutico piano_senza_terapia(const CampiPiano& piano = {});
 std::optional<std::string> pdf_piano_terapeutico(const CampiPiano& piano = {});
 
 // Entries of the first pilot page the print reads.
@@ -88,6 +91,18 @@ std::optional<std::string> pdf_non_ssn(const std::string& data, const std::strin
 
 // The consent page with the texts of the consent window.
 std::optional<std::string> pdf_consenso(const PaginaConsenso& pagina);
+
+// The same documents made from one composition alone (composizione.h): the
+// plan over the current model's picture, the two pilot pages, the non-SSN
+// page.
+struct Composizione;
+// The plan's "Terapia" block of composition `c`: its preparation and
+// posology, the plan length and expiry of `piano`.
+TerapiaStampa terapia_di(const Composizione& c, const CampiPiano& piano);
+std::optional<std::string> pdf_piano_terapeutico(const Composizione& c);
+std::optional<std::string> pdf_pilota_pg1(const Composizione& c);
+std::optional<std::string> pdf_pilota_pg2(const Composizione& c);
+std::optional<std::string> pdf_non_ssn(const Composizione& c);
 
 // Renames `path` to `nuovo` when one is given (keeping `path` when the
 // rename fails) and hands the file to the document opener. The path opened;

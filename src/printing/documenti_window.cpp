@@ -1,7 +1,9 @@
 #include "printing/documenti_window.h"
 
+#include "composer/composizione.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
+#include "composer/prescrizione_window.h"
 #include "printing/consenso_window.h"
 #include "printing/document_opener.h"
 #include "printing/documenti.h"
@@ -16,6 +18,47 @@ bool prescrizione_pronta() {
   vdl_bell();
   messaggio("Inserisci prima una prescrizione");
   return false;
+}
+
+std::optional<vdl::Composizione> composizione_da_stampare() {
+  if (!Salva_prescrizione) {
+    vdl_bell();
+    messaggio(vdl::kMsgInserisciPrescrizione);
+    return std::nullopt;
+  }
+  vdl::Composizione c = vdl::composizione_della_finestra();
+  if (std::optional<std::string> manca = vdl::composizione_mancante(c)) {
+    vdl_bell();
+    messaggio(manca->c_str());
+    return std::nullopt;
+  }
+  if (!c.paziente_scelto) {
+    // Asked once: after a yes the composition is for that patient.
+    if (!domanda(vdl::domanda_paziente(c))) return std::nullopt;
+    Paziente_scelto = 1;
+    c.paziente_scelto = true;
+  }
+  return c;
+}
+
+void stampa_composizione(const std::function<std::optional<std::string>(const vdl::Composizione&)>& crea,
+                         const char* errore, const char* nuovo) {
+  const std::optional<vdl::Composizione> c = composizione_da_stampare();
+  if (!c) return;
+  vdl::azzera_ritagli_ultima_pagina();
+  std::optional<std::string> path = crea(*c);
+  if (!path) {
+    messaggio(errore);
+    return;
+  }
+  // Text that had to be cut or characters printed as "?": said once, before
+  // the document is handed over.
+  std::string avviso = vdl::messaggio_ritagli(vdl::ritagli_ultima_pagina());
+  if (!avviso.empty()) messaggio(avviso.c_str());
+  if (nuovo)
+    vdl::stampa_e_apri_pdf(*path, nuovo);
+  else
+    vdl::document_open_or_report(*path);
 }
 
 void stampa_documento(const std::function<std::optional<std::string>()>& crea, const char* errore, const char* nuovo) {
@@ -36,10 +79,6 @@ void stampa_documento(const std::function<std::optional<std::string>()>& crea, c
     vdl::document_open_or_report(*path);
 }
 
-namespace {
-const char* o_null(const std::optional<std::string>& s) { return s ? s->c_str() : nullptr; }
-}  // namespace
-
 vdl::CampiPiano campi_piano() {
   vdl::CampiPiano c;
   c.data = text_from(Prescrizione, "entry_data_sys");
@@ -48,69 +87,42 @@ vdl::CampiPiano campi_piano() {
 }
 
 void on_button_consenso_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
-  apri_win_consenso(o_null(Nome_paziente), o_null(Citta_paziente), o_null(Indirizzo_paziente),
-                    o_null(Telefono_paziente));
+  const std::optional<vdl::Composizione> c = composizione_da_stampare();
+  if (!c) return;
+  // The consent of the composition's patient.
+  apri_win_consenso(c->paziente.nome.c_str(), c->paziente.citta.c_str(), c->paziente.indirizzo.c_str(),
+                    c->paziente.telefono.c_str());
 }
-
-namespace {
-
-// `Regione` from the entry of the region drop-down (unset without it).
-void prendi_regione() {
-  const char* t = Prescrizione ? testo_combo_entry(lookup_widget(Prescrizione, "combo_regione")) : nullptr;
-  if (t)
-    Regione = std::string(t);
-  else
-    Regione.reset();
-}
-
-}  // namespace
 
 std::optional<std::string> print_piano_terapeutico() {
-  prendi_regione();
-  return vdl::pdf_piano_terapeutico(campi_piano());
+  return vdl::pdf_piano_terapeutico(vdl::composizione_della_finestra());
 }
 
-std::optional<std::string> modello_non_ssn() {
-  sostanze_con_quantita_ricetta_ssn();
-  return vdl::pdf_non_ssn(text_from(Prescrizione, "entry_data_sys2"), Ricetta_sostanze_stampa_ssn.str());
-}
+std::optional<std::string> modello_non_ssn() { return vdl::pdf_non_ssn(vdl::composizione_della_finestra()); }
 
-std::optional<std::string> print_prg_pilota() {
-  prendi_regione();
-  vdl::CampiPilota1 c;
-  c.data_inizio = text_from(Prescrizione, "pp_data_init");
-  c.dose_die = text_from(Prescrizione, "pp_dose_die");
-  c.somministrazioni = text_from(Prescrizione, "pp_somm_num");
-  c.altro = text_from(Prescrizione, "entry_pp_altro");
-  c.data_sospensione = text_from(Prescrizione, "pp_data_sosp");
-  // The days of therapy the window shows; 30 a month of the plan when the
-  // page was never filled.
-  c.durata = text_from(Prescrizione, "pp_giorni_ter");
-  if (c.durata.empty()) c.durata = std::to_string(30 * vdl::durata_valida(Durata_Piano_T));
-  return vdl::pdf_pilota_pg1(c);
-}
+std::optional<std::string> print_prg_pilota() { return vdl::pdf_pilota_pg1(vdl::composizione_della_finestra()); }
 
-std::optional<std::string> modello_prg_pilota_pg2() {
-  vdl::CampiPilota2 c;
-  c.data_ultima = text_from(Prescrizione, "entry_data_ultima");
-  c.luogo = text_from(Prescrizione, "entry_luogo");
-  c.data_prescrizione = text_from(Prescrizione, "entry_data_prescrizione");
-  return vdl::pdf_pilota_pg2(c);
-}
+std::optional<std::string> modello_prg_pilota_pg2() { return vdl::pdf_pilota_pg2(vdl::composizione_della_finestra()); }
+
+namespace {
+std::optional<std::string> piano_terapeutico(const vdl::Composizione& c) { return vdl::pdf_piano_terapeutico(c); }
+std::optional<std::string> non_ssn(const vdl::Composizione& c) { return vdl::pdf_non_ssn(c); }
+std::optional<std::string> pilota1(const vdl::Composizione& c) { return vdl::pdf_pilota_pg1(c); }
+std::optional<std::string> pilota2(const vdl::Composizione& c) { return vdl::pdf_pilota_pg2(c); }
+}  // namespace
 
 void on_stampa_piano_t_clicked(GtkToolButton*, gpointer) {
-  stampa_documento(print_piano_terapeutico, "Errore creazione piano terapeutico");
+  stampa_composizione(piano_terapeutico, "Errore creazione piano terapeutico");
 }
 
 void on_btt_non_ssn_clicked(GtkToolButton*, gpointer) {
-  stampa_documento(modello_non_ssn, "Errore creazione file di stampa", vdl::kPdfNonSsn);
+  stampa_composizione(non_ssn, "Errore creazione file di stampa", vdl::kPdfNonSsn);
 }
 
 void on_stampa_prg_pl_clicked(GtkToolButton*, gpointer) {
-  stampa_documento(print_prg_pilota, "Errore creazione file di stampa");
+  stampa_composizione(pilota1, "Errore creazione file di stampa");
 }
 
 void on_button_pp_pg2_clicked(GtkToolButton*, gpointer) {
-  stampa_documento(modello_prg_pilota_pg2, "Errore creazione progetto pilota (pagina 2)");
+  stampa_composizione(pilota2, "Errore creazione progetto pilota (pagina 2)");
 }

@@ -39,6 +39,9 @@ constexpr double kScadenzaPianoX = 320, kScadenzaPianoY = 765;
 // The preparation as the page's body writes it (substances with grams,
 // excipient, form), from the prescription state; at most 899 bytes.
 std::string testo_preparazione();
+// The same of composition `c` alone.
+struct Composizione;
+std::string testo_preparazione(const Composizione& c);
 
 // What the page draws: the wrapped body at (60, 150), 420 points wide, in
 // "Arial Bold 10", and the single lines at their baselines.
@@ -47,10 +50,12 @@ struct PaginaPrescrizione {
   std::vector<TestoPagina> righe;
 };
 
-// The page of the current prescription. Like the print itself, it leaves
-// ricetta.quantita and ricetta.posologia with every single quote turned into
-// a blank and every point into a comma when the form is counted in units
-// (sachets, capsules).
+struct Composizione;
+
+// The page of composition `c`, from `c` alone.
+PaginaPrescrizione pagina_prescrizione(const Composizione& c);
+// The page of the composition in the prescription state now, with the
+// window's texts and the doctor given.
 PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra, const MedicoStampa& medico);
 
 // Draws `pagina` over the picture at `picture` on a new
@@ -59,8 +64,11 @@ PaginaPrescrizione pagina_prescrizione(const TestiFinestraPrescrizione& finestra
 std::optional<std::string> disegna_pagina_prescrizione(const PaginaPrescrizione& pagina,
                                                        const std::string& picture = VDL_DIR_PNG "/prescrizione.png");
 
-// The whole print: reserves the file, refreshes the default-doctor cache,
-// draws the page. The path of the PDF, or none on failure.
+// The whole print of composition `c`: reserves the file, draws the page.
+// The path of the PDF, or none on failure.
+std::optional<std::string> modello_prescrizione(const Composizione& c);
+// The same for the composition in the prescription state now (the
+// default-doctor cache refreshed first).
 std::optional<std::string> modello_prescrizione(const TestiFinestraPrescrizione& finestra);
 
 }  // namespace vdl

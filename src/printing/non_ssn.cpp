@@ -5,6 +5,7 @@
 
 #include "common/fixed_text.h"
 #include "common/raii.h"
+#include "composer/composizione.h"
 #include "composer/prescription_state.h"
 #include "printing/pdf_page.h"
 #include "printing/ricetta_ssn.h"
@@ -43,8 +44,6 @@ std::string escape(const std::string& text) {
   return escaped.get();
 }
 
-std::string o_vuoto(const std::optional<std::string>& s) { return s ? *s : std::string(); }
-
 }  // namespace
 
 void non_ssn_text(cairo_t* cr, const char* text, const char* font, PangoAlignment alignment, double x, double y,
@@ -79,38 +78,71 @@ void non_ssn_section(cairo_t* cr, const char* title, const char* text, double y,
 
 namespace vdl {
 
-PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const std::string& sostanze) {
+namespace {
+
+std::string o_vuoto(const std::optional<std::string>& s) { return s ? *s : std::string(); }
+
+PaginaNonSsn testi_con_sostanze(const Composizione& c, const std::string& sostanze) {
+  const MedicoStampa& m = c.medico;
   PaginaNonSsn p;
   p.nome = vdl::utf8_cut(riga_dottore(m, 159), 159);
   p.specializzazione = m.specializzazione;
   p.indirizzo = vdl::utf8_cut(m.indirizzo + " - " + m.cap + " " + m.citta + " (" + m.provincia + ")", 219);
   p.codice = vdl::utf8_cut("Cod. ENPAM " + m.enpam + "  |  Tel. " + m.telefono, 179);
-  p.data = vdl::utf8_cut("Data: " + data, 99);
-  p.codice_paziente = o_vuoto(Codice_paziente);
+  p.data = vdl::utf8_cut("Data: " + c.data, 99);
+  p.codice_paziente = c.paziente.codice;
 
-  const bool plurale = valore_intero(o_vuoto(ricetta.posologia)) > 1;
-  const std::string forma = o_vuoto(ricetta.forma);
-  std::string prescrizione, unita;
-  if (forma == "Cartine") {
-    prescrizione = sostanze + "\nN. " + Global_qt_crt.str() + " Cartine / Bustine";
-    unita = plurale ? "cartine" : "cartina";
-  } else if (forma == "Capsule apribili") {
-    prescrizione = sostanze + "\nN. " + Global_qt_apribili.str() + " Capsule apribili";
-    unita = plurale ? "capsule" : "capsula";
-  } else if (forma == "Capsule decarbossilate") {
-    prescrizione = sostanze + "\nN. " + std::to_string(Global_qt_cps) + " Capsule decarbossilate";
-    unita = plurale ? "capsule" : "capsula";
-  } else if (forma == "Estratto oleoso") {
-    prescrizione =
-        sostanze + "\nin " + Global_ecp.str() + " ml " + Global_qt_ecp.str() + " metodica " + o_vuoto(ricetta.metodo);
-    unita = plurale ? "gocce" : "goccia";
-  } else {
-    prescrizione = sostanze;
-    unita = "dose";
+  const bool plurale = valore_intero(c.posologia) > 1;
+  const std::string ecc_nome = c.eccipiente ? c.eccipiente->nome : std::string();
+  const std::string ecc_qt = c.eccipiente ? c.eccipiente->quantita : std::string();
+  std::string prescrizione = sostanze, unita = "dose";
+  if (c.forma) {
+    unita = plurale ? c.forma->unita_molte : c.forma->unita_una;
+    switch (c.forma->forma) {
+      case Forma::kCartine:
+        prescrizione = sostanze + "\nN. " + c.numero_unita + " Cartine / Bustine";
+        break;
+      case Forma::kApribili:
+        prescrizione = sostanze + "\nN. " + c.numero_unita + " Capsule apribili";
+        break;
+      case Forma::kCapsule:
+        prescrizione = sostanze + "\nN. " + std::to_string(c.capsule) + " Capsule decarbossilate";
+        break;
+      case Forma::kOlio:
+        prescrizione = sostanze + "\nin " + ecc_nome + " ml " + ecc_qt + " metodica " + c.metodo;
+        break;
+    }
   }
   p.prescrizione = vdl::utf8_cut(prescrizione, 699);
-  p.posologia = frase_posologia();
+  p.posologia = frase_posologia(c);
   return p;
+}
+
+}  // namespace
+
+PaginaNonSsn testi_non_ssn(const Composizione& c) {
+  // The substances as the SSN form prints them.
+  std::string s;
+  for (size_t i = 0; i < c.sostanze.size(); ++i)
+    s += (i ? "\ne " : "") + vdl::utf8_cut(c.sostanze[i].nome + " g " + c.sostanze[i].grammi, 139);
+  return testi_con_sostanze(c, vdl::utf8_cut(s, 359));
+}
+
+PaginaNonSsn testi_non_ssn(const MedicoStampa& m, const std::string& data, const std::string& sostanze) {
+  TestiComposizione f;
+  f.data = data;
+  f.capsule_qt = std::to_string(Global_qt_cps);
+  Composizione c = composizione_da_stato(f);
+  c.medico = m;
+  return testi_con_sostanze(c, sostanze);
+}
+
+std::string frase_posologia(const Composizione& c) {
+  const bool plurale = valore_intero(c.posologia) > 1;
+  const std::string unita = c.forma ? (plurale ? c.forma->unita_molte : c.forma->unita_una) : "dose";
+  const char* volte = valore_intero(c.frequenza) > 1 ? "volte" : "volta";
+  return vdl::utf8_cut(c.posologia + " " + unita + " " + c.frequenza + " " + volte + " al giorno per via " + c.via,
+                       299);
 }
 
 std::string frase_posologia() {

@@ -42,15 +42,22 @@ struct PaginaNonSsn {
   std::string posologia;     // "%s %s %s %s al giorno per via %s"
 };
 
+struct Composizione;
+
+// The page's texts from composition `c` alone (its substances as the SSN
+// form prints them).
+PaginaNonSsn testi_non_ssn(const Composizione& c);
 // The page's texts from the default doctor, the text of entry_data_sys2 and
-// the substance text S of the SSN print, with the prescription state
-// (ricetta, the Global_ copies, Codice_paziente).
+// the substance text S of the SSN print, with the composition in the
+// prescription state now.
 PaginaNonSsn testi_non_ssn(const MedicoStampa& medico, const std::string& data, const std::string& sostanze);
 
 // The posology sentence "%s %s %s %s al giorno per via %s" (posology, unit
 // word, frequency, volta/volte, route) from the prescription state, at most
 // 299 bytes.
 std::string frase_posologia();
+// The same sentence of composition `c` (the unit word from its form).
+std::string frase_posologia(const Composizione& c);
 
 // Draws the page; `logo` (may be NULL or in error) is painted 60 points high
 // at (42, 39). What had to give way goes into `ritagli` (may be NULL).

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/fixed_text.h"
+#include "composer/composizione.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "printing/pdf_page.h"
@@ -69,34 +70,42 @@ int valore_intero(const std::string& text) {
 
 namespace {
 
-std::string prescrizione_ssn() {
-  const std::string forma = t(ricetta.forma);
-  const std::string s = Ricetta_sostanze_stampa_ssn.str();
-  const std::string pos = t(ricetta.posologia), freq = t(ricetta.frequenza), via = t(ricetta.via);
-  const bool piu = valore_intero(pos) > 1;
-  const std::string volte = valore_intero(freq) > 1 ? "volte" : "volta";
-  std::string motivo = Motivo.str();
+// The prescription text, by the composition's form.
+std::string prescrizione_ssn(const Composizione& c) {
+  if (!c.forma) return {};
+  std::string s;
+  for (size_t i = 0; i < c.sostanze.size(); ++i)
+    s += (i ? "\ne " : "") + vdl::utf8_cut(c.sostanze[i].nome + " g " + c.sostanze[i].grammi, 139);
+  s = vdl::utf8_cut(s, 359);
+  const std::string& pos = c.posologia;
+  const std::string unita = valore_intero(pos) > 1 ? c.forma->unita_molte : c.forma->unita_una;
+  const std::string volte = valore_intero(c.frequenza) > 1 ? "volte" : "volta";
+  const std::string dose = " somministra " + pos + " " + unita + " " + c.frequenza + " " + volte;
+  std::string motivo = c.motivo;
   motivo.erase(0, motivo.find_first_not_of(" \t\n\r"));
   if (motivo.find_first_not_of(" \t\n\r") == std::string::npos) motivo.clear();
+  const std::string ecc_nome = c.eccipiente ? c.eccipiente->nome : std::string();
+  const std::string ecc_qt = c.eccipiente ? c.eccipiente->quantita : std::string();
 
   std::string out;
-  if (forma == "Cartine")
-    out = "Prepara " + s + "\nn. " + Global_qt_crt.str() + " cartine somministra " + pos + " " +
-          (piu ? "cartine" : "cartina") + " " + freq + " " + volte + " al giorno\nper via " + via +
-          " validità 30 giorni\n" + motivo;
-  else if (forma == "Capsule decarbossilate")
-    out = "Prepara " + s + "\nn. " + std::to_string(Global_qt_cps) + " capsule decarbossilate\nin " +
-          t(ricetta.nome_eccipiente) + " " + t(ricetta.quantita_eccipiente) + " somministra " + pos + " " +
-          (piu ? "capsule" : "capsula") + " " + freq + " " + volte + " al di per via " + via + " Validità 30 giorni\n" +
-          motivo;
-  else if (forma == "Capsule apribili")
-    out = "Prepara " + s + "\nn. " + Global_qt_apribili.str() + " capsule apribili somministra " + pos + " " +
-          (piu ? "capsule" : "capsula") + " " + freq + " " + volte + " al giorno\nper via " + via +
-          " validità 30 giorni\n" + motivo;
-  else if (forma == "Estratto oleoso")
-    out = "Prepara " + s + "\nin " + Global_ecp.str() + " ml " + Global_qt_ecp.str() + " metodica " +
-          t(ricetta.metodo) + "\nsomministra " + pos + " " + (piu ? "gocce" : "goccia") + " " + freq + " " + volte +
-          " al giorno\nper via " + via + " validità 30 giorni\n" + motivo;
+  switch (c.forma->forma) {
+    case Forma::kCartine:
+      out = "Prepara " + s + "\nn. " + c.numero_unita + " cartine" + dose + " al giorno\nper via " + c.via +
+            " validità 30 giorni\n" + motivo;
+      break;
+    case Forma::kCapsule:
+      out = "Prepara " + s + "\nn. " + std::to_string(c.capsule) + " capsule decarbossilate\nin " + ecc_nome + " " +
+            ecc_qt + dose + " al di per via " + c.via + " Validità 30 giorni\n" + motivo;
+      break;
+    case Forma::kApribili:
+      out = "Prepara " + s + "\nn. " + c.numero_unita + " capsule apribili" + dose + " al giorno\nper via " + c.via +
+            " validità 30 giorni\n" + motivo;
+      break;
+    case Forma::kOlio:
+      out = "Prepara " + s + "\nin " + ecc_nome + " ml " + ecc_qt + " metodica " + c.metodo + "\n" + dose.substr(1) +
+            " al giorno\nper via " + c.via + " validità 30 giorni\n" + motivo;
+      break;
+  }
   return vdl::utf8_cut(out, 799);
 }
 
@@ -108,26 +117,33 @@ PuntoMm posizione(BloccoStampa b, const char* etichetta) {
 
 }  // namespace
 
-PaginaSsn pagina_ssn(const std::string& data_entry) {
+PaginaSsn pagina_ssn(const Composizione& c) {
   PaginaSsn p;
   p.timbro = posizione(BloccoStampa::Timbro, "Timbro");
   p.testo = posizione(BloccoStampa::Testo, "Testo");
   p.pos_data = posizione(BloccoStampa::Data, "Timbro");
   p.pos_asp = posizione(BloccoStampa::Asp, "ASP");
-  p.data = testo_data_ssn(data_entry);
-  open_def();
-  std::printf("Forma farmaceutica = %s\n", t(ricetta.forma).c_str());
-  sostanze_con_quantita_ricetta_ssn();
-  p.codice_paziente = t(Codice_paziente);
-  std::printf("ASP DI RESIDENZA = %s\n", t(Residenza_asp).c_str());
+  p.data = testo_data_ssn(c.data);
+  std::printf("Forma farmaceutica = %s\n", c.forma_testo().c_str());
+  p.codice_paziente = c.paziente.codice;
+  std::printf("ASP DI RESIDENZA = %s\n", c.paziente.asp.c_str());
   std::fflush(stdout);
-  p.asp = vdl::utf8_cut(t(Residenza_asp), 199);
-  p.prescrizione = prescrizione_ssn();
-  p.medico = vdl::utf8_cut("     Dott. " + t(Nome_start) + " " + t(Cognome_start) + "\n     " + t(Indi_start) +
-                               "\n     " + t(Codr_start) + "   " + t(City_start) + " (" + t(Prov_start) +
-                               ")\n     COD." + t(Enpam_start) + " Tl." + t(Tel_start),
+  p.asp = vdl::utf8_cut(c.paziente.asp, 199);
+  p.prescrizione = prescrizione_ssn(c);
+  const MedicoStampa& m = c.medico;
+  p.medico = vdl::utf8_cut("     Dott. " + m.nome + " " + m.cognome + "\n     " + m.indirizzo + "\n     " + m.cap +
+                               "   " + m.citta + " (" + m.provincia + ")\n     COD." + m.enpam + " Tl." + m.telefono,
                            349);
   return p;
+}
+
+PaginaSsn pagina_ssn(const std::string& data_entry) {
+  open_def();
+  sostanze_con_quantita_ricetta_ssn();
+  TestiComposizione f;
+  f.data = data_entry;
+  f.capsule_qt = std::to_string(Global_qt_cps);
+  return pagina_ssn(composizione_da_stato(f));
 }
 
 double larghezza_testo_ssn(double larghezza_pagina_mm, double x_testo_mm) {

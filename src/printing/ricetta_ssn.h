@@ -41,9 +41,14 @@ struct PaginaSsn {
   PuntoMm timbro, testo, pos_data, pos_asp;
 };
 
-// Reads the four position files (their lines on standard output), refreshes
-// the default-doctor cache, fills Ricetta_sostanze_stampa_ssn and builds the
-// texts. `data_entry`: the text of entry_data_sys2.
+struct Composizione;
+
+// The page of composition `c`: reads the four position files (their lines
+// on standard output) and builds every text from `c` alone.
+PaginaSsn pagina_ssn(const Composizione& c);
+// The page of the composition in the prescription state now (the
+// default-doctor cache refreshed first). `data_entry`: the text of
+// entry_data_sys2.
 PaginaSsn pagina_ssn(const std::string& data_entry);
 
 // The wrap width of the prescription text: what is left of the printable

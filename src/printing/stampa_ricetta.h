@@ -31,4 +31,12 @@ constexpr const char* kAvvisoPosizione =
     "Controllare la posizione di stampa con una prova:\nla ricetta SSN ora si stampa dall'angolo del foglio,\n"
     "nello stesso punto su ogni stampante.";
 
+// The page is the composition the window shows at the call.
 GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename);
+// The same for composition `c`, taken by the caller: the page is drawn from
+// it alone, whenever the (asynchronous) dialog gets to drawing.
+namespace vdl {
+struct Composizione;
+}
+GtkPrintOperationResult stampa_ricetta_ssn(const vdl::Composizione& c, GtkPrintOperationAction action,
+                                           const char* export_filename);

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "common/raii.h"
+#include "composer/composizione.h"
 #include "composer/prescription_state.h"
+#include "composer/prescrizione_window.h"
 #include "printing/documenti_window.h"
 #include "printing/impostazioni_stampa.h"
 #include "printing/modello_prescrizione.h"
@@ -18,6 +20,9 @@ namespace {
 // so it goes exactly once, after the operation has returned, also after a
 // cancel or an error.
 struct RecordStampaSsn {
+  // The composition taken at the click: the dialog runs on, and the page is
+  // drawn from this alone whatever the window holds by then.
+  vdl::Composizione composizione;
   vdl::PaginaSsn pagina;
   vdl::Ritagli ritagli;  // what the page had to cut or replace
 };
@@ -27,7 +32,7 @@ struct RecordStampaSsn {
 void draw_page(GtkPrintOperation*, GtkPrintContext* context, gint, gpointer record) {
   auto* r = static_cast<RecordStampaSsn*>(record);
   if (!r || !context) return;
-  r->pagina = vdl::pagina_ssn(text_from(Prescrizione, "entry_data_sys2"));
+  r->pagina = vdl::pagina_ssn(r->composizione);
   PangoLayout* layout = gtk_print_context_create_pango_layout(context);
   // The operation draws from the paper's corner (full page); the page's
   // origin is the corner plus the margin the stored positions count from,
@@ -56,7 +61,13 @@ void end_print(GtkPrintOperation*, GtkPrintContext*, gpointer record) {
 }
 
 GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const char* export_filename) {
+  return stampa_ricetta_ssn(vdl::composizione_della_finestra(), action, export_filename);
+}
+
+GtkPrintOperationResult stampa_ricetta_ssn(const vdl::Composizione& c, GtkPrintOperationAction action,
+                                           const char* export_filename) {
   auto record = std::make_unique<RecordStampaSsn>();
+  record->composizione = c;
   GtkPrintOperation* op = gtk_print_operation_new();
   gtk_print_operation_set_n_pages(op, 1);
   gtk_print_operation_set_unit(op, GTK_UNIT_MM);
@@ -99,27 +110,22 @@ GtkPrintOperationResult stampa_ricetta_ssn(GtkPrintOperationAction action, const
 }
 
 void on_stampa_ricetta_clicked(GtkToolButton*, gpointer) {
-  if (!prescrizione_pronta()) return;
+  const std::optional<vdl::Composizione> c = composizione_da_stampare();
+  if (!c) return;
   // Once: the page now counts from the paper's corner on every printer, so a
   // position set for one printer may sit elsewhere on another.
   if (!avviso_posizione_dato()) {
     segna_avviso_posizione_dato();
     messaggio(kAvvisoPosizione);
   }
-  stampa_ricetta_ssn(GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
+  stampa_ricetta_ssn(*c, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr);
 }
 
 std::optional<std::string> modello_prescrizione() {
-  vdl::TestiFinestraPrescrizione f;
-  f.data = text_from(Prescrizione, "entry_data_sys2");
-  f.scadenza = text_from(Prescrizione, "entry_scadenza");
-  f.scadenza_pt = text_from(Prescrizione, "scadenza_pt");
-  vdl::CampiPiano piano = campi_piano();
-  f.data_piano = piano.data;
-  f.mesi = piano.mesi;
-  return vdl::modello_prescrizione(f);
+  return vdl::modello_prescrizione(vdl::composizione_della_finestra());
 }
 
 void on_stampa_prescrizione_clicked(GtkToolButton*, gpointer) {
-  stampa_documento(modello_prescrizione, "Errore creazione prescrizione");
+  stampa_composizione([](const vdl::Composizione& c) { return vdl::modello_prescrizione(c); },
+                      "Errore creazione prescrizione");
 }

@@ -13,6 +13,7 @@
 #include "common/raii.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
+#include "register/registro_voce.h"
 #include "shell/openers.h"
 #include "shell/shell_rules.h"
 #include "shell/support.h"
@@ -239,8 +240,11 @@ void on_treeview6_cursor_changed(GtkTreeView* view, gpointer) {
   Registro_selezionato = index;
   g_mostrato = record;
   g_strlcpy(FIND_PAZIENTE, vdl::field_get(record, 0).c_str(), sizeof FIND_PAZIENTE);
-  for (size_t i = 0; i < vdl::kRegistroCampi; ++i)
-    set_entry(kDettaglio[i], vdl::field_get(record, vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]));
+  for (size_t i = 0; i < vdl::kRegistroCampi; ++i) {
+    const std::string campo = vdl::field_get(record, vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]);
+    // Of the substances field only the names are shown.
+    set_entry(kDettaglio[i], i == 3 ? vdl::registro_nomi(campo) : campo);
+  }
 }
 
 void on_cancella_arc_clicked(GtkButton*, gpointer) {

@@ -5,8 +5,6 @@
 
 #include "shell/shell_rules.h"
 
-#include "composer/prescription_state.h"
-
 namespace vdl {
 
 RegistryFile pazienti_file(const char* path) {
@@ -103,20 +101,17 @@ bool riga_ancora_valida(const std::string& testo_record, const std::string& test
   return testo_riga == testo_record || testo_riga == testo_valido(testo_record);
 }
 
-void paziente_in_ricetta(const Record& r) {
-  if (!ARCHIVIO_IS_OPEN) piano.codice = paziente_campo(r, kPazienteCodice);
-  piano.eta = paziente_campo(r, kPazienteEta);
-  piano.sesso = paziente_campo(r, kPazienteSesso);
-  piano.asp = paziente_campo(r, kPazienteAsp);
-  Asp_Residenza = paziente_campo(r, kPazienteAsp);
-  Nome_paziente = paziente_campo(r, kPazienteNome);
-  Indirizzo_paziente = paziente_campo(r, kPazienteIndirizzo);
-  Citta_paziente = paziente_campo(r, kPazienteCitta);
-  Telefono_paziente = paziente_campo(r, kPazienteTelefono);
-  Codice_paziente = paziente_campo(r, kPazienteCodice);
-  Eta_paziente = paziente_campo(r, kPazienteEta);
-  Sesso_paziente = paziente_campo(r, kPazienteSesso);
-  Residenza_asp = paziente_campo(r, kPazienteAsp);
+PazienteRicetta paziente_per_ricetta(const Record& r) {
+  PazienteRicetta p;
+  p.nome = paziente_campo(r, kPazienteNome);
+  p.indirizzo = paziente_campo(r, kPazienteIndirizzo);
+  p.citta = paziente_campo(r, kPazienteCitta);
+  p.telefono = paziente_campo(r, kPazienteTelefono);
+  p.codice = paziente_campo(r, kPazienteCodice);
+  p.eta = paziente_campo(r, kPazienteEta);
+  p.sesso = paziente_campo(r, kPazienteSesso);
+  p.asp = paziente_campo(r, kPazienteAsp);
+  return p;
 }
 
 TestiFinestra paziente_testi_ricetta(const Record& r) {
@@ -128,14 +123,15 @@ TestiFinestra paziente_testi_ricetta(const Record& r) {
   };
 }
 
-Esito paziente_scegli_per_ricetta(long index, const std::string& riga, TestiFinestra* testi, const char* path) {
+Esito paziente_scegli_per_ricetta(long index, const std::string& riga, TestiFinestra* testi, const char* path,
+                                  PazienteRicetta* paziente) {
   if (testi) testi->clear();
   RegistryFile file = pazienti_file(path);
   if (index < 0 || index >= registry_record_count(file)) return Esito::kNessunRecord;
   Record r;
   if (!read_record(file.path, file.layout, index, r)) return Esito::kNessunRecord;
   if (!riga_ancora_valida(paziente_campo(r, kPazienteNome), riga)) return Esito::kElencoCambiato;
-  paziente_in_ricetta(r);
+  if (paziente) *paziente = paziente_per_ricetta(r);
   if (testi) *testi = paziente_testi_ricetta(r);
   return Esito::kFatto;
 }

@@ -67,17 +67,20 @@ Esito paziente_elimina(long index, const Record& atteso, std::vector<Record>* wr
 // is the row's text (as stored, or as shown once made valid UTF-8).
 bool riga_ancora_valida(const std::string& testo_record, const std::string& testo_riga);
 
+// The patient as the registry hands it over to a prescription: a plain
+// record of texts (the composer copies it into its state).
+struct PazienteRicetta {
+  std::string nome, indirizzo, citta, telefono, codice, eta, sesso, asp;
+};
+PazienteRicetta paziente_per_ricetta(const Record& record);
+
 // Choosing a patient for the prescription: record `index`, listed with the
-// text `riga`. When the record is still that patient, its fields are copied
-// into the prescription state (patient texts, `piano`, `Asp_Residenza`; the
-// plan's patient code only while ARCHIVIO_IS_OPEN is 0) and `testi` receives
-// the window's entries (`entry_cod`, `entry_eta`, `entry_sex`, `entry_asp`).
-// kElencoCambiato: the file changed under the list, nothing copied;
-// kNessunRecord: no record at that index.
+// text `riga`. When the record is still that patient, `paziente` receives
+// it and `testi` the window's entries (`entry_cod`, `entry_eta`, `entry_sex`,
+// `entry_asp`). kElencoCambiato: the file changed under the list, nothing
+// handed over; kNessunRecord: no record at that index.
 Esito paziente_scegli_per_ricetta(long index, const std::string& riga, TestiFinestra* testi = nullptr,
-                                  const char* path = kFilePazienti);
-// The copy itself, from a record already read.
-void paziente_in_ricetta(const Record& record);
+                                  const char* path = kFilePazienti, PazienteRicetta* paziente = nullptr);
 TestiFinestra paziente_testi_ricetta(const Record& record);
 
 }  // namespace vdl

@@ -44,6 +44,14 @@ void vdl_move_within_screen(GtkWidget* window, int x, int y);
 // Message box: a new non-modal "Messaggio" window with a beep.
 void messaggio(const gchar* text);
 GtkWidget* create_mex();
+
+// A question with the answers "Sì" and "No", asked in a modal "Domanda"
+// window over the window it is about; true for "Sì". Closing the window
+// answers no. Every question of the program goes through here; a test puts
+// its own answerer in with `vdl_domanda_risposte` (nullptr gives the window
+// back).
+bool domanda(const std::string& testo);
+void vdl_domanda_risposte(bool (*risposta)(const std::string& testo));
 void on_chiudi_mex_clicked(GtkButton* button, gpointer user_data);
 
 // Loads the row icon "../img/mini/<icon>" ("asl.png" when empty) into

@@ -167,6 +167,27 @@ void messaggio(const gchar* text) {
   gtk_widget_show_all(box);
 }
 
+namespace {
+bool (*g_risposta)(const std::string&) = nullptr;
+}  // namespace
+
+void vdl_domanda_risposte(bool (*risposta)(const std::string& testo)) { g_risposta = risposta; }
+
+bool domanda(const std::string& testo) {
+  if (g_risposta) return g_risposta(testo);
+  GtkWindow* owner = finestra_del_messaggio(nullptr);
+  GtkWidget* d =
+      gtk_message_dialog_new(owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", testo.c_str());
+  gtk_window_set_title(GTK_WINDOW(d), "Domanda");
+  gtk_dialog_add_buttons(GTK_DIALOG(d), "_No", GTK_RESPONSE_NO, "_S\xC3\xAC", GTK_RESPONSE_YES, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_YES);
+  vdl_bell();
+  const gint r = gtk_dialog_run(GTK_DIALOG(d));
+  gtk_widget_destroy(d);
+  return r == GTK_RESPONSE_YES;
+}
+
 void on_chiudi_mex_clicked(GtkButton* button, gpointer /*user_data*/) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(button));
   if (top && gtk_widget_is_toplevel(top)) gtk_widget_destroy(top);

@@ -207,9 +207,11 @@ TEST_F(ComposerArithmetic, TotalsForEachForm) {
   const Case cases[] = {
       {"Estratto oleoso", "5", "2", {"1", "0,5"}, "", "1.50", "<none>"},
       {"Capsule decarbossilate", "2", "3", {"0,1"}, "", "18.00", "180.00"},
-      {"Cartine", "1", "2", {"0,5"}, "20", "20.00", "<none>"},
-      {"Capsule apribili", "2", "1", {"0,25"}, "10", "5.00", "<none>"},
-      {"Cartine", "", "2", {"0,5"}, "20", "0.00", "<none>"},   // empty posology reads 0
+      // The cannabis in the preparation: grams per unit x units (posology
+      // and frequency say how it is taken, not how much is prepared).
+      {"Cartine", "1", "2", {"0,5"}, "20", "10.00", "<none>"},
+      {"Capsule apribili", "2", "1", {"0,25"}, "10", "2.50", "<none>"},
+      {"Cartine", "", "2", {"0,5"}, "20", "10.00", "<none>"},
       {"cartine", "1", "2", {"0,5"}, "20", "0.50", "<none>"},  // forms compare exactly
   };
   for (const auto& c : cases) {

@@ -1,7 +1,10 @@
 #include "composer/prescription_state.h"
 
+#include "composer/valori_iniziali.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,70 +17,31 @@ struct IntFlag {
   int initial;
 };
 
-// Every integer of the state with the value the program starts with.
+// Every integer of the state with the value the program starts with: the
+// one table of starting values (valori_iniziali.h), which the definitions and
+// every reset use; the window tests check its buttons against the window.
 std::vector<IntFlag> int_flags() {
-  return {
-      {"Ricetta_sostanze_count", &Ricetta_sostanze_count, 0},
-      {"Global_qt_cps", &Global_qt_cps, 1},
-      {"Sel_Olio", &Sel_Olio, 1},
-      {"Sel_Cartine", &Sel_Cartine, 0},
-      {"Sel_Capsule", &Sel_Capsule, 0},
-      {"Sel_Apribili", &Sel_Apribili, 0},
-      {"Via_Orale", &Via_Orale, 1},
-      {"Via_Inalatoria", &Via_Inalatoria, 0},
-      {"Eccipiente", &Eccipiente, 0},
-      {"Cerca_in_ricetta", &Cerca_in_ricetta, 0},
-      {"NUM_SOSTANZE", &NUM_SOSTANZE, 0},
-      {"LIMIT_SOSTANZE", &LIMIT_SOSTANZE, 2},
-      {"N_CARTINE", &N_CARTINE, 0},
-      {"N_APRIBILI", &N_APRIBILI, 0},
-      {"Salva_prescrizione", &Salva_prescrizione, 0},
-      {"Ricerca_Paziente", &Ricerca_Paziente, 0},
-      {"No_Disturb", &No_Disturb, 1},
-      {"No_Terap", &No_Terap, 1},
-      {"No_Gravid", &No_Gravid, 1},
-      {"Cons_Inf", &Cons_Inf, 1},
-      {"Anm_Cardio", &Anm_Cardio, 1},
-      {"Trat_Altri_Farm", &Trat_Altri_Farm, 1},
-      {"Rid_Dolore_Cronico", &Rid_Dolore_Cronico, 1},
-      {"Rid_Dolore_Spasticita", &Rid_Dolore_Spasticita, 0},
-      {"Rid_Dolore_Neuropatico", &Rid_Dolore_Neuropatico, 0},
-      {"Prima_prescrizione", &Prima_prescrizione, 0},
-      {"MMG", &MMG, 0},
-      {"SPECIAL", &SPECIAL, 1},
-      {"FM2", &FM2, 0},
-      {"FM19", &FM19, 0},
-      {"IMPORTAZIONE", &IMPORTAZIONE, 1},
-      {"PP_SPA", &PP_SPA, 0},
-      {"PP_CRONIC", &PP_CRONIC, 1},
-      {"PP_ANTIEMET", &PP_ANTIEMET, 0},
-      {"PP_STIMOL", &PP_STIMOL, 0},
-      {"PP_GLAUC", &PP_GLAUC, 0},
-      {"PP_GILLES", &PP_GILLES, 0},
-      {"PP_ALTRO", &PP_ALTRO, 0},
-      {"PP_PRIMA", &PP_PRIMA, 0},
-      {"PP_PROSEC", &PP_PROSEC, 1},
-      {"PP_STOP_TR", &PP_STOP_TR, 0},
-      {"PP_PROSEC_SINT_PIU", &PP_PROSEC_SINT_PIU, 1},
-      {"PP_PROSEC_SINT_STAB", &PP_PROSEC_SINT_STAB, 0},
-      {"PP_SOSP_PEG", &PP_SOSP_PEG, 0},
-      {"PP_SOSP_IND", &PP_SOSP_IND, 0},
-      {"PP_SOSP_STAB", &PP_SOSP_STAB, 0},
-      {"PP_SOSTITUISCE", &PP_SOSTITUISCE, 1},
-      {"PP_INTEGRA", &PP_INTEGRA, 0},
-      {"PP2_TR_PREC", &PP2_TR_PREC, 0},
-      {"PP2_EF_IND", &PP2_EF_IND, 0},
-      {"PP2_INC", &PP2_INC, 0},
-      {"PP2_MIN6", &PP2_MIN6, 0},
-      {"PP2_612", &PP2_612, 0},
-      {"PP2_OVER12", &PP2_OVER12, 0},
-      {"PP2_MIGLIORATA", &PP2_MIGLIORATA, 0},
-      {"PP2_NON_MDF", &PP2_NON_MDF, 0},
-      {"PP2_PEGGIORATA", &PP2_PEGGIORATA, 0},
-      {"PP2_OLD_EF_IND", &PP2_OLD_EF_IND, 0},
-      {"PP2_TIMBRO", &PP2_TIMBRO, 1},
-      {"Durata_Piano_T", &Durata_Piano_T, 1},
-  };
+  std::vector<IntFlag> out;
+  int n = 0;
+  const vdl::ValoreIniziale* righe = vdl::valori_iniziali(&n);
+  for (int i = 0; i < n; ++i) out.push_back({righe[i].nome, righe[i].flag, righe[i].iniziale});
+  out.push_back({"Eccipiente", &Eccipiente, 0});
+  return out;
+}
+
+TEST(PrescriptionState, TheTableHoldsEveryFlagOnce) {
+  std::vector<int*> visti;
+  for (const IntFlag& f : int_flags()) {
+    EXPECT_EQ(std::count(visti.begin(), visti.end(), f.value), 0) << f.name;
+    visti.push_back(f.value);
+  }
+  // A few values the program has always started with.
+  EXPECT_EQ(Sel_Olio, 1);
+  EXPECT_EQ(Via_Orale, 1);
+  EXPECT_EQ(Global_qt_cps, 1);
+  EXPECT_EQ(LIMIT_SOSTANZE, 2);
+  EXPECT_EQ(PP2_TIMBRO, 1);
+  EXPECT_GE(visti.size(), 60u);
 }
 
 std::vector<std::optional<std::string>*> text_references() {

@@ -347,6 +347,8 @@ registro_ha() {  # RECORD TEXT...: the thirteen fields of that record
     [ $off = 180 ] && w=300
     local campo
     campo=$(dd if="$dati/registro.bin" bs=1 skip=$((r * 1020 + off)) count=$w 2>/dev/null | tr -d '\0')
+    # Of the substances, the names (the list after the byte 0x1F keeps grams and units).
+    campo=${campo%%$'\x1f'*}
     [ "$campo" = "$1" ] || fail "register entry $r, field $i: \"$campo\", expected \"$1\""
     shift
     i=$((i + 1))
@@ -355,7 +357,7 @@ registro_ha() {  # RECORD TEXT...: the thirteen fields of that record
 registro_ha 0 "ANNA VERDI Cod. VRDNNA75D45L219K" "ASP Torino" "Via Po 8" "Cannabis FM2 (THC 6% - CBD 8%)" 6.00 \
   "Olio di oliva - Unita posologiche 60.00" "Capsule decarbossilate" Nessuno "1 capsula 2 volte al giorno" orale \
   15/03/26 Uno 15/03/26
-registro_ha 1 "LUIGI ROSSI Cod. RSSLGU65C12F158Z" "ASP Messina" "Via Etnea 20" "Cannabis Bedrocan (THC 22%)" 60.00 \
+registro_ha 1 "LUIGI ROSSI Cod. RSSLGU65C12F158Z" "ASP Messina" "Via Etnea 20" "Cannabis Bedrocan (THC 22%)" 10.00 \
   "Nessuno - Unita posologiche 20" Cartine Nessuno "2 cartine 3 volte al giorno" orale 15/03/26 Uno 15/03/26
 
 # --- The register: each entry searched, reopened, printed again ----------------
@@ -382,16 +384,16 @@ riapri() {
   gone "Registro prescrizioni" || fail "the register did not close ($2)"
 }
 
-# The sachets: the register keeps the total (2 × 0,5 g × 3 × 20 = 60.00) and
-# gives back the grams of a sachet as 60 / (20 × 2 × 3) = 0.50.
+# The sachets: the register keeps the total (0,5 g in each of 20 = 10.00) and
+# the grams of a sachet as typed, which the reprint carries word for word.
 riapri rossi cartine
-pdf_has "$ssn_dopo" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0.50" \
+pdf_has "$ssn_dopo" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0,5" \
   "n. 20 cartine somministra 2 cartine 3 volte al giorno" "per via orale validità 30 giorni" \
   "Dott. Elena Galli" "COD.00000007 Tl.059 0000007" "1 5 0 3 2 6"
 pdf_lacks "$ssn_dopo" FM2 Olio VRDNNA75D45L219K
 pdf_same_place "$ssn_c" "$ssn_dopo" RSSLGU65C12F158Z ASP Prepara somministra validità Riduzione Dott. Mazzini COD.00000007
-pdf_at "$galenica_dopo" 60 155 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 20 cartine
-pdf_at "$galenica_dopo" 245 409 g 0.50
+pdf_at "$galenica_dopo" 60 155 Cannabis Bedrocan "(THC" "22%)" g 0,5 n° 20 cartine
+pdf_at "$galenica_dopo" 245 409 g 0,5
 pdf_at "$galenica_dopo" 330 480 g 1.00
 pdf_at "$galenica_dopo" 240 510 3
 pdf_at "$galenica_dopo" 60 274 x
@@ -406,18 +408,17 @@ pdf_at "$galenica_dopo" 320 765 15/04/2026
 pdf_marks "$galenica_dopo" 4
 pdf_lacks "$galenica_dopo" FM2 Olio metodica
 
-# The capsules: total 6.00 for 60 capsules gives 0.10 g a capsule again; the
-# excipient comes back by name, its amount as "qb" (the register keeps no
-# amount for it).
+# The capsules: the register keeps the grams of a capsule and the excipient
+# with its amount; the reprint carries them word for word.
 riapri verdi capsule
-pdf_has "$ssn_dopo" VRDNNA75D45L219K "ASP Torino" "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 0.10" "n. 60 capsule decarbossilate" \
-  "in Olio di oliva qb somministra 1 capsula 2 volte al di per via orale Validità 30 giorni" \
+pdf_has "$ssn_dopo" VRDNNA75D45L219K "ASP Torino" "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 0,1" "n. 60 capsule decarbossilate" \
+  "in Olio di oliva 15 somministra 1 capsula 2 volte al di per via orale Validità 30 giorni" \
   "Dott. Elena Galli" "COD.00000007 Tl.059 0000007" "1 5 0 3 2 6"
 pdf_lacks "$ssn_dopo" Bedrocan RSSLGU65C12F158Z cartine
 pdf_same_place "$ssn_d" "$ssn_dopo" VRDNNA75D45L219K ASP Prepara decarbossilate Riduzione Dott. Mazzini COD.00000007
-pdf_at "$galenica_dopo" 60 155 Cannabis FM2 "(THC" 6% - CBD "8%)" g 0.10 in Olio di oliva qb n° 60
+pdf_at "$galenica_dopo" 60 155 Cannabis FM2 "(THC" 6% - CBD "8%)" g 0,1 in Olio di oliva 15 n° 60
 pdf_at "$galenica_dopo" 60 170 capsule decarbossilate  # the body wraps at 420 points
-pdf_at "$galenica_dopo" 245 409 g 0.10
+pdf_at "$galenica_dopo" 245 409 g 0,1
 pdf_at "$galenica_dopo" 330 480 g 0.10
 pdf_at "$galenica_dopo" 240 510 2
 pdf_at "$galenica_dopo" 60 274 x

@@ -82,20 +82,20 @@ next_opened nonssn
 pr_button $B_PRESCR
 next_opened galenica2
 
-# 180 g in the register's total, 60 capsules, 2 × 3 a day: 0.50 g a capsule.
-pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0.50" \
+# The register keeps the grams of a capsule as typed: the reprint says 0,5.
+pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0,5" \
   "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validità 30 giorni" \
   "Dott. Paolo Marchetti" "1 5 0 3 2 6"
 pdf_lacks "$ssn2" RSSMRA70B41C351Y Catania FM2 Olio gocce Sifap metodica
-same_places "$ssn1" "$ssn2" 0,5 0.50
-pdf_has "$nonssn" "Codice paziente: RSSLGU65C12F158Z" "Cannabis Bedrocan (THC 22%) g 0.50" "N. 60 Capsule apribili" \
+same_places "$ssn1" "$ssn2" 0,5 0,5
+pdf_has "$nonssn" "Codice paziente: RSSLGU65C12F158Z" "Cannabis Bedrocan (THC 22%) g 0,5" "N. 60 Capsule apribili" \
   "2 capsule 3 volte al giorno per via orale" "Dott. Paolo Marchetti"
 pdf_lacks "$nonssn" RSSMRA70B41C351Y FM2 "Olio di oliva" gocce Sifap metodica
-pdf_at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 60 capsule apribili
-pdf_at "$galenica2" 245 409 g 0.50
+pdf_at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0,5 n° 60 capsule apribili
+pdf_at "$galenica2" 245 409 g 0,5
 pdf_at "$galenica2" 330 480 g 1.00
 pdf_marks "$galenica2" 3
-same_places "$galenica" "$galenica2" 0,5 0.50
+same_places "$galenica" "$galenica2" 0,5 0,5
 pdf_lacks "$galenica2" FM2 Olio gocce Sifap ml
 
 # The consent from the same window: him, not her.

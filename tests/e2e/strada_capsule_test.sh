@@ -327,10 +327,15 @@ click "$conf" 288 82  # "Conferma"
 gone "Salva prescrizione" || fail "the confirmation stayed open"
 [ "$(stat -c %s "$dati/registro.bin")" = 1020 ] || fail "registro.bin: $(stat -c %s "$dati/registro.bin") bytes"
 # The entry as written (the data folder is not protected on this road): the
-# total is 2 capsules × 0.5 g × 3 times × 60 capsules = 180.00.
-campo() { dd if="$dati/registro.bin" bs=1 skip="$1" count="$2" 2>/dev/null | tr -d '\0'; }
+# total is the cannabis prepared, 0.5 g in each of 60 capsules = 30.00.
+# Of the substances, the names (the list after the byte 0x1F keeps grams and units).
+campo() {
+  local c
+  c=$(dd if="$dati/registro.bin" bs=1 skip="$1" count="$2" 2>/dev/null | tr -d '\0')
+  printf '%s' "${c%%$'\x1f'*}"
+}
 for c in "0 60 LUIGI ROSSI Cod. RSSLGU65C12F158Z" "60 60 ASP Messina" "120 60 Via Etnea 20" \
-  "180 300 Cannabis Bedrocan (THC 22%)" "480 60 180.00" "540 60 Nessuno - Unita posologiche 60" \
+  "180 300 Cannabis Bedrocan (THC 22%)" "480 60 30.00" "540 60 Nessuno - Unita posologiche 60" \
   "600 60 Capsule apribili" "660 60 Nessuno" "720 60 2 Capsule apribili 3 volte al giorno" "780 60 orale" \
   "840 60 15/03/26" "900 60 Uno" "960 60 15/03/26"; do
   read -r da quanti atteso <<<"$c"
@@ -353,17 +358,17 @@ ssn_su_file "$pr" dopo
 ssn2="$root/ssn_dopo.pdf"
 pr_button $B_PRESCR
 next_opened galenica2
-# The grams of a capsule come back from the total: 180 / (60 capsules × 2 ×
-# 3) = 0.50; everything else as printed before the save, at the same places.
-pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0.50" \
+# The grams of a capsule come back as they were typed, 0,5: everything as
+# printed before the save, at the same places.
+pdf_has "$ssn2" RSSLGU65C12F158Z "ASP Messina" "Prepara Cannabis Bedrocan (THC 22%) g 0,5" \
   "n. 60 capsule apribili somministra 2 capsule 3 volte al giorno" "per via orale validità 30 giorni" \
   "Dott. Paolo Marchetti" "1 5 0 3 2 6"
 pdf_lacks "$ssn2" RSSMRA70B41C351Y Catania FM2 Olio
-same_places "$ssn1" "$ssn2" 0,5 0.50
-pdf_at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0.50 n° 60 capsule apribili
-pdf_at "$galenica2" 245 409 g 0.50
+same_places "$ssn1" "$ssn2" 0,5 0,5
+pdf_at "$galenica2" 60 156 Cannabis Bedrocan "(THC" "22%)" g 0,5 n° 60 capsule apribili
+pdf_at "$galenica2" 245 409 g 0,5
 pdf_at "$galenica2" 330 480 g 1.00
-same_places "$galenica" "$galenica2" 0,5 0.50
+same_places "$galenica" "$galenica2" 0,5 0,5
 pdf_lacks "$galenica2" RSSMRA70B41C351Y MARIA FM2 Olio gocce Sifap
 # The second pilot page of the reopened prescription: the window shows its
 # boxes and entries blank again, and so does the page (only the stamp, the
@@ -405,12 +410,12 @@ pr_button $B_PRESCR
 next_opened galenica_maria
 pdf_has "$nonssn_maria" "Codice paziente: RSSMRA70B41C351Y" "Cannabis FM2 (THC 6% - CBD 8%) g 0,2" "N. 30 Capsule apribili" \
   "1 capsula 1 volta al giorno per via orale"
-pdf_lacks "$nonssn_maria" RSSLGU65C12F158Z Bedrocan "N. 60" 0.50 "2 capsule"
+pdf_lacks "$nonssn_maria" RSSLGU65C12F158Z Bedrocan "N. 60" 0,5 "2 capsule"
 pdf_at "$galenica_maria" 60 156 Cannabis FM2 "(THC" 6% - CBD "8%)" g 0,2 n° 30 capsule apribili
 pdf_at "$galenica_maria" 245 409 g 0,2
 pdf_at "$galenica_maria" 330 480 g 0.20
 pdf_at "$galenica_maria" 240 510 1
-pdf_lacks "$galenica_maria" Bedrocan 0.50 60 "g 1.00"
+pdf_lacks "$galenica_maria" Bedrocan 0,5 60 "g 1.00"
 for f in "$nonssn_maria" "$galenica_maria"; do cp "$f" "$shots/"; done
 pr_button $B_USCITA
 gone Prescrizione || fail "her capsules window did not close"

@@ -188,20 +188,15 @@ shot "$pr" paziente_accentato
 keys ctrl+Next
 settle 0.5  # the page turned (a page has no window of its own)
 click "$pr" 502 345  # "Capsule decarbossilate"
-click "$pr" 140 90
-type_text FM2
-keys Return
-settle 0.2  # the entry taken, the focus moved on
-type_text "0,1"  # grams in each capsule
-keys Return
-settle 0.3  # the entry taken, the focus moved on
+riga FM2 "0,1"  # grams in each capsule
+riga oliva 20  # the capsules are prepared in an excipient, which they need
 shot "$pr" capsule_composte
 bottone $B_NONSSN
 wait_opened 6
 nonssn_d=$(opened 6)
 pdf_has "$nonssn_d" "Codice paziente: BSSNCL80A01G273X" "Cannabis FM2 (THC 6% - CBD 8%) g 0,1" \
   "N. 30 Capsule decarbossilate" "1 capsula 1 volta al giorno per via orale" "Dott. Paolo Marchetti"
-pdf_lacks "$nonssn_d" RSSLGU65C12C351Z RSSMRA70B41C351Y Bedrocan Cartine "Olio di oliva"
+pdf_lacks "$nonssn_d" RSSLGU65C12C351Z RSSMRA70B41C351Y Bedrocan Cartine
 bottone $B_USCITA
 gone Prescrizione || fail "the capsules window did not close"
 
@@ -220,11 +215,11 @@ wait_opened 7
 galenica2=$(opened 7)
 ssn_su_file "$pr" dopo
 ssn2="$root/ssn_dopo.pdf"
-# The register writes the total with two decimals.
-pdf_has "$galenica2" "Cannabis FM2 (THC 6% - CBD 8%) g 5.00 in Olio di oliva ml 50" "metodica Sifap" \
+# The register keeps the grams as typed: the reprint says what the print said.
+pdf_has "$galenica2" "Cannabis FM2 (THC 6% - CBD 8%) g 5 in Olio di oliva ml 50" "metodica Sifap" \
   "mg 35.71 / 10 gocce" "Dott. Paolo Marchetti" "15/03/26"
 pdf_lacks "$galenica2" Bedrocan Ferraris
-pdf_has "$ssn2" RSSMRA70B41C351Y "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 5.00" "in Olio di oliva ml 50 metodica Sifap" \
+pdf_has "$ssn2" RSSMRA70B41C351Y "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 5" "in Olio di oliva ml 50 metodica Sifap" \
   "somministra 10 gocce 2 volte al giorno" "per via orale" "Dott. Paolo Marchetti" "ASP Catania" "1 5 0 3 2 6"
 pdf_lacks "$ssn2" Bedrocan RSSLGU65C12C351Z
 for w in RSSMRA70B41C351Y Prepara somministra Marchetti Catania; do

@@ -96,7 +96,10 @@ class ContenutiTest : public ::testing::Test {
     ricetta.sostanze = "Bedrocan";
     ricetta.quantita = "1";
     Global_ecp = "Olio di oliva";
+    // The excipient closed the composition.
+    ricetta.nome_eccipiente = "Olio di oliva";
     ricetta.quantita_eccipiente = "10";
+    Eccipiente_aggiunto = 1;
     ricetta.metodo = "Romano";
     ricetta.posologia = "5";
     ricetta.frequenza = "2";
@@ -251,8 +254,9 @@ TEST_F(ContenutiTest, LongTextsAndUnknownCharactersStayInTheirBoxes) {
   pagine.push_back({"galenic", vdl::modello_prescrizione(f), {{345, 650, 550.5, 700}, {325, 468, 540.5, 486}}});
   pagine.push_back(
       {"pilot 1", vdl::pdf_pilota_pg1(c1), {{130, 420, 320.5, 440}, {327, 360, 555.5, 378}, {335, 200, 555.5, 216}}});
-  pagine.push_back(
-      {"pilot 2", vdl::pdf_pilota_pg2({}), {{125, 270, 555.5, 300}, {65, 545, 555.5, 610}, {60, 640, 320.5, 700}}});
+  pagine.push_back({"pilot 2",
+                    vdl::pdf_pilota_pg2(vdl::CampiPilota2{}),
+                    {{125, 270, 555.5, 300}, {65, 545, 555.5, 610}, {60, 640, 320.5, 700}}});
   pagine.push_back({"non SSN",
                     vdl::pdf_non_ssn("10/01/26", "Bedrocan g 1"),
                     {{42, 20, 555, 120}, {42, 452, 553, 542}, {304, 660, 553, 768}}});

@@ -166,8 +166,8 @@ TEST_F(DocumentiTest, PlanWithoutItsPictureIsStillMadeAndSaysSo) {
 TEST_F(DocumentiTest, NoPngFolderGivesNoDocument) {
   vdl_test::run_output({"rm", "-rf", env.root() + "/png"});
   EXPECT_FALSE(vdl::pdf_piano_terapeutico());
-  EXPECT_FALSE(vdl::pdf_pilota_pg1({}));
-  EXPECT_FALSE(vdl::pdf_pilota_pg2({}));
+  EXPECT_FALSE(vdl::pdf_pilota_pg1(vdl::CampiPilota1{}));
+  EXPECT_FALSE(vdl::pdf_pilota_pg2(vdl::CampiPilota2{}));
   EXPECT_FALSE(vdl::pdf_non_ssn("15/03/26", "S"));
   EXPECT_FALSE(vdl::pdf_consenso({}));
 }
@@ -199,7 +199,7 @@ TEST_F(DocumentiTest, PilotPageOneDefaultsAndRefreshedDoctor) {
 
   SPECIAL = 0;
   MMG = 1;
-  words = vdl_test::pdf_words(*vdl::pdf_pilota_pg1({}));
+  words = vdl_test::pdf_words(*vdl::pdf_pilota_pg1(vdl::CampiPilota1{}));
   EXPECT_EQ(find(words, "Oncologia"), nullptr);
   EXPECT_TRUE(vdl_test::pdf_word_at(words, "x", 290, 254));
   EXPECT_FALSE(vdl_test::pdf_word_at(words, "x", 61, 254));
@@ -218,7 +218,7 @@ TEST_F(DocumentiTest, PilotPageTwoUsesTheCacheAsItIs) {
   doctor("Anna", "Verdi");
   TEXT_ALTRO = "Emicrania";
   TEXT_OSSERVAZIONI = "Buona";
-  words = vdl_test::pdf_words(*vdl::pdf_pilota_pg2({}));
+  words = vdl_test::pdf_words(*vdl::pdf_pilota_pg2(vdl::CampiPilota2{}));
   EXPECT_TRUE(vdl_test::pdf_word_at(words, "Dott.", 60, 655));
   EXPECT_NE(find(words, "Verdi"), nullptr);
   EXPECT_TRUE(vdl_test::pdf_word_at(words, "Via", 60, 665));
@@ -229,7 +229,7 @@ TEST_F(DocumentiTest, PilotPageTwoUsesTheCacheAsItIs) {
   EXPECT_TRUE(vdl_test::pdf_word_at(words, "Buona", 65, 560));
   // An emptied "altro" is no answer: no mark.
   TEXT_ALTRO = "";
-  words = vdl_test::pdf_words(*vdl::pdf_pilota_pg2({}));
+  words = vdl_test::pdf_words(*vdl::pdf_pilota_pg2(vdl::CampiPilota2{}));
   EXPECT_FALSE(vdl_test::pdf_word_at(words, "x", 68, 192));
 }
 

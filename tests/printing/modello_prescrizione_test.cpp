@@ -70,8 +70,10 @@ class ModelloPrescrizioneTest : public ::testing::Test {
     Ricetta_sostanze_nome[0] = "Bedrocan";
     Ricetta_sostanze_quantita[0] = "1";
     aggiorna_sostanze_ricetta();
-    Global_ecp = "Olio di oliva";
+    // The excipient closed the composition.
+    ricetta.nome_eccipiente = "Olio di oliva";
     ricetta.quantita_eccipiente = "10";
+    Eccipiente_aggiunto = 1;
     ricetta.metodo = "Romano";
     ricetta.posologia = "5";
     ricetta.frequenza = "2";
@@ -81,8 +83,12 @@ class ModelloPrescrizioneTest : public ::testing::Test {
   static void cartine() {
     Global_ff = "Cartine";
     ricetta.forma = "Cartine";
-    Global_tipo = "Bediol";
-    ricetta.quantita = "0.1";
+    // The entry completed with its units is the composition's substance.
+    Ricetta_sostanze_count = 1;
+    Ricetta_sostanze_nome[0] = "Bediol";
+    Ricetta_sostanze_quantita[0] = "0.1";
+    aggiorna_sostanze_ricetta();
+    ricetta.numero_unita = "20";
     Global_qt_crt = "20";
     ricetta.posologia = "2";
     ricetta.frequenza = "3";
@@ -172,29 +178,28 @@ TEST_F(ModelloPrescrizioneTest, AnOilPrescriptionOnItsForm) {
   EXPECT_EQ(vdl_test::pdf_image_sizes(pdf), std::vector<std::string>{"1583x2172"});
 }
 
-TEST_F(ModelloPrescrizioneTest, MarksFollowTheFlags) {
+// The marks follow the composition's route and its one form.
+TEST_F(ModelloPrescrizioneTest, MarksFollowTheRouteAndTheForm) {
   struct Case {
-    int orale, inalatoria, olio, cartine, capsule, apribili, prima;
+    int orale, inalatoria;
+    const char* forma;
+    int prima;
     std::set<std::pair<int, int>> expected;
   } cases[] = {
-      {1, 0, 1, 0, 0, 0, 0, {{60, 274}, {60, 409}, {60, 632}}},
-      {0, 1, 0, 1, 0, 0, 1, {{60, 307}, {60, 378}, {317, 378}, {60, 612}}},
-      {1, 0, 0, 0, 1, 0, 0, {{60, 274}, {60, 378}, {425, 379}, {60, 632}}},
-      {1, 0, 0, 0, 0, 1, 1, {{60, 274}, {425, 379}, {60, 612}}},
-      {0, 0, 0, 0, 0, 0, 0, {{60, 632}}},
+      {1, 0, "Estratto oleoso", 0, {{60, 274}, {60, 409}, {60, 632}}},
+      {0, 1, "Cartine", 1, {{60, 307}, {60, 378}, {317, 378}, {60, 612}}},
+      {1, 0, "Capsule decarbossilate", 0, {{60, 274}, {60, 378}, {425, 379}, {60, 632}}},
+      {1, 0, "Capsule apribili", 1, {{60, 274}, {425, 379}, {60, 612}}},
+      {0, 0, "", 0, {{60, 632}}},
   };
   for (const auto& c : cases) {
     vdl::prescription_state_reset();
     Via_Orale = c.orale;
     Via_Inalatoria = c.inalatoria;
-    Sel_Olio = c.olio;
-    Sel_Cartine = c.cartine;
-    Sel_Capsule = c.capsule;
-    Sel_Apribili = c.apribili;
+    ricetta.forma = c.forma;
     Prima_prescrizione = c.prima;
     std::string pdf = stampa();
-    EXPECT_EQ(marks(vdl_test::pdf_words(pdf)), c.expected)
-        << c.orale << c.inalatoria << c.olio << c.cartine << c.capsule << c.apribili << c.prima;
+    EXPECT_EQ(marks(vdl_test::pdf_words(pdf)), c.expected) << c.orale << c.inalatoria << c.forma << c.prima;
     g_unlink(pdf.c_str());
   }
 }
@@ -235,9 +240,8 @@ TEST_F(ModelloPrescrizioneTest, TheDoseLine) {
       {"capsules",
        [] {
          cartine();
-         Sel_Cartine = 0;
-         Sel_Capsule = 1;
-         ricetta.quantita = "0,25";
+         ricetta.forma = "Capsule decarbossilate";
+         Ricetta_sostanze_quantita[0] = "0,25";
          ricetta.posologia = "3";
        },
        330, "g 0.75"},
@@ -245,9 +249,8 @@ TEST_F(ModelloPrescrizioneTest, TheDoseLine) {
       {"openable",
        [] {
          cartine();
-         Sel_Cartine = 0;
-         Sel_Apribili = 1;
-         ricetta.quantita = "0.05";
+         ricetta.forma = "Capsule apribili";
+         Ricetta_sostanze_quantita[0] = "0.05";
          ricetta.posologia = "4";
        },
        330, "g 0.20"},
@@ -263,13 +266,15 @@ TEST_F(ModelloPrescrizioneTest, TheDoseLine) {
   }
 }
 
-TEST_F(ModelloPrescrizioneTest, UnitFormsRewriteTheirQuantityAndPosologyTexts) {
+// The dose of the unit forms reads quotes as blanks and points as commas;
+// the page is made from a copy of the composition, which stays as it was.
+TEST_F(ModelloPrescrizioneTest, UnitFormsReadQuotesAndPointsWithoutRewritingTheComposition) {
   cartine();
-  ricetta.quantita = "0.1'5";
+  Ricetta_sostanze_quantita[0] = "0.1'5";
   ricetta.posologia = "1.5";
   std::string pdf = stampa();
-  EXPECT_EQ(*ricetta.quantita, "0,1 5");
-  EXPECT_EQ(*ricetta.posologia, "1,5");
+  EXPECT_EQ(Ricetta_sostanze_quantita[0], "0.1'5");
+  EXPECT_EQ(*ricetta.posologia, "1.5");
   // The quantity line shows the text as it was; the dose reads "0,1 5" as 0.1.
   auto words = vdl_test::pdf_words(pdf);
   EXPECT_EQ(line_at(words, 245, 409), "g 0.1'5");
@@ -291,11 +296,12 @@ TEST_F(ModelloPrescrizioneTest, TheBodyByForm) {
     vdl::prescription_state_reset();
     cartine();
     Global_ff = c.forma;
-    Global_qt_apribili = "12";
+    ricetta.forma = c.forma;
+    ricetta.numero_unita = std::string(c.forma) == "Cartine" ? "20" : "12";
     Global_qt_cps = 30;
-    Global_ecp = "Olio";
-    ricetta.sostanze = "Bediol";
+    ricetta.nome_eccipiente = "Olio";
     ricetta.quantita_eccipiente = "5";
+    Eccipiente_aggiunto = 1;
     ricetta.metodo = "SIFAP";
     EXPECT_EQ(vdl::pagina_prescrizione(finestra_, medico()).corpo, c.body) << c.forma;
   }
@@ -303,7 +309,7 @@ TEST_F(ModelloPrescrizioneTest, TheBodyByForm) {
 
 TEST_F(ModelloPrescrizioneTest, ALongBodyWrapsWithinItsFrame) {
   olio();
-  Global_ecp = std::string(60, 'a') + " " + std::string(250, 'b');  // one word longer than a line
+  ricetta.nome_eccipiente = std::string(60, 'a') + " " + std::string(250, 'b');  // one word longer than a line
   std::string pdf = stampa();
   auto words = vdl_test::pdf_words(pdf);
   int body_lines = 0;
@@ -431,16 +437,23 @@ class FormGeometryTest : public ModelloPrescrizioneTest {
   // descenders and capitals, without its picture.
   std::string pagina_senza_figura(int prima) {
     cartine();
-    Sel_Olio = 1;
-    Sel_Capsule = 1;
-    Sel_Apribili = 1;
     Via_Orale = Via_Inalatoria = 1;
     Prima_prescrizione = prima;
-    ricetta.quantita = "Qgy";
+    Ricetta_sostanze_quantita[0] = "Qgy";
+    ricetta.nome_eccipiente = "Olio";
     ricetta.quantita_eccipiente = "gjpq";
+    Eccipiente_aggiunto = 1;
     ricetta.frequenza = "gggg";
     finestra_ = {"gjpqy/Jg", "Qgjpqy", "Tre gjpq", "gjpqy/Jg", 1};
+    // A page holds one form: the lines of the other three join it, so that
+    // every mark and line of the form is drawn.
     pagina_ = vdl::pagina_prescrizione(finestra_, medico());
+    for (const char* altra : {"Estratto oleoso", "Capsule decarbossilate", "Capsule apribili"}) {
+      ricetta.forma = altra;
+      for (const vdl::TestoPagina& t : vdl::pagina_prescrizione(finestra_, medico()).righe)
+        if (t.y != 480) pagina_.righe.push_back(t);  // one dose line, the units' one
+    }
+    ricetta.forma = "Cartine";
     testing::internal::CaptureStdout();
     auto path = vdl::disegna_pagina_prescrizione(pagina_, "../png/manca.png");
     testing::internal::GetCapturedStdout();

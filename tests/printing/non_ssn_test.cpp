@@ -64,8 +64,10 @@ void oil() {
   ricetta.frequenza = "3";
   ricetta.via = "orale";
   ricetta.metodo = "SIFAP";
-  Global_ecp = "Olio di oliva";
-  Global_qt_ecp = "10";
+  // The excipient closed the composition.
+  ricetta.nome_eccipiente = "Olio di oliva";
+  ricetta.quantita_eccipiente = "10";
+  Eccipiente_aggiunto = 1;
   Codice_paziente = "A<b>&1";
 }
 
@@ -128,8 +130,8 @@ TEST_F(NonSsnTest, TextsOfTheFiveForms) {
     ricetta.forma = c.forma;
     ricetta.posologia = c.posologia;
     ricetta.frequenza = c.frequenza;
-    Global_qt_crt = "20";
-    Global_qt_apribili = "30";
+    // The units typed (sachets, openable capsules), the capsules shown.
+    ricetta.numero_unita = std::string(c.forma) == "Cartine" ? "20" : "30";
     Global_qt_cps = 60;
     auto p = vdl::testi_non_ssn(medico(), "15/03/26", "Bedrocan g 1");
     EXPECT_EQ(p.prescrizione, c.prescrizione);

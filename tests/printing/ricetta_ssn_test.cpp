@@ -40,8 +40,10 @@ class RicettaSsnTest : public ::testing::Test {
     Ricetta_sostanze_count = 1;
     Ricetta_sostanze_nome[0] = "Bedrocan";
     Ricetta_sostanze_quantita[0] = "1";
-    Global_ecp = "Olio di oliva";
-    Global_qt_ecp = "10";
+    // The excipient closed the composition.
+    ricetta.nome_eccipiente = "Olio di oliva";
+    ricetta.quantita_eccipiente = "10";
+    Eccipiente_aggiunto = 1;
     ricetta.metodo = "Romano";
     ricetta.posologia = "5";
     ricetta.frequenza = "2";
@@ -171,11 +173,14 @@ TEST_F(RicettaSsnTest, ThePrescriptionTextByForm) {
     vdl::prescription_state_reset();
     olio();
     ricetta.forma = c.forma;
-    Global_qt_crt = "20";
-    Global_qt_apribili = "12";
+    // The units typed for the two unit forms (each form's own), the
+    // capsules shown for the decarboxylated ones.
+    ricetta.numero_unita = std::string(c.forma) == "Cartine" ? "20" : "12";
     Global_qt_cps = 30;
-    ricetta.nome_eccipiente = "Olio";
-    ricetta.quantita_eccipiente = "5";
+    if (std::string(c.forma) == "Capsule decarbossilate") {
+      ricetta.nome_eccipiente = "Olio";
+      ricetta.quantita_eccipiente = "5";
+    }
     EXPECT_EQ(pagina().prescrizione, c.text) << c.forma;
   }
 }

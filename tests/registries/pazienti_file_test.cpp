@@ -1,5 +1,7 @@
 #include "registries/pazienti_file.h"
 
+#include "composer/composizione.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -232,7 +234,11 @@ TEST_F(PazientiFileTest, ChoosingAPatientCopiesItsFieldsIntoThePrescription) {
   Campi p = {"ROSSI MARIO", "Via Roma 1", "Palermo", "PA", "90100", "091 555", "RSSMRA", "47", "M", "ASP 6"};
   env.write("pazienti.bin", record_of(pat("ANNA")) + record_of(p));
   vdl::TestiFinestra testi;
-  ASSERT_EQ(vdl::paziente_scegli_per_ricetta(1, "ROSSI MARIO", &testi), Esito::kFatto);
+  vdl::PazienteRicetta paziente;
+  ASSERT_EQ(vdl::paziente_scegli_per_ricetta(1, "ROSSI MARIO", &testi, vdl::kFilePazienti, &paziente), Esito::kFatto);
+  // The registry hands a plain record over; the composer copies it.
+  EXPECT_FALSE(Nome_paziente.has_value());
+  vdl::composizione_paziente(paziente);
   const vdl::TestiFinestra expected = {
       {"entry_cod", "RSSMRA"}, {"entry_eta", "47"}, {"entry_sex", "M"}, {"entry_asp", "ASP 6"}};
   ASSERT_EQ(testi.size(), expected.size());
@@ -267,7 +273,9 @@ TEST_F(PazientiFileTest, FromTheRegisterThePlanKeepsItsPatientCode) {
   env.write("pazienti.bin", record_of(pat("ROSSI MARIO", "NUOVO")));
   piano.codice = "DAL REGISTRO";
   ARCHIVIO_IS_OPEN = 1;
-  ASSERT_EQ(vdl::paziente_scegli_per_ricetta(0, "ROSSI MARIO"), Esito::kFatto);
+  vdl::PazienteRicetta paziente;
+  ASSERT_EQ(vdl::paziente_scegli_per_ricetta(0, "ROSSI MARIO", nullptr, vdl::kFilePazienti, &paziente), Esito::kFatto);
+  vdl::composizione_paziente(paziente);
   EXPECT_EQ(piano.codice, "DAL REGISTRO");
   EXPECT_EQ(Codice_paziente.value_or(""), "NUOVO");
   EXPECT_EQ(piano.eta, "47");
@@ -285,8 +293,9 @@ TEST_F(PazientiFileTest, AListOlderThanTheFileChoosesNobody) {
   EXPECT_FALSE(Nome_paziente.has_value());
   EXPECT_EQ(piano.codice, "");
   EXPECT_EQ(vdl::paziente_scegli_per_ricetta(3, "ROSSI"), Esito::kNessunRecord);
-  EXPECT_EQ(vdl::paziente_scegli_per_ricetta(2, "ROSSI"), Esito::kFatto);
-  EXPECT_EQ(Codice_paziente.value_or(""), "R");
+  vdl::PazienteRicetta paziente;
+  EXPECT_EQ(vdl::paziente_scegli_per_ricetta(2, "ROSSI", nullptr, vdl::kFilePazienti, &paziente), Esito::kFatto);
+  EXPECT_EQ(paziente.codice, "R");
 }
 
 TEST_F(PazientiFileTest, ARowShownMadeValidStillNamesItsRecord) {

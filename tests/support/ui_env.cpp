@@ -4,13 +4,47 @@
 #include <glib/gstdio.h>
 
 #include "common/clock.h"
+#include "composer/arithmetic.h"
+#include "composer/prescription_state.h"
 #include "printing/document_opener.h"
+#include "shell/support.h"
 #include "storage/crypto_file.h"
 #include "storage/io_seam.h"
 
 namespace vdl_test {
 
+namespace {
+bool g_risposta_domande = true;
+std::vector<std::string> g_domande;
+bool rispondi(const std::string& testo) {
+  g_domande.push_back(testo);
+  return g_risposta_domande;
+}
+}  // namespace
+
+std::vector<std::string>& domande_poste() { return g_domande; }
+void risposta_domande(bool si) { g_risposta_domande = si; }
+
+void composizione_pronta() {
+  ricetta.forma = "Estratto oleoso";
+  Global_ff = "Estratto oleoso";
+  Ricetta_sostanze_count = 1;
+  Ricetta_sostanze_nome[0] = "Bedrocan";
+  Ricetta_sostanze_quantita[0] = "1";
+  aggiorna_sostanze_ricetta();
+  ricetta.nome_eccipiente = "Olio di oliva";
+  ricetta.quantita_eccipiente = "10";
+  Global_ecp = "Olio di oliva";
+  Eccipiente_aggiunto = 1;
+  Salva_prescrizione = 1;
+  Paziente_scelto = 1;
+}
+
 void UiTest::SetUp() {
+  // Questions are answered here (yes unless a test says otherwise) and kept.
+  g_domande.clear();
+  g_risposta_domande = true;
+  vdl_domanda_risposte(rispondi);
   // Files start unscrambled under the built-in key, with no injected fault.
   vdl::crypto_reset();
   vdl::io::io_reset();

@@ -39,6 +39,17 @@ class UiTest : public ::testing::Test {
   std::unique_ptr<TempWorkdir> env;
 };
 
+// The questions the program asked (`domanda`) since the test began, and
+// the answer the test gives them (yes unless it says otherwise).
+std::vector<std::string>& domande_poste();
+void risposta_domande(bool si);
+
+// The prescription state of a complete composition, as the window leaves it
+// once the doctor has composed it: 1 g of Bedrocan (the one substance added)
+// in 10 ml of olive oil (the excipient that closed it), the oil extract,
+// ready, its patient chosen. The patient's own texts are the caller's.
+void composizione_pronta();
+
 // Runs pending toolkit events.
 void pump();
 // Widget `name` of the window `win`; fails the test when missing.

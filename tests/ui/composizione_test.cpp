@@ -113,13 +113,16 @@ TEST_F(ComposizioneTest, TwoSubstancesThenTheThirdIsRefused) {
   EXPECT_EQ(text_of(qty), "");
 }
 
-TEST_F(ComposizioneTest, AnExcipientChosenInTheFullListIsASubstance) {
+// A raw material stored as an excipient is the excipient wherever it is
+// chosen, the full list included; it never becomes a substance.
+TEST_F(ComposizioneTest, AnExcipientChosenInTheFullListIsTheExcipient) {
   select_row(2);
-  EXPECT_EQ(Eccipiente, 0);
+  EXPECT_EQ(Eccipiente, 1);
   type("30");
-  EXPECT_EQ(Ricetta_sostanze_count, 1);
-  EXPECT_STREQ(Ricetta_sostanze_nome[0].c_str(), "OLIO DI OLIVA");
-  EXPECT_EQ(preview(), "Prepara OLIO DI OLIVA g 30");
+  EXPECT_EQ(Ricetta_sostanze_count, 0);
+  EXPECT_EQ(ricetta.nome_eccipiente.value_or(""), "OLIO DI OLIVA");
+  EXPECT_EQ(ricetta.quantita_eccipiente.value_or(""), "30");
+  EXPECT_EQ(Eccipiente_aggiunto, 1);
 }
 
 TEST_F(ComposizioneTest, TheExcipientClosesTheOilExtractAndKeepsItsQuantity) {
@@ -168,7 +171,7 @@ TEST_F(ComposizioneTest, SachetsTakeTheGramsThenTheNumber) {
                                    "per via orale\n validità 30 giorni ") +
                            kMotivoCronico);
   EXPECT_EQ(text_of(W(win, "capsule_qt")), "20");
-  EXPECT_EQ(totale(), "60.00");
+  EXPECT_EQ(totale(), "10.00");  // 0,5 g in each of 20 sachets
   EXPECT_STREQ(Posologia_Cartine.c_str(), "Somministra 2 cartine 3 al di per via orale");
   EXPECT_EQ(Salva_prescrizione, 1);
   EXPECT_EQ(N_CARTINE, 0);
@@ -194,7 +197,8 @@ TEST_F(ComposizioneTest, DecarboxylatedCapsulesForThirtyDays) {
 }
 
 // Sachets and openable capsules, each through both steps and then a combo
-// change; totals are posology x grams x frequency x units.
+// change; totals are grams per unit x units, the cannabis prepared (the
+// posology and the frequency say how it is taken).
 TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
   struct Case {
     const char* button;
@@ -224,11 +228,11 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
        "Prepara BETA capsula apribili da g 0,2 numero 30\n somministra 1 capsula 2 volte al giorno per via orale\n "
        "validità 30 giorni ",
        "Somministra 1 capsule apribili 2 al di per via orale",
-       "12.00",
+       "6.00",
        "combo_freq",
        "Prepara BETA capsule apribili da g 0,2 numero 30\n somministra 1 capsula 3 volte al giorno per via orale\n "
        "Validità 30 giorni ",
-       "18.00"},
+       "6.00"},
       {"check_cartine",
        "1",
        "2",
@@ -240,11 +244,11 @@ TEST_F(ComposizioneTest, UnitFormsThroughBothStepsAndTheCombos) {
        "Prepara BETA cartina da g 0,5 numero 20\n somministra 1 cartina 2 volte al giorno per via orale\n "
        "validità 30 giorni ",
        "Somministra 1 cartine 2 al di per via orale",
-       "20.00",
+       "10.00",
        "combo_posologia",
        "Prepara BETA cartine da g 0,5 numero 20\n somministra 3 cartine 2 volte al giorno per via orale\n "
        "Validità 30 giorni ",
-       "60.00"},
+       "10.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -390,10 +394,11 @@ TEST_F(ComposizioneTest, ARowChoosesTheRawMaterialItShows) {
   select_row(1);
   EXPECT_STREQ(Sostanza_selezionata_ricetta.c_str(), "BETA");
   EXPECT_EQ(ricetta.sostanze.value_or(""), "BETA");
-  // The excipient of the full list is no excipient, whatever the flag says.
+  // The excipient of the full list is the excipient, and not the substance.
   select_row(2);
-  EXPECT_EQ(Eccipiente, 0);
-  EXPECT_STREQ(Sostanza_selezionata_ricetta.c_str(), "OLIO DI OLIVA");
+  EXPECT_EQ(Eccipiente, 1);
+  EXPECT_STRNE(Sostanza_selezionata_ricetta.c_str(), "OLIO DI OLIVA");
+  EXPECT_STREQ(Eccipiente_selezionato_ricetta.c_str(), "OLIO DI OLIVA");
   // A double click narrows the list to the selected name, in search mode.
   activate_row(2);
   EXPECT_EQ(rows(), std::vector<std::string>{"OLIO DI OLIVA"});

@@ -36,7 +36,7 @@ class ConsensoTest : public UiTest {
     write_file(env->root() + "/png/Consensoinformato.png", read_file(VERDALIS_BINARY_DIR "/png/Consensoinformato.png"));
     vdl::cache_medico_da_record(vdl::medico_record({"Anna", "Verdi", "Via Roma 1", "Palermo", "PA", "90100", "091555",
                                                     "E77", "a@posta.it", "Centro", "ASP", "Neurologia"}));
-    Salva_prescrizione = 1;
+    composizione_pronta();
     paziente("ROSSI MARIO", "Enna", "Via Lago 2", "0935111");
   }
   static void paziente(const char* nome, const char* citta, const char* indirizzo, const char* tel) {

@@ -14,6 +14,7 @@
 #include "build_config.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
+#include "composer/prescrizione_window.h"
 #include "printing/document_opener.h"
 #include "printing/modello_pt_file.h"
 #include "registries/medici_file.h"
@@ -52,7 +53,7 @@ class DocumentiWindowTest : public UiTest {
     prescrizione();
     pump();
     EXPECT_NE(Prescrizione, nullptr);
-    Salva_prescrizione = 1;  // a composed prescription
+    composizione_pronta();  // a composed prescription
     return Prescrizione;
   }
   void wait_opener() {
@@ -111,8 +112,8 @@ TEST_F(DocumentiWindowTest, NonSsnIsOpenedUnderItsOwnName) {
   ricetta.forma = "Estratto oleoso";
   ricetta.sostanze = "Bedrocan";
   ricetta.quantita = "1";
-  ricetta.posologia = "1";
-  ricetta.frequenza = "3";
+  vdl::scrivi_prescrizione("combo_posologia", "1");
+  vdl::scrivi_prescrizione("combo_freq", "3");
   ricetta.via = "orale";
   set_text(W(win, "entry_data_sys2"), "14/03/26");
   for (int i = 0; i < 2; ++i) {
@@ -177,7 +178,7 @@ TEST_F(DocumentiWindowTest, ACutTextIsToldBeforeTheDocumentIsOpened) {
   EXPECT_EQ(mex, nullptr) << "nothing was cut";
   std::string lunga = "\xF0\x9F\xAB\xA0 ";
   while (lunga.size() < 2000) lunga += "assumere gocce ";
-  ricetta.posologia = lunga;
+  vdl::scrivi_prescrizione("combo_posologia", lunga);  // as the window shows it
   stampa("stampa_piano_t");
   ASSERT_NE(mex, nullptr);
   std::string m = gtk_label_get_text(GTK_LABEL(lookup_widget(mex, "mex_label")));

@@ -120,9 +120,12 @@ TEST_F(OpenerFallitoTest, AnOpenerThatCannotStartIsShownWithThePath) {
 TEST_F(OpenerFallitoTest, ThePrescriptionPdfWithNoViewer) {
   opener("exit 3\n");
   vdl::prescription_state_reset();
-  Salva_prescrizione = 1;
+  // A complete composition: 20 sachets of 1 g of Bedrocan for a patient.
+  composizione_pronta();
   Global_ff = "Cartine";
   ricetta.forma = "Cartine";
+  ricetta.numero_unita = "20";
+  Nome_paziente = "ROSSI MARIO";
   gint64 t0 = g_get_monotonic_time();
   on_stampa_prescrizione_clicked(nullptr, nullptr);
   EXPECT_LT(g_get_monotonic_time() - t0, 3 * G_USEC_PER_SEC);

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/number_format.h"
+#include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
+#include "register/registro_voce.h"
 #include "registries/pazienti_file.h"
 #include "shell/openers.h"
 #include "shell/support.h"
@@ -190,10 +193,22 @@ TEST_F(RiapriTest, EachFormComesBackAndSavesAgainUnchanged) {
     salva_di_nuovo();
     const std::string now = env->read("registro.bin");
     ASSERT_EQ(now.size(), 2040u);
-    for (size_t i = 0; i < 13; ++i)
-      EXPECT_EQ(vdl::field_get(now.substr(1020), vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]), c.voce.campi[i])
-          << "field " << i;
-    EXPECT_TRUE(now.substr(1020) == originale);
+    // Saved again, the entry is a new one: the same fields, its substances
+    // field now carrying the list after the names.
+    for (size_t i = 0; i < 13; ++i) {
+      std::string campo = vdl::field_get(now.substr(1020), vdl::kRegistroOffset[i], vdl::kRegistroLarghezza[i]);
+      if (i == 3) {
+        EXPECT_TRUE(vdl::registro_leggi_v1(campo)) << campo;
+        campo = vdl::registro_nomi(campo);
+      }
+      // The total is the cannabis prepared (an old entry of a unit form
+      // counted posology and frequency in): grams per unit x units.
+      if (i == 4 && std::string(c.voce.campi[6]) != "Estratto oleoso") {
+        EXPECT_EQ(campo, vdl::format_fixed(numero_da_testo(c.quantita) * numero_da_testo(c.numero), 2));
+        continue;
+      }
+      EXPECT_EQ(campo, c.voce.campi[i]) << "field " << i;
+    }
     gtk_widget_destroy(Prescrizione);
     pump();
   }
@@ -373,8 +388,11 @@ TEST_F(RoundTripTest, EveryFormSavedReopenedAndSavedAgainIsTheSameRecord) {
          t.set_combo("combo_freq", "3");
          t.select_first_raw_material();
          t.type("0,1");
+         // The capsules are prepared in an excipient, which they need.
+         t.search("olio");
+         t.type("20");
        },
-       "Nessuno - Unita posologiche 180.00"},
+       "OLIO DI OLIVA - Unita posologiche 180.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

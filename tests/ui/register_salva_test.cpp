@@ -10,6 +10,7 @@
 
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
+#include "composer/prescrizione_window.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
 #include "shell/openers.h"
@@ -48,16 +49,13 @@ class SalvaTest : public UiTest {
     Codice_paziente = "7";
     Residenza_asp = "ASP Palermo";
     Indirizzo_paziente = "Via Roma 1";
-    Global_tipo = "Bedrocan";
-    Global_ecp = "Olio di oliva";
-    Global_ff = "Estratto oleoso";
-    ricetta.forma = "Estratto oleoso";
+    composizione_pronta();
     ricetta.quantita = "1";
-    ricetta.quantita_eccipiente = "10";
-    ricetta.metodo = "Romano-Hazekamp";
     ricetta.via = "orale";
-    ricetta.posologia = "1";
-    ricetta.frequenza = "1";
+    // The combos show the method, posology and frequency.
+    vdl::scrivi_prescrizione("combo_metodi", "Romano-Hazekamp");
+    vdl::scrivi_prescrizione("combo_posologia", "1");
+    vdl::scrivi_prescrizione("combo_freq", "1");
     Salva_prescrizione = 1;
     set_text(W(Prescrizione, "totale_cannabis"), "1.00");
     set_text(W(Prescrizione, "pp_data_init"), "01/02/2026");
@@ -66,8 +64,9 @@ class SalvaTest : public UiTest {
     olio();
     Global_ff = "Cartine";
     ricetta.forma = "Cartine";
-    ricetta.posologia = "2";
-    ricetta.frequenza = "3";
+    vdl::scrivi_prescrizione("combo_posologia", "2");
+    vdl::scrivi_prescrizione("combo_freq", "3");
+    ricetta.numero_unita = "30";
     set_text(W(Prescrizione, "capsule_qt"), "30");
   }
   void salva() {
@@ -120,15 +119,17 @@ TEST_F(SalvaTest, DialogLayoutAndOneDialogOverThePrescription) {
   EXPECT_EQ(conferma_salva_pres, nullptr);
 }
 
-TEST_F(SalvaTest, CompositionNotReadyComposesTheSentenceWithoutDialog) {
+// "Salva" goes through the documents' gate: a composition not ready is
+// refused with the message and the state is left as it was.
+TEST_F(SalvaTest, CompositionNotReadyIsRefusedWithoutDialog) {
   ASSERT_NE(open(), nullptr);
   cartine();
   Salva_prescrizione = 0;
   salva();
   EXPECT_EQ(conferma_salva_pres, nullptr);
-  EXPECT_EQ(Posologia_conferma.str(), "2 cartine 3 volte al giorno");
-  EXPECT_EQ(Global_ecp.str(), "Nessuno");
-  EXPECT_EQ(ricetta.metodo, std::optional<std::string>("Nessuno"));
+  EXPECT_EQ(messages(), std::vector<std::string>{"Inserisci prima una prescrizione"});
+  EXPECT_EQ(Global_ecp.str(), "Olio di oliva");
+  EXPECT_EQ(ricetta.metodo, std::optional<std::string>("Romano-Hazekamp"));
   EXPECT_FALSE(env->exists("registro.bin"));
 }
 
@@ -186,7 +187,7 @@ TEST_F(SalvaTest, OtherFormsStoreTheUnitsAndNessuno) {
 }
 
 // Decarboxylated capsules keep the excipient they are prepared in (the one
-// their documents print); only without one they store "Nessuno".
+// their documents print); without one they are not saved.
 TEST_F(SalvaTest, DecarboxylatedCapsulesKeepTheirExcipient) {
   struct Caso {
     const char* eccipiente;
@@ -205,13 +206,24 @@ TEST_F(SalvaTest, DecarboxylatedCapsulesKeepTheirExcipient) {
     ricetta.forma = "Capsule decarbossilate";
     // 0,1 g a capsule, 1 capsule twice a day: the window counts 60 capsules
     // and 6 g for 30 days.
-    ricetta.quantita = "0,1";
+    Ricetta_sostanze_quantita[0] = "0,1";
+    aggiorna_sostanze_ricetta();
     gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(Prescrizione, "combo_posologia")))), "1");
     gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(Prescrizione, "combo_freq")))), "2");
     pump();
-    Global_ecp = c.eccipiente;
+    ricetta.nome_eccipiente = std::string(c.eccipiente);
     ASSERT_EQ(text_of(W(Prescrizione, "capsule_qt")), "60.00");
     salva();
+    if (!*c.eccipiente) {
+      // Capsules are prepared in an excipient: none, no save.
+      EXPECT_EQ(conferma_salva_pres, nullptr);
+      EXPECT_EQ(messages(),
+                std::vector<std::string>{"Prescrizione incompleta, manca l'eccipiente con la sua quantit\xC3\xA0"});
+      EXPECT_FALSE(env->exists("registro.bin"));
+      gtk_widget_destroy(Prescrizione);
+      pump();
+      continue;
+    }
     ASSERT_NE(conferma_salva_pres, nullptr);
     click(W(conferma_salva_pres, "conferma_salva"));
     pump();
@@ -220,8 +232,9 @@ TEST_F(SalvaTest, DecarboxylatedCapsulesKeepTheirExcipient) {
     EXPECT_EQ(field(bytes, 0, 5), c.campo5);
     EXPECT_EQ(field(bytes, 0, 7), "Nessuno");
     EXPECT_EQ(field(bytes, 0, 8), "1 capsula 2 volte al giorno");
-    // Until the next composition the documents print the excipient chosen.
-    EXPECT_EQ(Global_ecp.str(), *c.eccipiente ? c.eccipiente : "Nessuno");
+    EXPECT_EQ(field(bytes, 0, 4), "6.00");
+    // The next composition starts without it.
+    EXPECT_EQ(Global_ecp.str(), "");
     gtk_widget_destroy(Prescrizione);
     pump();
   }
@@ -246,10 +259,13 @@ TEST_F(SalvaTest, FailedWriteKeepsTheDialogAndTheRegister) {
   std::string before;
   for (int i = 0; i < 2; ++i) before += std::string("ANNA Cod. 1") + std::string(1020 - 11, '\0');
   env->write("registro.bin", before);
-  salva();
-  // Both paths: an append (sorts last) and a rewrite (sorts first).
+  // Both paths: an append (sorts last) and a rewrite (sorts first). "Salva"
+  // takes the composition, its patient included, when it is pressed.
   for (const char* nome : {"ZENO", "ALDO"}) {
+    if (conferma_salva_pres) gtk_widget_destroy(conferma_salva_pres);
+    olio();
     Nome_paziente = nome;
+    salva();
     bool clean = false, error_seen = false;
     for (long n = 1; n < 40 && !clean; ++n) {
       env->write("registro.bin", before);
@@ -271,8 +287,8 @@ TEST_F(SalvaTest, FailedWriteKeepsTheDialogAndTheRegister) {
         // Written: the old records and the new one.
         EXPECT_EQ(now.size(), 3060u) << nome << " " << n;
         EXPECT_NE(now.find(nome), std::string::npos) << n;
-        ricetta.quantita = "1";
-        Salva_prescrizione = 1;
+        olio();
+        Nome_paziente = nome;
         salva();
       }
     }

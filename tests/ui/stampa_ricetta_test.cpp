@@ -61,7 +61,11 @@ class StampaRicettaTest : public UiTest {
     aggiorna_sostanze_ricetta();
     Global_ecp = "Olio di oliva";
     Global_qt_ecp = "10";
+    // The excipient closed the composition; the patient was chosen.
+    ricetta.nome_eccipiente = "Olio di oliva";
     ricetta.quantita_eccipiente = "10";
+    Eccipiente_aggiunto = 1;
+    Paziente_scelto = 1;
     ricetta.metodo = "Romano";
     ricetta.posologia = "5";
     ricetta.frequenza = "2";

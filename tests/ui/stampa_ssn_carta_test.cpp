@@ -18,6 +18,7 @@
 #include "common/raii.h"
 #include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
+#include "composer/prescrizione_window.h"
 #include "printing/impostazioni_stampa.h"
 #include "printing/stampa_ricetta.h"
 #include "printing/stampa_ssn_rules.h"
@@ -250,10 +251,16 @@ class StampaSsnCartaTest : public UiTest {
     aggiorna_sostanze_ricetta();
     Global_ecp = "Olio di oliva";
     Global_qt_ecp = "10";
+    // The excipient closed the composition; the patient was chosen.
+    ricetta.nome_eccipiente = "Olio di oliva";
     ricetta.quantita_eccipiente = "10";
+    Eccipiente_aggiunto = 1;
+    Paziente_scelto = 1;
     ricetta.metodo = "Romano";
-    ricetta.posologia = "5";
-    ricetta.frequenza = "2";
+    // The combos show the method, posology and frequency.
+    vdl::scrivi_prescrizione("combo_metodi", "Romano");
+    vdl::scrivi_prescrizione("combo_posologia", "5");
+    vdl::scrivi_prescrizione("combo_freq", "2");
     ricetta.via = "orale";
     // Long enough to wrap: the wrap width stays that of the exported page.
     Motivo =

@@ -663,6 +663,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cattura_finestre: no display\n");
     return 1;
   }
+  // The doctor means the patient shown: the question asked before a
+  // document for a patient nobody chose is answered yes.
+  vdl_domanda_risposte([](const std::string&) { return true; });
   // The program's own font rules join the configuration, as at start-up.
   if (!vdl::font_config_startup()) return 1;
   g_object_set(gtk_settings_get_default(), "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE,
