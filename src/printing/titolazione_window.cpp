@@ -4,10 +4,10 @@
 #include "composer/arithmetic.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
+#include "composer/prescrizione_window.h"
 #include "printing/documenti.h"
 #include "printing/documenti_window.h"
 #include "printing/modello_prescrizione.h"
-#include "registries/medici_file.h"
 #include "shell/support.h"
 #include "shell/windows.h"
 
@@ -105,7 +105,7 @@ vdl::UnitaPasso unita(GtkWidget* w, const char* nome) {
 void aggiorna(GtkWidget* w) {
   if (Riempimento || !w) return;
   std::vector<std::string> errori;
-  vdl::PaginaTitolazione p = pagina_titolazione_finestra(w, &errori);
+  vdl::PaginaTitolazione p = pagina_titolazione_finestra(w, vdl::composizione_della_finestra(), &errori);
   GtkWidget* figure = lookup_widget(w, "label_tit_figure");
   if (figure)
     gtk_label_set_text(GTK_LABEL(figure), ("Milligrammi per goccia: " + vdl::testo_figure_goccia(p.figure)).c_str());
@@ -130,18 +130,19 @@ void aggiorna(GtkWidget* w) {
   if (l) gtk_label_set_text(GTK_LABEL(l), esito.c_str());
 }
 
-std::optional<std::string> crea_pdf() {
+// The page of the composition taken at the click.
+std::optional<std::string> crea_pdf(const vdl::Composizione& c) {
   if (!Titolazione) return std::nullopt;
   std::vector<std::string> errori;
-  open_def();  // the stamp is the default doctor's, as on every document
-  vdl::PaginaTitolazione p = pagina_titolazione_finestra(Titolazione, &errori);
+  vdl::PaginaTitolazione p = pagina_titolazione_finestra(Titolazione, c, &errori);
   if (!errori.empty()) return std::nullopt;
   return vdl::pdf_piano_titolazione(p);
 }
 
 }  // namespace
 
-vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, std::vector<std::string>* errori) {
+vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, const vdl::Composizione& c,
+                                                   std::vector<std::string>* errori) {
   vdl::PaginaTitolazione p;
   std::vector<std::string> campi;
   vdl::ParametriTitolazione& par = p.parametri;
@@ -159,14 +160,14 @@ vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, std::vector<std
   if (al) par.al = *al;
   // The oil prescribed: the excipient's millilitres once it closed the
   // composition.
-  if (!Global_ecp.empty()) par.ml_prescritti = numero_da_testo(ricetta.quantita_eccipiente);
+  if (c.eccipiente) par.ml_prescritti = numero_da_testo(c.eccipiente->quantita.c_str());
   p.protocollo = protocollo_scelto(w);
   if (p.protocollo) par.cannabinoide_protocollo = p.protocollo->cannabinoide;
   p.figure = figure_finestra(w, par.gocce_ml, &campi);
 
-  p.codice_paziente = Codice_paziente.value_or("");
-  p.preparazione = vdl::testo_preparazione();
-  p.medico = vdl::medico_stampa();
+  p.codice_paziente = c.paziente.codice;
+  p.preparazione = vdl::testo_preparazione(c);
+  p.medico = c.medico;
   if (std::optional<vdl::Giorno> oggi = vdl::data_di_oggi()) p.data = vdl::testo_data_accettata(*oggi);
 
   if (campi.empty()) {
@@ -181,7 +182,7 @@ vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, std::vector<std
 
 void on_btt_titolazione_clicked(GtkToolButton*, gpointer) {
   if (!prescrizione_pronta()) return;
-  if (Global_ff.str() != "Estratto oleoso") {
+  if (!vdl::composizione_della_finestra().e(vdl::Forma::kOlio)) {
     messaggio(kSoloOlio);
     return;
   }
@@ -247,10 +248,11 @@ void on_btt_tit_chiudi_clicked(GtkButton* button, gpointer) {
 void on_btt_tit_stampa_clicked(GtkButton* button, gpointer) {
   GtkWidget* w = gtk_widget_get_toplevel(GTK_WIDGET(button));
   std::vector<std::string> errori;
-  pagina_titolazione_finestra(w, &errori);
+  pagina_titolazione_finestra(w, vdl::composizione_della_finestra(), &errori);
   if (!errori.empty()) {
     messaggio(errori.front().c_str());
     return;
   }
-  stampa_documento(crea_pdf, "Errore creazione piano di titolazione");
+  // The gate and the composition of every document of the window.
+  stampa_composizione(crea_pdf, "Errore creazione piano di titolazione");
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "composer/composizione.h"
 #include "printing/piano_titolazione.h"
 
 // The open dialog, or NULL.
@@ -27,7 +28,9 @@ void on_titolazione_changed(GtkWidget* widget, gpointer data);
 void on_btt_tit_chiudi_clicked(GtkButton* button, gpointer data);
 void on_btt_tit_stampa_clicked(GtkButton* button, gpointer data);
 
-// The page the dialog `w` describes now, from its fields, the prescription
-// state and the default doctor; `errori` gets what keeps it from being made
-// (a field that is not a number or a date, or the plan's own reasons).
-vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, std::vector<std::string>* errori);
+// The page the dialog `w` describes now, from its fields and the
+// composition `c` (patient code, preparation, oil prescribed, doctor);
+// `errori` gets what keeps it from being made (a field that is not a number
+// or a date, or the plan's own reasons).
+vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, const vdl::Composizione& c,
+                                                   std::vector<std::string>* errori);

@@ -56,6 +56,7 @@ class TitolazioneWindowTest : public UiTest {
     ricetta.nome_eccipiente = "Olio di oliva";
     Global_ecp = "Olio di oliva";
     ricetta.quantita_eccipiente = "10";
+    Eccipiente_aggiunto = 1;  // the excipient closed the composition
     return Prescrizione;
   }
   GtkWidget* dialogo() {
@@ -181,6 +182,7 @@ TEST_F(TitolazioneWindowTest, BadFieldsAndTheOtherCannabinoidsPresetAreSaidAndNo
 
 TEST_F(TitolazioneWindowTest, OnlyForOilExtractsAndOnlyOneDialog) {
   apri_olio();
+  ricetta.forma = "Cartine";
   Global_ff = "Cartine";
   click(W(Prescrizione, "btt_titolazione"));
   pump();
@@ -190,6 +192,7 @@ TEST_F(TitolazioneWindowTest, OnlyForOilExtractsAndOnlyOneDialog) {
   EXPECT_EQ(text_of(W(boxes[0], "mex_label")), "Il piano di titolazione è per gli estratti oleosi");
   gtk_widget_destroy(boxes[0]);
 
+  ricetta.forma = "Estratto oleoso";
   Global_ff = "Estratto oleoso";
   GtkWidget* d = dialogo();
   // The plan's days default to the prescription date and the plan's expiry.
@@ -202,6 +205,26 @@ TEST_F(TitolazioneWindowTest, OnlyForOilExtractsAndOnlyOneDialog) {
   click(W(d, "btt_tit_chiudi"));
   pump();
   EXPECT_EQ(Titolazione, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitolazioneWindowTest, StampaTakesTheCompositionThroughTheDocumentsGate) {
+  apri_olio();
+  GtkWidget* d = dialogo();
+  // The excipient is taken out of the composition after the dialog opened:
+  // the page is made from the composition at the click, which lacks it.
+  Eccipiente_aggiunto = 0;
+  size_t prima = opened_paths().size();
+  click(W(d, "btt_tit_stampa"));
+  wait_opener();
+  EXPECT_EQ(opened_paths().size(), prima);
+  auto boxes = windows_titled("Messaggio");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(text_of(W(boxes[0], "mex_label")).find("eccipiente"), std::string::npos)
+      << text_of(W(boxes[0], "mex_label"));
 }
 
 }  // namespace
