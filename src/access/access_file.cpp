@@ -10,6 +10,7 @@
 #include "build_config.h"
 #include "common/clock.h"
 #include "common/raii.h"
+#include "printing/raccolta_pilota_file.h"
 #include "register/registro_file.h"
 #include "storage/atomic_file.h"
 #include "storage/crypto_file.h"
@@ -25,8 +26,8 @@ namespace vdl {
 const char* const kCopiaRegistro = "registro.bak";
 
 const char* const kFileConvertiti[kFileConvertitiCount] = {
-    "pazienti.bin", "anagrafica.bin", "default.bin",  "registro.bin",   "regione.bin",
-    "mod_pt.bin",   "registro.bak",   "pazienti.bak", "anagrafica.bak",
+    "pazienti.bin", "anagrafica.bin", "default.bin",    "registro.bin",      "regione.bin",         "mod_pt.bin",
+    "registro.bak", "pazienti.bak",   "anagrafica.bak", kRaccoltaPilotaPath, "raccolta_pilota.bak",
 };
 
 namespace {
@@ -170,8 +171,11 @@ bool converti_archivi(bool on, std::string* blocking) {
       if (name == kCopiaRegistro || name == kRegistroPath) return registro_contenuto_decodificato(path, content);
       // The registries' copies, decoded record by record as their files are.
       if (copy)
-        return read_whole_by_fields(path, RecordLayout::text_fields(name == "pazienti.bak" ? 10 : 12), content) ==
-               ReadCheck::kComplete;
+        return read_whole_by_fields(path,
+                                    name == "raccolta_pilota.bak"
+                                        ? raccolta_file().layout
+                                        : RecordLayout::text_fields(name == "pazienti.bak" ? 10 : 12),
+                                    content) == ReadCheck::kComplete;
       return read_whole(path, content) && !undecodable(path, content);
     };
     const bool letto = leggi();

@@ -27,7 +27,7 @@ namespace vdl {
 // Files a protection switch rewrites, in order.
 // The safety copies of the register, the patients and the doctors are among
 // them; a copy is skipped, not a failure, when it cannot be decoded.
-constexpr size_t kFileConvertitiCount = 9;
+constexpr size_t kFileConvertitiCount = 11;
 extern const char* const kFileConvertiti[kFileConvertitiCount];
 extern const char* const kCopiaRegistro;
 

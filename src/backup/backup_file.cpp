@@ -22,6 +22,7 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/raii.h"
+#include "printing/raccolta_pilota_file.h"
 #include "register/registro_file.h"
 #include "registries/registry_file.h"
 #include "storage/crypto_file.h"
@@ -572,7 +573,9 @@ bool file_sensibile_accettato(const char* path) {
   if (base == "pazienti.bin" || base == "pazienti.bak") fields = 10;
   if (base == "anagrafica.bin" || base == "anagrafica.bak" || base == "default.bin") fields = 12;
   std::vector<Record> records;
-  const RegistryFile file{path, RecordLayout::text_fields(fields)};
+  RegistryFile file{path, RecordLayout::text_fields(fields)};
+  // The pilot data collection by its own layout (the treatment need is 300 bytes).
+  if (base == kRaccoltaPilotaPath || base == "raccolta_pilota.bak") file = raccolta_file(path);
   const ReadCheck check = registry_read_strict(file, records);
   for (Record& r : records) secure_clear(&r[0], r.size());
   return check == ReadCheck::kComplete;

@@ -8,6 +8,7 @@
 #include "printing/document_opener.h"
 #include "printing/documenti.h"
 #include "printing/pdf_page.h"
+#include "printing/raccolta_pilota_file.h"
 #include "printing/ricetta_ssn.h"
 #include "shell/bell.h"
 #include "shell/support.h"
@@ -107,7 +108,22 @@ std::optional<std::string> modello_prg_pilota_pg2() { return vdl::pdf_pilota_pg2
 namespace {
 std::optional<std::string> piano_terapeutico(const vdl::Composizione& c) { return vdl::pdf_piano_terapeutico(c); }
 std::optional<std::string> non_ssn(const vdl::Composizione& c) { return vdl::pdf_non_ssn(c); }
-std::optional<std::string> pilota1(const vdl::Composizione& c) { return vdl::pdf_pilota_pg1(c); }
+// A printed first page leaves its record in the data collection (one per
+// patient and day: a reprint replaces it), from the page the composition
+// printed.
+std::optional<std::string> pilota1(const vdl::Composizione& c) {
+  std::optional<std::string> path = vdl::pdf_pilota_pg1(c);
+  if (path) {
+    std::optional<vdl::Giorno> oggi = vdl::data_di_oggi();
+    if (!oggi || !vdl::raccolta_registra(vdl::kRaccoltaPilotaPath, vdl::raccolta_da_pagina(c.pilota1, *oggi))) {
+      std::string perche = vdl::registry_take_notice();
+      std::string testo = vdl::kMsgRaccoltaNonRegistrata;
+      if (!perche.empty()) testo += ": " + perche;
+      messaggio(testo.c_str());
+    }
+  }
+  return path;
+}
 std::optional<std::string> pilota2(const vdl::Composizione& c) { return vdl::pdf_pilota_pg2(c); }
 }  // namespace
 

@@ -184,6 +184,25 @@ void apri_registro_prescrizioni() {
   Ricerca_arc = 0;
 }
 
+void apri_registro_su_paziente(const std::string& paziente) {
+  if (!archivio) {
+    if (REGISTRO_OPEN) return;
+    apri_registro_prescrizioni();
+    if (!archivio) return;
+  } else {
+    gtk_window_present(GTK_WINDOW(archivio));
+  }
+  // The patient's entries only, as a search lists them (field 0 equal, not
+  // merely containing the text: "Cod. 1" is not "Cod. 12").
+  const std::vector<std::string> pazienti = vdl::registro_pazienti(vdl::kRegistroPath);
+  std::vector<vdl::RegistryRow> rows;
+  for (size_t i = 0; i < pazienti.size(); ++i)
+    if (pazienti[i] == paziente) rows.push_back({static_cast<long>(i), pazienti[i]});
+  pulisci_dettaglio_registro();
+  Ricerca_arc = 1;
+  vdl_list_fill(arc_widget("treeview6"), arc_list, rows);
+}
+
 void chiudi_registro_prescrizioni() {
   if (!archivio) return;
   REGISTRO_OPEN = 0;

@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 GtkWidget* create_Converti();
 GtkWidget* create_archivio();
 GtkWidget* create_elimina_reg();
@@ -28,6 +30,9 @@ void on_elimina_elemento_clicked(GtkButton* button, gpointer data);
 void on_annulla_elemento_clicked(GtkButton* button, gpointer data);
 void on_elimina_conferma_clicked(GtkButton* button, gpointer data);
 void on_elimina_annulla_clicked(GtkButton* button, gpointer data);
+// Opens the browser (or raises it) listing only the entries whose patient
+// field is `paziente`.
+void apri_registro_su_paziente(const std::string& paziente);
 // Marks the browser closed and destroys it (a save makes its list stale).
 void chiudi_registro_prescrizioni();
 

@@ -52,6 +52,7 @@ gboolean prepara_dopo_il_disegno(GtkWidget* window, cairo_t*, gpointer) {
   g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(prepara_dopo_il_disegno), nullptr);
   prepara_prescrizione();
   prepara_registro_prescrizioni();
+  avvia_scansione_piani();
   return FALSE;
 }
 

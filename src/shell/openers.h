@@ -16,6 +16,13 @@ void apri_registro_prescrizioni();  // icon 1 and its menu entry
 void prepara_registro_prescrizioni();
 void on_archivio_prescrizioni1_activate(GtkMenuItem* item, gpointer data);
 void on_aggiorna_formato_registro1_activate(GtkMenuItem* item, gpointer data);
+// The menu "Registro": the register and the pilot data as CSV, the plans
+// about to expire; and the scan of the register for the status line, started
+// once the main window has been drawn.
+void on_esporta_csv_activate(GtkMenuItem* item, gpointer data);
+void on_esporta_raccolta_dati_activate(GtkMenuItem* item, gpointer data);
+void on_piani_in_scadenza_activate(GtkMenuItem* item, gpointer data);
+void avvia_scansione_piani();
 // registries/
 void apri_materie_prime(bool from_icon);
 void on_sostanze_activate(GtkMenuItem* item, gpointer data);

@@ -592,9 +592,10 @@ void crypto_decode(unsigned char* data, size_t n, long pos) {
 
 bool crypto_is_sensitive_name(const char* path) {
   if (!path) return false;
-  static const char* const kSensitive[] = {"pazienti.bin", "pazienti.tmp",   "anagrafica.bin", "anagrafica.tmp",
-                                           "default.bin",  "registro.bin",   "registro.tmp",   "registro.bak",
-                                           "pazienti.bak", "anagrafica.bak", "regione.bin",    "mod_pt.bin"};
+  static const char* const kSensitive[] = {
+      "pazienti.bin", "pazienti.tmp", "anagrafica.bin",      "anagrafica.tmp",     "default.bin",
+      "registro.bin", "registro.tmp", "registro.bak",        "pazienti.bak",       "anagrafica.bak",
+      "regione.bin",  "mod_pt.bin",   "raccolta_pilota.bin", "raccolta_pilota.bak"};
   const char* base = base_name(path);
   for (const char* name : kSensitive)
     if (std::strcmp(base, name) == 0) return true;

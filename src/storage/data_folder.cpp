@@ -27,7 +27,7 @@ HeldLock g_lock;
 const char* const kDataFiles[] = {
     "pazienti.bin",       "anagrafica.bin",      "default.bin",         "registro.bin",         "sostanze.bin",
     "regione.bin",        "mod_pt.bin",          "coordinate.bin",      "coordinate_testo.bin", "coordinate_data.bin",
-    "coordinate_asp.bin", "protezione_dati.cfg", "verdalis_access.cfg",
+    "coordinate_asp.bin", "protezione_dati.cfg", "verdalis_access.cfg", "raccolta_pilota.bin",
 };
 
 // Takes the lock beside the data folder; false when another process holds

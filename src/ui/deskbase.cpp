@@ -20,6 +20,9 @@ const VdlCallback kCallbacks[] = {
     VDL_CALLBACK(on_seleziona_medico_predefinito1_activate),
     VDL_CALLBACK(on_aggiorna_formato_registro1_activate),
     VDL_CALLBACK(on_modelli_proscrizione1_activate),
+    VDL_CALLBACK(on_esporta_csv_activate),
+    VDL_CALLBACK(on_esporta_raccolta_dati_activate),
+    VDL_CALLBACK(on_piani_in_scadenza_activate),
 };
 const VdlWindowDef kDef = {"deskbase.ui", "deskbase", kCallbacks, G_N_ELEMENTS(kCallbacks)};
 const VdlWindowRegistrar kReg(&kDef);

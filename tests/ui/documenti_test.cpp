@@ -17,6 +17,7 @@
 #include "composer/prescrizione_window.h"
 #include "printing/document_opener.h"
 #include "printing/modello_pt_file.h"
+#include "printing/raccolta_pilota_file.h"
 #include "registries/medici_file.h"
 #include "shell/bell.h"
 #include "shell/openers.h"
@@ -151,6 +152,36 @@ TEST_F(DocumentiWindowTest, PilotPageOnePrintsTheWindowsEntries) {
   EXPECT_TRUE(pdf_word_at(words, "RSS01", 150, 326));
   // "altro" is not asked for: its text stays off the page.
   EXPECT_TRUE(pdf_find(pdf, "Emicrania").empty());
+}
+
+// Each printed first page leaves its record in the data collection: one per
+// patient and day, a reprint replacing it.
+TEST_F(DocumentiWindowTest, PilotPageOneLeavesItsRecordInTheDataCollection) {
+  GtkWidget* win = apri();
+  regione(win, "Sicilia");
+  set_text(W(win, "pp_data_init"), "01/03/26");
+  set_text(W(win, "pp_dose_die"), "0.25");
+  stampa("stampa_prg_pl");
+  Codice_paziente = std::string("VRD02");  // another patient's page
+  stampa("stampa_prg_pl");
+  Codice_paziente = std::string("RSS01");
+  set_text(W(win, "pp_dose_die"), "0.5");  // the first page printed again
+  stampa("stampa_prg_pl");
+  std::vector<vdl::Record> r;
+  ASSERT_TRUE(vdl::raccolta_leggi_periodo(vdl::kRaccoltaPilotaPath, {1, 1, 2026}, {31, 12, 2026}, r));
+  ASSERT_EQ(r.size(), 2u);
+  auto campo = [](const vdl::Record& rec, size_t k) {
+    return vdl::field_get(rec, vdl::raccolta_offset(k), vdl::raccolta_larghezza(k));
+  };
+  EXPECT_EQ(campo(r[0], vdl::kRcCodice), "RSS01");
+  EXPECT_EQ(campo(r[0], vdl::kRcDose), "0.5");
+  EXPECT_EQ(campo(r[0], vdl::kRcData), "15/03/2026");
+  EXPECT_EQ(campo(r[0], vdl::kRcRegione), "Sicilia");
+  EXPECT_EQ(campo(r[0], vdl::kRcEta), "61");
+  EXPECT_EQ(campo(r[0], vdl::kRcSesso), "M");
+  EXPECT_EQ(campo(r[0], vdl::kRcDataInizio), "01/03/26");
+  EXPECT_EQ(campo(r[1], vdl::kRcCodice), "VRD02");
+  EXPECT_EQ(campo(r[1], vdl::kRcDose), "0.25");
 }
 
 // The days of therapy follow the plan's length, "Uno" ... "Sei": the window

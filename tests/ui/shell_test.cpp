@@ -430,6 +430,12 @@ TEST_F(ShellTest, MenuBarHasEveryEntryWithCaptionPictureAndHandler) {
        G_CALLBACK(on_anagrafica_medici1_activate)},
       {"menuitem2_menu", "sostanze", "Materie Prime", "avogadro2.png", G_CALLBACK(on_sostanze_activate)},
       {"menuitem2_menu", "esci2", "_Quit", "exit_menu.png", G_CALLBACK(on_esci2_activate)},
+      {nullptr, "registro_menu", "_Registro", "mini_prescrizioni.png", nullptr},
+      {"registro_menu_menu", "esporta_csv", "Esporta _CSV", "modelli.png", G_CALLBACK(on_esporta_csv_activate)},
+      {"registro_menu_menu", "esporta_raccolta_dati", "Esporta _raccolta dati", "mini_pazienti.png",
+       G_CALLBACK(on_esporta_raccolta_dati_activate)},
+      {"registro_menu_menu", "piani_in_scadenza", "_Piani in scadenza", "Attenzione-mini.png",
+       G_CALLBACK(on_piani_in_scadenza_activate)},
       {nullptr, "impostazioni1", "_Impostazioni", "mt_settings.png", nullptr},
       {"impostazioni1_menu", "sicurezza", "Impostazioni di sicurezza", "mini_protezione.png",
        G_CALLBACK(on_sicurezza_activate)},
@@ -477,7 +483,7 @@ TEST_F(ShellTest, MenuBarHasEveryEntryWithCaptionPictureAndHandler) {
       EXPECT_NE(gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)), nullptr) << e.item;
   }
   // Items in the order of the table (the bar also holds its separator).
-  order["menubar2"].insert(order["menubar2"].begin() + 3, "separatormenuitem2");
+  order["menubar2"].insert(order["menubar2"].begin() + 4, "separatormenuitem2");
   for (const auto& [container, names] : order) {
     GList* kids = gtk_container_get_children(GTK_CONTAINER(W(deskbase, container.c_str())));
     std::vector<std::string> got;
