@@ -1,5 +1,6 @@
 // The scrambled layer's decoder and plain-text score against the
-// straightforward algorithm, on arbitrary bytes read at arbitrary positions
+// straightforward algorithm (also when told which decoding the previous
+// read used), on arbitrary bytes read at arbitrary positions
 // under every key state and under a UTF-8 and the "C" character classes.
 //   input: 2 bytes file position, 1 byte key state, then the bytes read.
 #include <clocale>
@@ -37,7 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string got = raw;
   vdl::crypto_decode(reinterpret_cast<unsigned char*>(got.data()), got.size(), pos);
-  check(got == storage_reference::decode(raw, pos));
+  const std::string want = storage_reference::decode(raw, pos);
+  check(got == want);
+  // Whatever decoding the previous read used, the result is the same.
+  for (int hint = -1; hint <= 3; ++hint) {
+    std::string hinted = raw;
+    int next = vdl::crypto_decode_hinted(reinterpret_cast<unsigned char*>(hinted.data()), hinted.size(), pos, hint);
+    check(hinted == want);
+    check(next >= -1 && next <= 3);
+  }
   const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
   int score = vdl_crypto_plaintext_score(bytes, raw.size());
   check(score == storage_reference::score(bytes, raw.size()));

@@ -49,6 +49,11 @@ struct KeyStreams {
   unsigned char active[kChunk + kPasswordKeyLen];
   unsigned char builtin[kChunk + kBuiltinLen];
   bool builtin_ready = false;
+  // Zero bytes in one period of the active key, of the built-in key and of
+  // the two together (their periods: active_len, 29, and the least common
+  // multiple of both).
+  size_t zeros_a = 0, zeros_b = 0, zeros_ab = 0;
+  size_t period_ab = 1;
 };
 KeyStreams g_streams;
 
@@ -74,6 +79,12 @@ KeyStreams& streams() {
     s.key_len_flag = vdl_crypto_key_len;
     s.active_len = vdl_crypto_key_len ? kPasswordKeyLen : kBuiltinLen;
     fill_stream(s.active, sizeof(s.active), s.key, s.active_len);
+    s.zeros_a = s.zeros_b = s.zeros_ab = 0;
+    for (size_t i = 0; i < s.active_len; ++i) s.zeros_a += s.key[i] == 0;
+    for (size_t i = 0; i < kBuiltinLen; ++i) s.zeros_b += builtin_key()[i] == 0;
+    s.period_ab = s.active_len == kBuiltinLen ? kBuiltinLen : s.active_len * kBuiltinLen;
+    for (size_t i = 0; i < s.period_ab; ++i)
+      s.zeros_ab += (s.key[i % s.active_len] ^ builtin_key()[i % kBuiltinLen]) == 0;
   }
   return s;
 }
@@ -409,6 +420,7 @@ bool record_stream(FILE* fp, const char* logical_path, const char* mode) {
   entry.is_sostanze = is_sostanze_name(logical_path) ? 1 : 0;
   entry.is_sensitive = vdl::crypto_is_sensitive_name(logical_path) ? 1 : 0;
   entry.is_append = mode && std::strchr(mode, 'a') ? 1 : 0;
+  entry.choice = -1;
   for (VdlOpenFile& slot : vdl_open_files) {
     if (!slot.fp) {
       slot = entry;
@@ -559,13 +571,11 @@ int vdl_crypto_plaintext_score(const unsigned char* data, size_t length) {
   return score_of(counts, length);
 }
 
-namespace vdl {
+namespace {
 
-void crypto_decode(unsigned char* data, size_t n, long pos) {
-  if (!data || n == 0) return;
-  uint64_t p = pos < 0 ? 0 : static_cast<uint64_t>(pos);
-  const KeyStreams& keys = streams();
-  const TextClasses& classes = text_classes();
+// The full decoding: every candidate scored; the one applied (or -1 when the
+// bytes were cleared to zeros).
+int decode_full(unsigned char* data, size_t n, uint64_t p, const KeyStreams& keys, const TextClasses& classes) {
   const bool with_password = vdl_crypto_uses_password == 1;
   const FirstPass first = first_pass(data, n, p, with_password, classes, keys);
   int best = score_of(first.as_read, n);
@@ -584,10 +594,199 @@ void crypto_decode(unsigned char* data, size_t n, long pos) {
     int s = score_candidate<false, true>(data, n, p, best, classes, keys);
     if (s > best) best = s, which = 3;
   }
-  if (best >= 85)
+  if (best >= 85) {
     apply_candidate(data, n, p, which, keys);
-  else
-    std::memset(data, 0, n);
+    return which;
+  }
+  std::memset(data, 0, n);
+  return -1;
+}
+
+// Applies candidate `which` to n bytes at `pos` in place, counting the bytes
+// of the result as the score does, in the same pass.
+Counts apply_and_count(unsigned char* data, size_t n, uint64_t pos, int which, const TextClasses& classes,
+                       const KeyStreams& keys) {
+  Counts r;
+  const bool use_a = which == 1 || which == 2;
+  const bool use_b = which == 2 || which == 3;
+  for (size_t base = 0; base < n; base += kChunk) {
+    const size_t len = n - base < kChunk ? n - base : kChunk;
+    unsigned char* d = data + base;
+    const unsigned char* ka = keys.active + key_phase(pos + base, keys.active_len);
+    const unsigned char* kb = keys.builtin + key_phase(pos + base, kBuiltinLen);
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (classes.shape != Shape::kTable && len >= 16) {
+      const PlainLanes plain(classes.shape == Shape::kAsciiAndHigh);
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+      const __m128i mask_a = use_a ? all : zero;
+      const __m128i mask_b = use_b ? all : zero;
+      __m128i acc_ok = zero, acc_z = zero;
+      int pending = 0;
+      auto drain = [&]() __attribute__((always_inline)) {
+        r.ok += lane_sum(acc_ok);
+        r.zero += lane_sum(acc_z);
+        acc_ok = acc_z = zero;
+        pending = 0;
+      };
+      // The last 16 bytes as read, before the loop below changes them: the
+      // lanes past the last whole 16 are counted from them at the end (the
+      // lanes before are stored again with the same decoded bytes).
+      const size_t last = len - 16;
+      const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + last));
+      auto tally = [&](size_t at, __m128i raw, __m128i fresh) __attribute__((always_inline)) {
+        __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + at)), mask_a);
+        __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + at)), mask_b);
+        __m128i v = _mm_xor_si128(raw, _mm_xor_si128(a, b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), v);
+        __m128i z = _mm_cmpeq_epi8(v, zero);
+        acc_ok = _mm_sub_epi8(acc_ok, _mm_and_si128(plain.ok(v, z), fresh));
+        acc_z = _mm_sub_epi8(acc_z, _mm_and_si128(z, fresh));
+        if (++pending == 255) drain();
+      };
+      for (; i + 16 <= len; i += 16) tally(i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), all);
+      if (i < len) {
+        tally(last, tail, tail_mask(i - last));
+        i = len;
+      }
+      drain();
+    }
+#endif
+    for (; i < len; ++i) {
+      unsigned char v = d[i];
+      if (use_a) v = static_cast<unsigned char>(v ^ ka[i]);
+      if (use_b) v = static_cast<unsigned char>(v ^ kb[i]);
+      d[i] = v;
+      r.ok += classes.ok[v];
+      r.zero += v == 0;
+    }
+  }
+  return r;
+}
+
+// How many of n bytes at `pos` equal the byte of each key stream there: the
+// active key (0), the built-in key (1) and both (2).
+void count_matches(const unsigned char* data, size_t n, uint64_t pos, bool with_password, const KeyStreams& keys,
+                   uint64_t out[3]) {
+  out[0] = out[1] = out[2] = 0;
+  for (size_t base = 0; base < n; base += kChunk) {
+    const size_t len = n - base < kChunk ? n - base : kChunk;
+    const unsigned char* d = data + base;
+    const unsigned char* ka = keys.active + key_phase(pos + base, keys.active_len);
+    const unsigned char* kb = keys.builtin + key_phase(pos + base, kBuiltinLen);
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc_a = zero, acc_b = zero, acc_ab = zero;
+    int pending = 0;
+    auto drain = [&]() __attribute__((always_inline)) {
+      out[0] += lane_sum(acc_a);
+      out[1] += lane_sum(acc_b);
+      out[2] += lane_sum(acc_ab);
+      acc_a = acc_b = acc_ab = zero;
+      pending = 0;
+    };
+    for (; i + 16 <= len; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ka + i));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kb + i));
+      acc_b = _mm_sub_epi8(acc_b, _mm_cmpeq_epi8(v, b));
+      if (with_password) {
+        acc_a = _mm_sub_epi8(acc_a, _mm_cmpeq_epi8(v, a));
+        acc_ab = _mm_sub_epi8(acc_ab, _mm_cmpeq_epi8(v, _mm_xor_si128(a, b)));
+      }
+      if (++pending == 255) drain();
+    }
+    drain();
+#endif
+    for (; i < len; ++i) {
+      out[1] += d[i] == kb[i];
+      if (with_password) {
+        out[0] += d[i] == ka[i];
+        out[2] += d[i] == (ka[i] ^ kb[i]);
+      }
+    }
+  }
+}
+
+// At most how many zero bytes another decoding can have, when the decoding
+// tried has `zero` of them in n bytes. The other decoding is the tried one
+// XOR a key stream (`stream`: 0 active key, 1 built-in key, 2 both), so it
+// is zero only where the tried one equals that stream's byte: never where
+// the tried one is zero, unless the stream's byte is zero too.
+uint64_t other_zeros_bound(int stream, size_t n, uint64_t zero, const KeyStreams& keys) {
+  size_t zeros = stream == 0 ? keys.zeros_a : stream == 1 ? keys.zeros_b : keys.zeros_ab;
+  size_t period = stream == 0 ? keys.active_len : stream == 1 ? kBuiltinLen : keys.period_ab;
+  if (zeros == 0) return n - zero;
+  uint64_t bound = n - zero + static_cast<uint64_t>(zeros) * (n / period + 1);
+  return bound < n ? bound : n;
+}
+
+}  // namespace
+
+namespace vdl {
+
+int crypto_decode_hinted(unsigned char* data, size_t n, long pos, int hint) {
+  if (!data || n == 0) return hint;
+  const uint64_t p = pos < 0 ? 0 : static_cast<uint64_t>(pos);
+  const KeyStreams& keys = streams();
+  const TextClasses& classes = text_classes();
+  const bool with_password = vdl_crypto_uses_password == 1;
+  if (hint == 0 || hint == 3 || (with_password && (hint == 1 || hint == 2))) {
+    // As read: one pass gives the counts and every key stream's matches (the
+    // other decodings' zero bytes). Otherwise the hint is applied and counted
+    // in one pass, and the matches bounded first, counted only if needed.
+    Counts counts;
+    uint64_t exact[3] = {0, 0, 0};
+    if (hint == 0) {
+      const FirstPass first = first_pass(data, n, p, with_password, classes, keys);
+      counts = first.as_read;
+      exact[0] = first.zeros[1];
+      exact[1] = first.zeros[3];
+      exact[2] = first.zeros[2];
+    } else {
+      counts = apply_and_count(data, n, p, hint, classes, keys);
+    }
+    const int score = score_of(counts, n);
+    // The key stream that tells every other decoding from the hint (index
+    // order 0 as read, 1 A, 2 A^B, 3 B; streams 0 A, 1 B, 2 A^B).
+    static const int kStream[4][4] = {{-1, 0, 2, 1}, {0, -1, 1, 2}, {2, 1, -1, 0}, {1, 2, 0, -1}};
+    // Whether the hint beats every other decoding when each has at most
+    // zeros_of(stream) zero bytes.
+    auto beats_all = [&](auto zeros_of) {
+      if (score < 85) return false;
+      for (int other = 0; other < 4; ++other) {
+        if (other == hint || (!with_password && (other == 1 || other == 2))) continue;
+        // No decoding scores more than c = 100 + floor(50 * zeros / n). The
+        // full scoring keeps the first of equal scores, so an earlier
+        // decoding must be beaten, a later one only equalled: score >= c
+        // exactly when 50 * zeros < (score - 99) * n, and score > c when
+        // 50 * zeros < (score - 100) * n (no division on every read).
+        const int margin = score - (other < hint ? 100 : 99);
+        if (margin <= 0 || 50 * zeros_of(kStream[hint][other]) >= static_cast<uint64_t>(margin) * n) return false;
+      }
+      return true;
+    };
+    bool wins = hint == 0 ? beats_all([&](int stream) { return exact[stream]; })
+                          : beats_all([&](int stream) { return other_zeros_bound(stream, n, counts.zero, keys); });
+    if (!wins && hint != 0 && score >= 85) {
+      // The bound is loose where the bytes are mostly text: count the other
+      // decodings' zero bytes exactly.
+      uint64_t matches[3];
+      count_matches(data, n, p, with_password, keys, matches);
+      wins = beats_all([&](int stream) { return matches[stream]; });
+    }
+    if (wins) return hint;
+    apply_candidate(data, n, p, hint, keys);  // back to the bytes as read
+  }
+  const int which = decode_full(data, n, p, keys, classes);
+  return which < 0 ? hint : which;
+}
+
+void crypto_decode(unsigned char* data, size_t n, long pos) {
+  if (!data || n == 0) return;
+  decode_full(data, n, pos < 0 ? 0 : static_cast<uint64_t>(pos), streams(), text_classes());
 }
 
 bool crypto_is_sensitive_name(const char* path) {
@@ -629,8 +828,10 @@ size_t crypto_fread_at(void* buffer, size_t size, size_t count, FILE* fp, long p
   size_t items = std::fread(buffer, size, count, fp);
   size_t n = items * size;
   if (n == 0) return items;
-  if (!crypto_stream_coded(fp)) return items;
-  crypto_decode(static_cast<unsigned char*>(buffer), n, pos < 0 ? 0 : pos);
+  VdlOpenFile* slot = find_slot(fp);
+  if (!slot || !(slot->is_sostanze || slot->is_sensitive)) return items;
+  slot->choice = static_cast<signed char>(
+      crypto_decode_hinted(static_cast<unsigned char*>(buffer), n, pos < 0 ? 0 : pos, slot->choice));
   return items;
 }
 

@@ -9,6 +9,10 @@ struct VdlOpenFile {
   int is_sostanze;   // base name "sostanze.bin"
   int is_sensitive;  // base name among the sensitive data files
   int is_append;     // open mode contains 'a'
+  // The decoding that the last read of the stream turned out to use (0 as
+  // read, 1 active key, 2 active over built-in key, 3 built-in key; -1 none
+  // yet): the next read tries it first.
+  signed char choice;
 };
 
 constexpr int kVdlOpenFileSlots = 128;
@@ -46,5 +50,12 @@ bool crypto_stream_coded(FILE* fp);
 // Decodes `n` bytes read at file position `pos` as the layer does for a
 // sensitive file: the best-scoring candidate, or zeros when none scores 85.
 void crypto_decode(unsigned char* data, size_t n, long pos);
+
+// crypto_decode for a read that probably uses the same decoding as the
+// previous read of its file (`hint`, as VdlOpenFile::choice): one pass
+// applies it and counts what proves that no other decoding could score more;
+// only when that proof fails are all decodings scored. The result is always
+// the one crypto_decode gives. Returns the decoding to try on the next read.
+int crypto_decode_hinted(unsigned char* data, size_t n, long pos, int hint);
 
 }  // namespace vdl

@@ -252,9 +252,10 @@ ReadCheck read_whole_by_fields(const char* path, const RecordLayout& layout, std
   if (widths.empty()) widths.push_back(layout.record_size);
   const std::string raw = out;
   bool undecodable = false;
+  int hint = -1;
   auto decode = [&](size_t pos, size_t n) {
     auto* data = reinterpret_cast<unsigned char*>(out.data() + pos);
-    crypto_decode(data, n, static_cast<long>(pos));
+    hint = crypto_decode_hinted(data, n, static_cast<long>(pos), hint);
     if (!undecodable && std::all_of(data, data + n, [](unsigned char c) { return c == 0; }) &&
         !crypto_zeros_under_known_key(reinterpret_cast<const unsigned char*>(raw.data() + pos), n,
                                       static_cast<long>(pos)))
@@ -290,6 +291,7 @@ bool read_field_of_all(const char* path, size_t record_size, size_t offset, size
   const size_t per_block = std::max<size_t>(1, (size_t{64} << 10) / record_size);
   std::vector<char> block(per_block * record_size);
   std::string field(width, '\0');
+  int hint = -1;
   CryptoReadBatch batch;
   if (std::fseek(fp, 0, SEEK_SET) != 0) count = 0;
   for (size_t i = 0; i < count;) {
@@ -298,8 +300,8 @@ bool read_field_of_all(const char* path, size_t record_size, size_t offset, size
     for (size_t k = 0; k < got; ++k, ++i) {
       std::memcpy(field.data(), block.data() + k * record_size + offset, width);
       if (coded)
-        crypto_decode(reinterpret_cast<unsigned char*>(field.data()), width,
-                      static_cast<long>(i * record_size + offset));
+        hint = crypto_decode_hinted(reinterpret_cast<unsigned char*>(field.data()), width,
+                                    static_cast<long>(i * record_size + offset), hint);
       field[width - 1] = '\0';
       out.emplace_back(field.data(), strnlen(field.data(), width - 1));
     }

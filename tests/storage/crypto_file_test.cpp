@@ -13,6 +13,7 @@
 
 #include "storage/crypto_file.h"
 #include "storage/crypto_internal.h"
+#include "storage/record_file.h"
 #include "storage/reference_decoder.h"
 #include "storage/storage_test_util.h"
 
@@ -516,7 +517,15 @@ TEST_F(CryptoFile, DecodingMatchesTheStraightforwardAlgorithm) {
       raw = xor_at(xor_at(raw, static_cast<size_t>(pos), active_key()), static_cast<size_t>(pos), builtin_key());
     std::string got = raw;
     vdl::crypto_decode(reinterpret_cast<unsigned char*>(got.data()), got.size(), pos);
-    ASSERT_EQ(got, storage_reference::decode(raw, pos)) << "round " << round << " n " << n << " pos " << pos;
+    const std::string want = storage_reference::decode(raw, pos);
+    ASSERT_EQ(got, want) << "round " << round << " n " << n << " pos " << pos;
+    // Told any decoding as the previous read's, the result is the same: the
+    // right guess is taken only when no other decoding could score more.
+    for (int hint = -1; hint <= 3; ++hint) {
+      std::string hinted = raw;
+      vdl::crypto_decode_hinted(reinterpret_cast<unsigned char*>(hinted.data()), hinted.size(), pos, hint);
+      ASSERT_EQ(hinted, want) << "round " << round << " hint " << hint << " n " << n << " pos " << pos;
+    }
     ASSERT_EQ(score(raw), storage_reference::score(reinterpret_cast<const unsigned char*>(raw.data()), n));
   }
 }
@@ -637,3 +646,134 @@ TEST_F(CryptoFile, StaleSlotOfAHandleClosedOutsideTheLayerIsForgotten) {
 }
 
 }  // namespace
+
+namespace {
+
+// What every reader of the layer hands back for `stored`, field by field
+// (`widths` repeated over the whole records, then the tail in one piece),
+// as the straightforward decoder gives it for each read on its own.
+std::string reference_by_fields(const std::string& stored, const std::vector<size_t>& widths, size_t record) {
+  std::string out;
+  size_t pos = 0;
+  while (pos + record <= stored.size())
+    for (size_t w : widths) {
+      out += storage_reference::decode(stored.substr(pos, w), static_cast<long>(pos));
+      pos += w;
+    }
+  if (pos < stored.size()) out += storage_reference::decode(stored.substr(pos), static_cast<long>(pos));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(CryptoFile, ReadsThatFollowTheirFilesDecodingGiveWhatEachReadAloneGives) {
+  // The readers carry the decoding of one read over to the next. Files as
+  // the program writes them — a registry under each key state, a register
+  // whose entries were appended plain, under the built-in key and under two
+  // passwords, and the same files damaged (bytes flipped in a field, a torn
+  // last record) — must read exactly as the straightforward decoder reads
+  // each field alone, under the key states the program reads them with.
+  const std::string text = "Olio di cannabis FM2 0,5 g/die \xc3\xa8 ROSSI MARIO via Roma 12";
+  const vdl::RecordLayout registry = vdl::RecordLayout::text_fields(12);
+  const vdl::RecordLayout entry = vdl::RecordLayout::text_fields(17);
+  auto records_of = [&](const vdl::RecordLayout& layout, int count, int seed) {
+    std::vector<vdl::Record> out;
+    std::mt19937 random(static_cast<unsigned>(seed));
+    for (int r = 0; r < count; ++r) {
+      vdl::Record rec = vdl::empty_record(layout);
+      for (size_t f = 0; f < layout.field_widths.size(); ++f) {
+        // Empty, short, and full fields (59 bytes of text, no padding); the
+        // first field of a batch is empty, where a file's encoding changes.
+        size_t len = (random() % 3 == 0 || (r == 0 && f == 0)) ? 0 : (random() % 4 == 0) ? 59 : random() % 40;
+        std::string value;
+        for (size_t i = 0; i < len; ++i) value += text[(random() + i) % text.size()];
+        vdl::field_put(rec, f * vdl::kFieldWidth, value.c_str());
+      }
+      out.push_back(rec);
+    }
+    return out;
+  };
+  struct KeyState {
+    const char* password;
+    int enabled;
+  };
+  const KeyState states[] = {{nullptr, 0}, {nullptr, 1}, {"segreta123", 1}, {"password", 1}};
+  struct Case {
+    std::string name;
+    const char* file;
+    const vdl::RecordLayout* layout;
+    std::string stored;
+  };
+  std::vector<Case> cases;
+  for (const KeyState& s : states) {
+    vdl::crypto_reset();
+    vdl_crypto_set_password(s.password);
+    vdl_crypto_set_enabled(s.enabled);
+    ASSERT_TRUE(vdl::rewrite_records("pazienti.bin", registry, records_of(registry, 40, s.enabled * 7 + 1)));
+    cases.push_back({std::string("registry ") + (s.password ? s.password : "-") + (s.enabled ? " on" : " off"),
+                     "pazienti.bin", &registry, dir.read("pazienti.bin")});
+  }
+  ::unlink("registro.bin");
+  int seed = 100;
+  for (int round = 0; round < 3; ++round)
+    for (const KeyState& s : states) {
+      vdl::crypto_reset();
+      vdl_crypto_set_password(s.password);
+      vdl_crypto_set_enabled(s.enabled);
+      for (const vdl::Record& r : records_of(entry, 3, ++seed))
+        ASSERT_TRUE(vdl::append_record("registro.bin", entry, r));
+    }
+  cases.push_back({"mixed register", "registro.bin", &entry, dir.read("registro.bin")});
+  const size_t n_clean = cases.size();
+  for (size_t c = 0; c < n_clean; ++c) {
+    std::string flipped = cases[c].stored;
+    for (size_t i = 70; i < flipped.size(); i += 997) flipped[i] = static_cast<char>(flipped[i] ^ 0x5A);
+    for (size_t i = 125; i < 160 && i < flipped.size(); ++i) flipped[i] = static_cast<char>(0xFF);
+    cases.push_back({cases[c].name + ", bytes flipped", cases[c].file, cases[c].layout, flipped});
+    std::string torn = cases[c].stored.substr(0, cases[c].stored.size() - cases[c].layout->record_size / 2);
+    cases.push_back({cases[c].name + ", torn", cases[c].file, cases[c].layout, torn});
+  }
+  for (const Case& c : cases)
+    for (const KeyState& s : states) {
+      SCOPED_TRACE(c.name + " read with " + (s.password ? s.password : "no password"));
+      vdl::crypto_reset();
+      vdl_crypto_set_password(s.password);
+      vdl_crypto_set_enabled(s.enabled);
+      dir.write(c.file, c.stored);
+      const std::vector<size_t>& widths = c.layout->field_widths;
+      const size_t size = c.layout->record_size;
+      const std::string want = reference_by_fields(c.stored, widths, size);
+      const size_t whole = c.stored.size() / size * size;
+
+      std::string by_fields;
+      vdl::read_whole_by_fields(c.file, *c.layout, by_fields);
+      EXPECT_EQ(by_fields, want);
+
+      std::vector<vdl::Record> records;
+      vdl::read_all_records_checked(c.file, *c.layout, records);
+      std::string joined;
+      for (const vdl::Record& r : records) joined += r;
+      std::string forced = want.substr(0, whole);
+      for (size_t at = vdl::kFieldWidth - 1; at < forced.size(); at += vdl::kFieldWidth) forced[at] = '\0';
+      EXPECT_EQ(joined, forced);
+      ASSERT_TRUE(vdl::read_all_records(c.file, *c.layout, records));
+      joined.clear();
+      for (const vdl::Record& r : records) joined += r;
+      EXPECT_EQ(joined, forced);
+
+      std::vector<std::string> names;
+      ASSERT_TRUE(vdl::read_field_of_all(c.file, size, 60, 60, names));
+      ASSERT_EQ(names.size(), whole / size);
+      for (size_t r = 0; r < names.size(); ++r) EXPECT_EQ(names[r], vdl::field_get(forced, r * size + 60)) << r;
+
+      // Whole entries in one read each, as the register's own readers do.
+      FILE* fp = vdl_crypto_fopen(c.file, "rb");
+      ASSERT_NE(fp, nullptr);
+      std::string buffer(size, '\0');
+      for (size_t pos = 0; pos + size <= c.stored.size(); pos += size) {
+        ASSERT_EQ(vdl_crypto_fread(buffer.data(), 1, size, fp), size);
+        EXPECT_EQ(buffer, storage_reference::decode(c.stored.substr(pos, size), static_cast<long>(pos))) << pos;
+      }
+      vdl_crypto_fclose(fp);
+    }
+}
