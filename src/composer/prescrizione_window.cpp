@@ -15,6 +15,7 @@
 #include "composer/arithmetic.h"
 #include "composer/composizione.h"
 #include "composer/date_rules.h"
+#include "composer/date_window.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/regione_file.h"
@@ -489,6 +490,7 @@ void prescrizione() {
     return;
   }
   g_signal_connect(Prescrizione, "destroy", G_CALLBACK(on_prescrizione_destroy), nullptr);
+  vdl_prepara_date(Prescrizione);
   colora("event_alfa", 20, 202, 156);
   colora("event_scadenza", 86, 98, 246);
   vdl::attiva_prescrizione("check_olio", true);
