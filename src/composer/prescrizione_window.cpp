@@ -3,6 +3,7 @@
 // The composing handlers of the page "Prescrizione" are in
 // composizione_window.cpp.
 #include "composer/prescrizione_window.h"
+#include "composer/stima_window.h"
 
 #include <cstdio>
 #include <string>
@@ -392,6 +393,7 @@ void capsule_mantieni() {
 void calcola_totale_finestra() {
   CampiFinestra campi;
   calcola_totale(campi);
+  aggiorna_stima_finestra();
 }
 
 void aggiorna_campi_ricetta() {
@@ -512,6 +514,7 @@ void prescrizione() {
   vdl_list_fixed_height(vdl::widget_prescrizione("treeview3"));
 
   riempi_combo_regione();
+  vdl::scrivi_impostazioni_stima();
 
   Salva_prescrizione = 0;
   Sel_Apribili = 0;
