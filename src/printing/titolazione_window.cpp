@@ -5,6 +5,7 @@
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_window.h"
+#include "composer/titolazione_ricetta.h"
 #include "printing/documenti.h"
 #include "printing/documenti_window.h"
 #include "printing/modello_prescrizione.h"
@@ -69,28 +70,6 @@ const vdl::Protocollo* protocollo_scelto(GtkWidget* w) {
   return i >= 1 && static_cast<size_t>(i) <= p.size() ? &p[static_cast<size_t>(i) - 1] : nullptr;
 }
 
-// The milligrams in one drop: the pharmacy's titration of the extract in
-// mg/ml divided by the drops in a millilitre (a measured figure, not an
-// estimate); a cannabinoid without a titration is not known.
-vdl::FigureGoccia figure_finestra(GtkWidget* w, double gocce_ml, std::vector<std::string>* errori) {
-  vdl::FigureGoccia f;
-  f.stima = false;
-  std::optional<double> thc = leggi(w, "entry_tit_thc_ml", "THC mg/ml", errori, true);
-  std::optional<double> cbd = leggi(w, "entry_tit_cbd_ml", "CBD mg/ml", errori, true);
-  if (!(gocce_ml >= 1)) return f;
-  std::string fonte;
-  if (thc) {
-    f.thc = vdl::MgIntervallo{*thc / gocce_ml, *thc / gocce_ml, false};
-    fonte += "THC " + numero(*thc) + " mg/ml";
-  }
-  if (cbd) {
-    f.cbd = vdl::MgIntervallo{*cbd / gocce_ml, *cbd / gocce_ml, false};
-    fonte += std::string(fonte.empty() ? "" : ", ") + "CBD " + numero(*cbd) + " mg/ml";
-  }
-  if (!fonte.empty()) f.fonte = "titolazione della farmacia: " + fonte + ", " + numero(gocce_ml) + " gocce/ml";
-  return f;
-}
-
 std::optional<vdl::Giorno> data_campo(GtkWidget* w, const char* nome, const char* etichetta,
                                       std::vector<std::string>* errori) {
   std::optional<vdl::Giorno> d = vdl::leggi_data(campo(w, nome).c_str());
@@ -153,7 +132,8 @@ vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, const vdl::Comp
   par.giorni_passo = intero(w, "entry_tit_giorni", "ogni (giorni)", &campi);
   par.tetto = leggi(w, "entry_tit_tetto", "Tetto", &campi).value_or(0);
   par.dosi_giorno = intero(w, "entry_tit_dosi", "Dosi al giorno", &campi);
-  par.gocce_ml = leggi(w, "entry_tit_gocce_ml", "Gocce per ml", &campi).value_or(0);
+  // The dropper of the estimate's settings, so both figures use the same.
+  par.gocce_ml = c.stima.gocce_ml;
   std::optional<vdl::Giorno> dal = data_campo(w, "entry_tit_dal", "Dal", &campi);
   std::optional<vdl::Giorno> al = data_campo(w, "entry_tit_al", "Al", &campi);
   if (dal) par.dal = *dal;
@@ -163,7 +143,9 @@ vdl::PaginaTitolazione pagina_titolazione_finestra(GtkWidget* w, const vdl::Comp
   if (c.eccipiente) par.ml_prescritti = numero_da_testo(c.eccipiente->quantita.c_str());
   p.protocollo = protocollo_scelto(w);
   if (p.protocollo) par.cannabinoide_protocollo = p.protocollo->cannabinoide;
-  p.figure = figure_finestra(w, par.gocce_ml, &campi);
+  // The estimate's own figures per drop (or the pharmacy's titration, when
+  // the prescription window was given one).
+  p.figure = vdl::figure_goccia(c);
 
   p.codice_paziente = c.paziente.codice;
   p.preparazione = vdl::testo_preparazione(c);

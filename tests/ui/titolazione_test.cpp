@@ -40,9 +40,9 @@ class TitolazioneWindowTest : public UiTest {
     env->write("pazienti.bin",
                record_of({"ROSSI MARIO", "Via Lago 2", "Enna", "EN", "94100", "0935111", "RSS01", "61", "M", "ASP 4"}));
   }
-  // The prescription window with an oil extract composed: 1 g Bedrocan in
+  // The prescription window with an oil extract composed: 1 g of `nome` in
   // 10 ml of olive oil.
-  GtkWidget* apri_olio() {
+  GtkWidget* apri_olio(const char* nome = "Bedrocan (THC 22% - CBD < 1%)") {
     prescrizione();
     pump();
     EXPECT_NE(Prescrizione, nullptr);
@@ -50,7 +50,7 @@ class TitolazioneWindowTest : public UiTest {
     ricetta.forma = "Estratto oleoso";
     Global_ff = "Estratto oleoso";
     Ricetta_sostanze_count = 1;
-    Ricetta_sostanze_nome[0] = "Bedrocan";
+    Ricetta_sostanze_nome[0] = nome;
     Ricetta_sostanze_quantita[0] = "1";
     aggiorna_sostanze_ricetta();
     ricetta.nome_eccipiente = "Olio di oliva";
@@ -89,11 +89,13 @@ class TitolazioneWindowTest : public UiTest {
 
 TEST_F(TitolazioneWindowTest, TheThcRoutinePresetPrintsTheHandWorkedTableWithTheCodeAndNoName) {
   apri_olio();
-  GtkWidget* d = dialogo();
-  // The pharmacy's titration: 16.5 mg THC/ml, 0.75 mg CBD/ml; 28 drops/ml:
-  // 0.589286 and 0.026786 mg a drop, as 1 g of THC 22 % in 10 ml at 75 %.
-  set_text(W(d, "entry_tit_thc_ml"), "16,5");
-  set_text(W(d, "entry_tit_cbd_ml"), "0.75");
+  GtkWidget* d = nullptr;
+  // The pharmacy's titration in the estimate's settings: 16.5 mg THC/ml,
+  // 0.75 mg CBD/ml; 28 drops/ml: 0.589286 and 0.026786 mg a drop, as 1 g of
+  // THC 22 % in 10 ml at 75 %.
+  Impostazioni_stima.titolazione_thc = 16.5;
+  Impostazioni_stima.titolazione_cbd = 0.75;
+  d = dialogo();
   gtk_combo_box_set_active(GTK_COMBO_BOX(W(d, "combo_tit_protocollo")), 1);  // THC, routine
   pump();
   EXPECT_EQ(text_of(W(d, "entry_tit_inizio")), "2.5");
@@ -122,7 +124,7 @@ TEST_F(TitolazioneWindowTest, TheThcRoutinePresetPrintsTheHandWorkedTableWithThe
                         "02/02/2027 03/02/2027 29-30 21 1 12.38 0.562"})
     EXPECT_NE(t.find(std::string("\n") + r + "\n"), std::string::npos) << r << "\n" << t;
   EXPECT_NE(t.find("Codice paziente: RSS01"), std::string::npos) << t;
-  EXPECT_NE(t.find("Bedrocan g 1 in Olio di oliva ml 10"), std::string::npos) << t;
+  EXPECT_NE(t.find("g 1 in Olio di oliva ml 10"), std::string::npos) << t;
   std::string tutto = pdf_all_text(pdf);  // the sentence wraps
   EXPECT_NE(tutto.find("titolazione della farmacia: THC 16.5 mg/ml, CBD 0.75 mg/ml, 28 gocce/ml"), std::string::npos)
       << tutto;
@@ -133,7 +135,7 @@ TEST_F(TitolazioneWindowTest, TheThcRoutinePresetPrintsTheHandWorkedTableWithThe
 }
 
 TEST_F(TitolazioneWindowTest, OwnStepsInDropsWithoutATitrePrintDropsAndSayNoTitre) {
-  apri_olio();
+  apri_olio("Bedrocan");  // a name stating no titre: no figure is inferred
   GtkWidget* d = dialogo();
   set_text(W(d, "entry_tit_inizio"), "2");
   set_text(W(d, "entry_tit_passo"), "1");
@@ -160,7 +162,6 @@ TEST_F(TitolazioneWindowTest, OwnStepsInDropsWithoutATitrePrintDropsAndSayNoTitr
 TEST_F(TitolazioneWindowTest, BadFieldsAndTheOtherCannabinoidsPresetAreSaidAndNothingIsPrinted) {
   apri_olio();
   GtkWidget* d = dialogo();
-  set_text(W(d, "entry_tit_thc_ml"), "16.5");
   set_text(W(d, "entry_tit_giorni"), "tre");
   pump();
   EXPECT_NE(esito().find("Valore non valido: ogni (giorni)"), std::string::npos) << esito();
@@ -225,6 +226,34 @@ TEST_F(TitolazioneWindowTest, StampaTakesTheCompositionThroughTheDocumentsGate) 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(text_of(W(boxes[0], "mex_label")).find("eccipiente"), std::string::npos)
       << text_of(W(boxes[0], "mex_label"));
+}
+
+TEST_F(TitolazioneWindowTest, TheWindowsEstimateFeedsThePlanAndThePageSaysStima) {
+  apri_olio();  // "Bedrocan (THC 22% - CBD < 1%)", 1 g in 10 ml, 75 %, 28 drops/ml
+  GtkWidget* d = dialogo();
+  EXPECT_NE(
+      text_of(W(d, "label_tit_figure")).find("THC 0.589 mg, CBD < 0.027 mg per goccia (stima: resa 75 %, 28 gocce/ml)"),
+      std::string::npos)
+      << text_of(W(d, "label_tit_figure"));
+  gtk_combo_box_set_active(GTK_COMBO_BOX(W(d, "combo_tit_protocollo")), 2);  // THC, cautious
+  set_text(W(d, "entry_tit_dal"), "28/12/2026");
+  set_text(W(d, "entry_tit_al"), "24/01/2027");
+  pump();
+  size_t prima = opened_paths().size();
+  click(W(d, "btt_tit_stampa"));
+  wait_opener();
+  ASSERT_EQ(opened_paths().size(), prima + 1);
+  std::string pdf = env->root() + "/work/" + opened_paths().back();
+  std::string t = righe(pdf);
+  // 1 mg -> 1 drop, 2 -> 3, 3 -> 5, 4 -> 6 (see the core tests).
+  for (const char* r : {"28/12/2026 03/01/2027 1-7 1 1 0.589 < 0.027", "04/01/2027 10/01/2027 8-14 3 1 1.77 < 0.080",
+                        "11/01/2027 17/01/2027 15-21 5 1 2.95 < 0.134", "18/01/2027 24/01/2027 22-28 6 1 3.54 < 0.161"})
+    EXPECT_NE(t.find(std::string("\n") + r + "\n"), std::string::npos) << r << "\n" << t;
+  std::string tutto = pdf_all_text(pdf);
+  EXPECT_NE(tutto.find("mg THC al giorno (stima)"), std::string::npos) << tutto;
+  EXPECT_NE(tutto.find("(stima: resa 75 %, 28 gocce/ml)"), std::string::npos) << tutto;
+  // 105 drops = 3.75 ml of the 10 prescribed.
+  EXPECT_NE(tutto.find("3.8 ml (105 gocce a 28 gocce/ml)"), std::string::npos) << tutto;
 }
 
 }  // namespace
