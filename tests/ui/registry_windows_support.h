@@ -32,7 +32,19 @@ inline void type_keys(GtkWidget* w, const std::string& text) {
   }
 }
 
-inline std::string label_text(GtkWidget* w) { return w ? gtk_label_get_label(GTK_LABEL(w)) : ""; }
+// A label's text and markup as the user reads it: the underscore that marks
+// its Alt+letter is not shown (the mnemonics test checks it).
+inline std::string label_text(GtkWidget* w) {
+  if (!w) return "";
+  std::string out = gtk_label_get_label(GTK_LABEL(w));
+  if (!gtk_label_get_use_underline(GTK_LABEL(w))) return out;
+  std::string shown;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '_' && i + 1 < out.size()) ++i;
+    shown += out[i];
+  }
+  return shown;
+}
 
 // Tooltip of a widget ("" for none).
 inline std::string tooltip_of(GtkWidget* w) {
