@@ -13,7 +13,7 @@ PKGS=(
   libgtk-3-dev libcairo2-dev libpango1.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick procps
+  xvfb xauth xdotool x11-utils imagemagick procps openbox libx11-dev
   poppler-utils fonts-liberation2 fonts-dejavu-core fontconfig
   librsvg2-common adwaita-icon-theme hicolor-icon-theme shared-mime-info gsettings-desktop-schemas
   librsvg2-bin faketime xdg-utils desktop-file-utils clang-format

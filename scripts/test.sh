@@ -62,7 +62,8 @@ hardened() {  # hardened BINARY
   grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || { echo "$elf: RELRO is partial (no BIND_NOW)"; return 1; }
   grep 'GNU_STACK' <<<"$segments" | grep -q 'RWE' && { echo "$elf: executable stack"; return 1; }
   grep -q '__stack_chk_fail' <<<"$symbols" || { echo "$elf: no stack protector"; return 1; }
-  grep -v '__stack_chk' <<<"$symbols" | grep -qE '__[a-z0-9]+_chk(@| |$)' ||
+  # (No pipe into grep -q: under pipefail its early end would fail the first grep.)
+  grep -qE '__[a-z0-9]+_chk(@| |$)' <<<"$(grep -v '__stack_chk' <<<"$symbols")" ||
     { echo "$elf: not built with _FORTIFY_SOURCE"; return 1; }
   return 0
 }

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kCifreLette = 59;  // a number text is read from its first 59 bytes
-constexpr double kGocceAlMl = 28;
 constexpr double kMgAlGrammo = 1000;
 constexpr double kGiorniCapsule = 30;
 
@@ -107,7 +106,7 @@ float calcola_mg_goccia() {
   double posologia = numero_da_testo(ricetta.posologia);
   double frequenza = numero_da_testo(ricetta.frequenza);
   float gocce_al_giorno = static_cast<float>(posologia * frequenza);
-  float mg = static_cast<float>(((grammi / ml) / kGocceAlMl * kMgAlGrammo) * gocce_al_giorno);
+  float mg = static_cast<float>(((grammi / ml) / Impostazioni_stima.gocce_ml * kMgAlGrammo) * gocce_al_giorno);
   return std::isfinite(mg) ? mg : 0.0f;
 }
 
@@ -180,6 +179,7 @@ void reset_composizione_alla_chiusura() {
   vdl::svuota_composizione();
   vdl::svuota_testi_pilota2();
   Regione.reset();
+  Impostazioni_stima = vdl::ImpostazioniStima{};
 }
 
 void reset_composizione_cancella() {

@@ -25,7 +25,8 @@ double somma_quantita_testo(const char* text);
 double totale_quantita_sostanze_ricetta();
 
 // Milligrams of cannabis in the daily drops of an oil extract, returned as a
-// float: ((T / V) / 28 * 1000) * (P * F) with T the total grams (double), V
+// float: ((T / V) / D * 1000) * (P * F) with D the drops per ml of the
+// estimate settings (Impostazioni_stima, 28 unless changed), T the total grams (double), V
 // the millilitres of oil (rounded to float), P drops per dose and F doses per
 // day (their product formed in double, then rounded to float); the
 // expression itself is worked out in double. 0 when a needed text is unset,

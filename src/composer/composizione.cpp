@@ -5,6 +5,7 @@
 
 #include "composer/arithmetic.h"
 #include "composer/prescription_state.h"
+#include "composer/stima_ricetta.h"
 #include "composer/testi_ricetta.h"
 #include "printing/documenti.h"
 
@@ -71,6 +72,7 @@ Composizione composizione_da_stato(const TestiComposizione& f) {
   c.data_piano = f.data_piano;
   c.mesi = Durata_Piano_T;
   c.prima_prescrizione = Prima_prescrizione != 0;
+  c.stima = Impostazioni_stima;
 
   const CampiPiano campi_piano{c.data_piano, c.mesi};
   c.piano = piano_senza_terapia(campi_piano);
@@ -92,6 +94,9 @@ Composizione composizione_da_stato(const TestiComposizione& f) {
   c.pilota2 = pilota2_da_stato(p2);
   // The plan's "Terapia" block: this composition's preparation and posology.
   c.piano.terapia = terapia_di(c, campi_piano);
+  // The dose in mg of THC and CBD a day, on the plan and pilot page 1.
+  c.piano.terapia.dose_mg = riga_stima(c);
+  c.pilota1.dose_mg = c.piano.terapia.dose_mg;
   return c;
 }
 
@@ -118,7 +123,7 @@ float mg_goccia(const Composizione& c) {
   if (!(ml > 0)) return 0;
   float gocce_al_giorno =
       static_cast<float>(numero_da_testo(c.posologia.c_str()) * numero_da_testo(c.frequenza.c_str()));
-  float mg = static_cast<float>(((grammi / ml) / 28.0 * 1000.0) * gocce_al_giorno);
+  float mg = static_cast<float>(((grammi / ml) / c.stima.gocce_ml * 1000.0) * gocce_al_giorno);
   return std::isfinite(mg) ? mg : 0.0f;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "composer/forme.h"
+#include "composer/stima_rules.h"
 #include "printing/pagine_documenti.h"
 #include "registries/pazienti_file.h"
 
@@ -69,6 +70,8 @@ struct Composizione {
   std::string data, scadenza, scadenza_pt, data_inizio, data_piano;
   int mesi = 1;  // the plan length (Durata_Piano_T)
   bool prima_prescrizione = false;
+  // The settings of the estimate of the dose in mg of THC and CBD.
+  ImpostazioniStima stima;
 
   // The plan and the pilot pages' own fields (flags and texts), with the
   // doctor and the patient of this composition.
@@ -98,7 +101,7 @@ Composizione composizione_da_stato(const TestiComposizione& finestra);
 double totale_cannabis(const Composizione& c);
 
 // Milligrams of cannabis in the daily drops of an oil extract, as
-// calcola_mg_goccia works them out, from `c`: 0 without the excipient's
+// calcola_mg_goccia works them out (with the drops per ml of `c.stima`), from `c`: 0 without the excipient's
 // millilitres or when not a finite number.
 float mg_goccia(const Composizione& c);
 

@@ -113,6 +113,73 @@ std::optional<std::string> controlla_data(const char* text, const Giorno& oggi) 
   return testo_data_accettata(*d);
 }
 
+namespace {
+
+const char* const kMesi[12] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
+                               "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
+
+// Day, month and year of a text in one of leggi_data's forms, whether or not
+// the day exists; nothing when the text has neither form.
+std::optional<Giorno> leggi_parti(const char* text) {
+  if (!text) return std::nullopt;
+  std::string_view s = trimmed(text);
+  if (s.size() >= 6 && number_of(s.substr(0, 6), 6, 6) >= 0)
+    return Giorno{number_of(s.substr(0, 2), 2, 2), number_of(s.substr(2, 2), 2, 2),
+                  2000 + number_of(s.substr(4, 2), 2, 2)};
+  size_t a = s.find('/');
+  if (a == std::string_view::npos) return std::nullopt;
+  size_t b = s.find('/', a + 1);
+  if (b == std::string_view::npos || s.find('/', b + 1) != std::string_view::npos) return std::nullopt;
+  int d = number_of(s.substr(0, a), 1, 2);
+  int m = number_of(s.substr(a + 1, b - a - 1), 1, 2);
+  std::string_view ys = s.substr(b + 1);
+  int y = ys.size() == 2 ? 2000 + number_of(ys, 2, 2) : ys.size() == 4 ? number_of(ys, 4, 4) : -1;
+  if (d < 0 || m < 0 || y < 0 || (ys.size() == 2 && y < 2000)) return std::nullopt;
+  return Giorno{d, m, y};
+}
+
+}  // namespace
+
+VerificaData verifica_data(const char* text, const Giorno& oggi, bool anno_corrente) {
+  VerificaData out;
+  const std::string typed = text ? text : "";
+  if (trimmed(typed).empty()) {
+    out.testo = typed;
+    return out;
+  }
+  std::optional<Giorno> parti = leggi_parti(text);
+  if (!parti) {
+    out.motivo =
+        "\"" + typed + "\" non \xc3\xa8 una data: scrivila come ggmmaa (per esempio 050326) oppure gg/mm/aaaa.";
+    return out;
+  }
+  if (parti->month < 1 || parti->month > 12) {
+    out.motivo = "\"" + typed + "\" non \xc3\xa8 una data: il mese deve essere tra 1 e 12.";
+    return out;
+  }
+  if (!leggi_data(text)) {
+    const int giorni = g_date_get_days_in_month(static_cast<GDateMonth>(parti->month),
+                                                static_cast<GDateYear>(parti->year > 0 ? parti->year : 1));
+    out.motivo = "Il giorno " + typed + " non esiste: " + kMesi[parti->month - 1] + " " + std::to_string(parti->year) +
+                 " ha " + std::to_string(giorni) + " giorni.";
+    return out;
+  }
+  if (!anno_corrente) {
+    out.testo = typed;
+    return out;
+  }
+  out.testo = controlla_data(text, oggi);
+  if (!out.testo)
+    out.motivo = "La data " + typed + " non \xc3\xa8 dell'anno in corso: qui si accettano solo date del " +
+                 std::to_string(oggi.year) + ".";
+  return out;
+}
+
+std::string messaggio_data_rifiutata(const std::string& motivo, const std::string& precedente) {
+  if (precedente.empty()) return motivo + "\nIl campo torna vuoto.";
+  return motivo + "\nResta la data precedente: " + precedente + ".";
+}
+
 Giorno aggiungi_mesi(const Giorno& d, int months) {
   GDate g = to_gdate(d);
   if (months >= 0)

@@ -55,6 +55,22 @@ std::string testo_data_popup(const Giorno& d);
 // The result is the text the entry must hold, or nothing when refused.
 std::optional<std::string> controlla_data(const char* text, const Giorno& oggi);
 
+// The check of a date entry as it is left (Return, Tab, a click elsewhere).
+// `anno_corrente`: only days of `oggi`'s year pass (the plan date, the
+// prescription date, the start of therapy); otherwise any existing day. An
+// empty text passes as it is. An accepted text is what the entry must hold
+// (controlla_data's form for the current-year entries, the text as typed for
+// the others); a refused one comes with the reason, in the user's words.
+struct VerificaData {
+  std::optional<std::string> testo;
+  std::string motivo;
+};
+VerificaData verifica_data(const char* text, const Giorno& oggi, bool anno_corrente);
+
+// The message shown when a date is refused: the reason, and the date the
+// entry goes back to (none when it goes back to empty).
+std::string messaggio_data_rifiutata(const std::string& motivo, const std::string& precedente);
+
 // `d` plus `months` calendar months; the day is kept where it exists in the
 // new month, otherwise the month's last day is taken.
 Giorno aggiungi_mesi(const Giorno& d, int months);

@@ -53,27 +53,146 @@ void copia_data_piano(GtkWidget* any, const char* text) {
   text_to(any, "entry_data_prescrizione", text);
 }
 
-// The entry's text when the key is one that confirms a non-empty date.
-std::optional<std::string> testo_da_controllare(GtkWidget* widget, const GdkEventKey* event) {
-  if (!is_confirm_key(event) || !widget || !GTK_IS_ENTRY(widget)) return std::nullopt;
-  const char* text = gtk_entry_get_text(GTK_ENTRY(widget));
-  if (!text || !*text) return std::nullopt;
-  return std::string(text);
+// The date entries checked when they are left, each with the button beside
+// it (going to that button checks nothing: it writes the date itself) and
+// its rule: only this year's days, or any day that exists.
+struct DataControllata {
+  const char* entry;
+  const char* bottone;
+  bool anno_corrente;
+};
+const DataControllata kDate[] = {
+    {"entry_data_sys", "data_sys", true},
+    {"entry_data_sys2", "data_sys2", true},
+    {"pp_data_init", "pp_cal_init_terapia", true},
+    {"pp_data_sosp", "pp_cal_fine", false},
+    {"entry_data_ultima", "button_data_ultima", false},
+    {"entry_data_prescrizione", "button_data_corrente", false},
+};
+// The buttons that close the window: leaving a date for them checks nothing.
+const char* const kChiusura[] = {"exit_piano_t", "exit_prescrizione", "pp1_exit", "pp2_exit"};
+
+constexpr char kValidaKey[] = "vdl-data-valida";
+constexpr char kRegolaKey[] = "vdl-data-regola";
+constexpr char kFinestraKey[] = "vdl-date-controllate";
+
+const char* nome_di(GtkWidget* w) {
+  return w && GTK_IS_BUILDABLE(w) ? gtk_buildable_get_name(GTK_BUILDABLE(w)) : nullptr;
 }
 
-// The date a confirming key accepts in the entry `widget`, normalised and
-// written back into it. A refused date rings once more after the check's
-// own bell and gives nothing.
-std::optional<std::string> data_confermata(GtkWidget* widget, const GdkEventKey* event) {
-  std::optional<std::string> text = testo_da_controllare(widget, event);
-  if (!text) return std::nullopt;
-  std::optional<std::string> accepted = controlla(text->c_str());
-  if (!accepted) {
-    vdl_bell();
-    return std::nullopt;
+const DataControllata* regola_di(GtkWidget* entry) {
+  return entry ? static_cast<const DataControllata*>(g_object_get_data(G_OBJECT(entry), kRegolaKey)) : nullptr;
+}
+
+std::string valida_di(GtkWidget* entry) {
+  const char* t = static_cast<const char*>(g_object_get_data(G_OBJECT(entry), kValidaKey));
+  return t ? t : "";
+}
+
+void ricorda_valida(GtkWidget* entry, const std::string& text) {
+  g_object_set_data_full(G_OBJECT(entry), kValidaKey, g_strdup(text.c_str()), g_free);
+}
+
+// What an accepted date changes beyond its entry: the plan date moves the
+// expiry (same duration) and, through its changed handler, its three copies;
+// the start of therapy is the first prescription's date.
+void applica_dipendenze(GtkWidget* entry, const DataControllata& d, const std::string& text) {
+  if (text.empty()) return;
+  if (g_strcmp0(d.entry, "entry_data_sys") == 0) {
+    if (std::optional<vdl::Giorno> g = vdl::leggi_data(text.c_str()))
+      text_to(entry, "entry_scadenza",
+              vdl::testo_scadenza(vdl::aggiungi_mesi(*g, Durata_Piano_T < 1 ? 1 : Durata_Piano_T)).c_str());
+  } else if (g_strcmp0(d.entry, "pp_data_init") == 0) {
+    DATA_PRIMA_PRESCRIZIONE = text;
   }
-  set_entry(widget, *accepted);
-  return accepted;
+}
+
+// Checks the date entry as it is left. Accepted: the entry holds the date
+// in its form and everything that depends on it follows. Refused: the entry
+// goes back to its last valid date and one message says why.
+bool controlla_uscita(GtkWidget* entry) {
+  const DataControllata* d = regola_di(entry);
+  if (!d || !GTK_IS_ENTRY(entry)) return true;
+  const std::string typed = gtk_entry_get_text(GTK_ENTRY(entry));
+  std::optional<vdl::Giorno> oggi = vdl::data_di_oggi();
+  if (!oggi) {
+    // Without today's date nothing can be checked: the text stays, one bell.
+    if (!typed.empty()) vdl_bell();
+    return typed.empty();
+  }
+  vdl::VerificaData v = vdl::verifica_data(typed.c_str(), *oggi, d->anno_corrente);
+  if (v.testo) {
+    set_entry(entry, *v.testo);
+    ricorda_valida(entry, *v.testo);
+    applica_dipendenze(entry, *d, *v.testo);
+    return true;
+  }
+  const std::string precedente = valida_di(entry);
+  set_entry(entry, precedente);
+  applica_dipendenze(entry, *d, precedente);
+  messaggio(vdl::messaggio_data_rifiutata(v.motivo, precedente).c_str());
+  return false;
+}
+
+bool chiude_o_scrive(GtkWidget* entry, GtkWidget* verso) {
+  const DataControllata* d = regola_di(entry);
+  for (GtkWidget* w = verso; w; w = gtk_widget_get_parent(w)) {
+    const char* name = nome_di(w);
+    if (!name) continue;
+    if (d && g_strcmp0(name, d->bottone) == 0) return true;
+    for (const char* c : kChiusura)
+      if (g_strcmp0(name, c) == 0) return true;
+    if (GTK_IS_WINDOW(w)) break;
+  }
+  return false;
+}
+
+// The focus moves inside the window: the date entry it leaves is checked,
+// unless it goes to that entry's own button, to nothing (the window is
+// closing) or the window is being destroyed.
+void on_set_focus(GtkWindow* window, GtkWidget* verso, gpointer) {
+  GtkWidget* da = gtk_window_get_focus(window);
+  if (!da || da == verso || !verso || !regola_di(da)) return;
+  if (gtk_widget_in_destruction(GTK_WIDGET(window)) || chiude_o_scrive(da, verso)) return;
+  controlla_uscita(da);
+}
+
+// A button that does not take the focus (the toolbars' buttons) leaves the
+// date entry focused: its click checks that entry first.
+gboolean on_button_clicked_hook(GSignalInvocationHint*, guint n, const GValue* values, gpointer) {
+  if (n < 1) return TRUE;
+  GtkWidget* button = GTK_WIDGET(g_value_get_object(&values[0]));
+  GtkWidget* top = button ? gtk_widget_get_toplevel(button) : nullptr;
+  if (!top || !GTK_IS_WINDOW(top) || !g_object_get_data(G_OBJECT(top), kFinestraKey)) return TRUE;
+  if (gtk_widget_in_destruction(top)) return TRUE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
+  if (!focus || focus == button || !regola_di(focus) || chiude_o_scrive(focus, button)) return TRUE;
+  controlla_uscita(focus);
+  return TRUE;
+}
+
+// A text the program writes (or a check accepts) is the date a refusal goes
+// back to; what the user types into the focused entry is not, until checked.
+void on_data_changed(GtkEditable* editable, gpointer) {
+  GtkWidget* entry = GTK_WIDGET(editable);
+  const DataControllata* d = regola_di(entry);
+  if (!d || gtk_widget_is_focus(entry)) return;
+  const char* text = gtk_entry_get_text(GTK_ENTRY(entry));
+  std::optional<vdl::Giorno> oggi = vdl::data_di_oggi();
+  if (!oggi) return;
+  vdl::VerificaData v = vdl::verifica_data(text, *oggi, d->anno_corrente);
+  if (v.testo) ricorda_valida(entry, text);
+}
+
+// The key handlers: Return, Tab and keypad Enter check the entry.
+void controlla_al_tasto(GtkWidget* widget, const GdkEventKey* event) {
+  if (!is_confirm_key(event) || !widget || !GTK_IS_ENTRY(widget)) return;
+  const char* text = gtk_entry_get_text(GTK_ENTRY(widget));
+  if (!text || !*text) return;
+  if (regola_di(widget)) {
+    controlla_uscita(widget);
+    return;
+  }
 }
 
 bool scrivi_oggi(GtkWidget* any, const char* entry_name) {
@@ -235,21 +354,36 @@ int check_date(const char* text, GtkWidget* entry) {
 gboolean on_entry_data_sys_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
   // The expiry is written by the window and by popup 1 only; keys there
   // check nothing and copy nothing.
-  if (widget && GTK_IS_BUILDABLE(widget) &&
-      g_strcmp0(gtk_buildable_get_name(GTK_BUILDABLE(widget)), "entry_scadenza") == 0)
-    return FALSE;
-  if (std::optional<std::string> accepted = data_confermata(widget, event)) copia_data_piano(widget, accepted->c_str());
+  if (g_strcmp0(nome_di(widget), "entry_scadenza") == 0) return FALSE;
+  controlla_al_tasto(widget, event);
   return FALSE;
 }
 
 gboolean on_entry_data_sys2_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  data_confermata(widget, event);
+  controlla_al_tasto(widget, event);
   return FALSE;
 }
 
 gboolean on_pp_data_init_key_press_event(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  if (std::optional<std::string> accepted = data_confermata(widget, event)) DATA_PRIMA_PRESCRIZIONE = *accepted;
+  controlla_al_tasto(widget, event);
   return FALSE;
+}
+
+void vdl_prepara_date(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window)) return;
+  static gulong hook = 0;
+  if (!hook)
+    hook = g_signal_add_emission_hook(g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0, on_button_clicked_hook, nullptr,
+                                      nullptr);
+  g_object_set_data(G_OBJECT(window), kFinestraKey, GINT_TO_POINTER(1));
+  g_signal_connect(window, "set-focus", G_CALLBACK(on_set_focus), nullptr);
+  for (const DataControllata& d : kDate) {
+    GtkWidget* entry = lookup_widget(window, d.entry);
+    if (!entry || !GTK_IS_ENTRY(entry)) continue;
+    g_object_set_data(G_OBJECT(entry), kRegolaKey, const_cast<DataControllata*>(&d));
+    ricorda_valida(entry, gtk_entry_get_text(GTK_ENTRY(entry)));
+    g_signal_connect(entry, "changed", G_CALLBACK(on_data_changed), nullptr);
+  }
 }
 
 void on_entry_data_sys_changed(GtkEditable* editable, gpointer) {

@@ -14,6 +14,16 @@
 // holds the date in its normal form), 0 with one bell when refused.
 int check_date(const char* text, GtkWidget* entry);
 
+// Makes every date entry of the prescription window `window` checked however
+// it is left: Return, Tab, the focus moving elsewhere in the window, or a
+// click on a button that keeps the focus where it is (the toolbars'). Going
+// to the entry's own today or calendar button, or to a button that closes
+// the window, checks nothing. A refused date shows one message saying why
+// and goes back to the entry's last valid date; an accepted one moves what
+// depends on it (the plan date: the expiry and the three copies; the start
+// of therapy: the first prescription's date).
+void vdl_prepara_date(GtkWidget* window);
+
 // The handlers of the date entries and their buttons are declared with the
 // window's others in composer/prescrizione_handlers.h.
 

@@ -14,6 +14,7 @@
 #include "composer/prescrizione_handlers.h"
 #include "composer/prescrizione_window.h"
 #include "composer/regione_file.h"
+#include "composer/stima_window.h"
 #include "registries/medici_file.h"
 #include "shell/support.h"
 
@@ -113,6 +114,7 @@ void on_prima_prescrizione_toggled(GtkToggleButton* button, gpointer) {
   } else {
     Prima_prescrizione = 0;
   }
+  vdl::aggiorna_stima_finestra();  // the first prescription's threshold
   vdl::fuoco_cerca_sostanze();
 }
 
@@ -124,6 +126,7 @@ void on_prosecuzione_toggled(GtkToggleButton* button, gpointer) {
   } else {
     Prima_prescrizione = 1;
   }
+  vdl::aggiorna_stima_finestra();
   vdl::fuoco_cerca_sostanze();
 }
 

@@ -43,6 +43,7 @@ std::optional<std::string> TEXT_DATA_ULTIMA;
 std::optional<std::string> TEXT_DATA_PRESCRIZIONE;
 bool Caricamento_regione = false;
 
+vdl::ImpostazioniStima Impostazioni_stima;
 vdl::FixedText<30> Durata_piano_txt;
 vdl::FixedText<10> Durata_Piano_G(vdl::kDurataPianoGIniziale);
 vdl::FixedText<60> DATA_PRIMA_PRESCRIZIONE;
@@ -162,6 +163,7 @@ void prescription_state_reset() {
   Asp_Residenza.clear();
   piano = Piano{};
   Regione.reset();
+  Impostazioni_stima = ImpostazioniStima{};
 }
 
 void reset_flag_dei_pulsanti() {

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "common/fixed_text.h"
+#include "composer/stima_rules.h"
 
 // ---------------------------------------------------------------------------
 // The record of the prescription: twelve text references, in this order.
@@ -218,6 +219,11 @@ extern std::optional<std::string> Regione;
 // 1 while the prescription window was filled from the register: choosing a
 // patient then leaves the plan's patient code as the register gave it.
 extern int ARCHIVIO_IS_OPEN;
+
+// Settings of the estimate of the dose in mg of THC and CBD (yield, titration,
+// drops per ml), kept with the prescription; drops per ml is also the dropper
+// of calcola_mg_goccia.
+extern vdl::ImpostazioniStima Impostazioni_stima;
 
 namespace vdl {
 // Puts every item above back to the value the program starts with

@@ -53,6 +53,7 @@ void on_combo_posologia_changed(GtkComboBox* combo, gpointer data);
 void on_combo_freq_changed(GtkComboBox* combo, gpointer data);
 void on_combo_metodi_changed(GtkComboBox* combo, gpointer data);
 void on_capsule_qt_changed(GtkEditable* editable, gpointer data);
+void on_stima_impostazioni_changed(GtkEditable* editable, gpointer data);
 void on_pulisci_ricetta_clicked(GtkToolButton* button, gpointer data);
 // "Reload" of the raw materials (a tool button, so connected to "clicked").
 void on_reload_sostanze2_pressed(GtkToolButton* button, gpointer data);

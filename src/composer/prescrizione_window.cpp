@@ -3,6 +3,7 @@
 // The composing handlers of the page "Prescrizione" are in
 // composizione_window.cpp.
 #include "composer/prescrizione_window.h"
+#include "composer/stima_window.h"
 
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "composer/arithmetic.h"
 #include "composer/composizione.h"
 #include "composer/date_rules.h"
+#include "composer/date_window.h"
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/regione_file.h"
@@ -391,6 +393,7 @@ void capsule_mantieni() {
 void calcola_totale_finestra() {
   CampiFinestra campi;
   calcola_totale(campi);
+  aggiorna_stima_finestra();
 }
 
 void aggiorna_campi_ricetta() {
@@ -489,6 +492,7 @@ void prescrizione() {
     return;
   }
   g_signal_connect(Prescrizione, "destroy", G_CALLBACK(on_prescrizione_destroy), nullptr);
+  vdl_prepara_date(Prescrizione);
   colora("event_alfa", 20, 202, 156);
   colora("event_scadenza", 86, 98, 246);
   vdl::attiva_prescrizione("check_olio", true);
@@ -510,6 +514,7 @@ void prescrizione() {
   vdl_list_fixed_height(vdl::widget_prescrizione("treeview3"));
 
   riempi_combo_regione();
+  vdl::scrivi_impostazioni_stima();
 
   Salva_prescrizione = 0;
   Sel_Apribili = 0;

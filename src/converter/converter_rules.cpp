@@ -54,9 +54,9 @@ const char* convertitore_motivo(EsitoConvertitore esito) {
     case EsitoConvertitore::DensitaNonValida:
       return "Densità non valida (zero): nessun risultato.";
     case EsitoConvertitore::TestoMancante:
-      return "Mancano i mg di THC in 1 g o le gocce per grammo:\nmg di THC in 1 goccia non calcolati.";
+      return "Mancano i mg di THC in 1 ml o le gocce per ml:\nmg di THC in 1 goccia non calcolati.";
     case EsitoConvertitore::GocceNonValide:
-      return "Gocce per grammo non valide (zero):\nmg di THC in 1 goccia non calcolati.";
+      return "Gocce per ml non valide (zero):\nmg di THC in 1 goccia non calcolati.";
   }
   return "";
 }

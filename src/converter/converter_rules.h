@@ -54,8 +54,8 @@ struct RisultatoConvertitore {
 // invalid; else v / k * 1000 in float. Text "%5.3f".
 RisultatoConvertitore converti_concentrazione(const char* densita, const char* valore, int da_grammo_a_ml);
 
-// Milligrams of THC in one drop: mg in one gram (entry5) / drops per gram
-// (entry4), in float, text "%3.2f". Either text empty gives TestoMancante;
+// Milligrams of THC in one drop: mg in one ml (entry5) / drops per ml
+// (entry4, 28 as in the prescription), in float, text "%3.2f". Either text empty gives TestoMancante;
 // 0 drops gives GocceNonValide. When the mg text is one of the texts above
 // (a conversion that could not be shown) the result is that same text.
 RisultatoConvertitore thc_per_goccia(const char* mg_in_un_grammo, const char* gocce_per_grammo);

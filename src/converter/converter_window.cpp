@@ -7,6 +7,7 @@
 #include "build_config.h"
 #include "common/number_format.h"
 #include "common/raii.h"
+#include "composer/arithmetic.h"
 #include "converter/converter_rules.h"
 #include "shell/openers.h"
 #include "shell/support.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr const char* kDirezione = "Da_grammo_a_ml";
+// Set while "Mg di THC in 1 ml" holds what the conversion put there.
+constexpr const char* kDaConversione = "vdl-mg-ml-da-conversione";
 
 GtkWidget* finestra(GtkWidget* widget) { return widget ? lookup_widget(widget, "base") : nullptr; }
 
@@ -32,15 +35,18 @@ void imposta_direzione(GtkWidget* widget, int direzione, const char* etichetta_v
                        const char* etichetta_risultato) {
   GtkWidget* win = finestra(widget);
   if (!win) return;
-  // The converted value belongs to the other direction now: it goes, and so
-  // do the mg in 1 g and the drop figure when they came from it (a value the
-  // user typed in "Mg di THC in 1g" stays, with its drop figure).
+  // The two boxes change units with the direction: what they hold was
+  // typed or computed in the other unit and goes, never to be read in the
+  // new one; so do the mg in 1 ml and the drop figure when they came from
+  // the conversion (a value the user typed in "Mg di THC in 1 ml" stays,
+  // with its drop figure).
   if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(win), kDirezione)) != direzione) {
-    std::string convertito = text_from(win, "entry3");
-    if (!convertito.empty() && convertito == text_from(win, "entry5")) {
+    if (g_object_get_data(G_OBJECT(win), kDaConversione)) {
       text_to(win, "entry5", "");
       text_to(win, "entry6", "");
     }
+    g_object_set_data(G_OBJECT(win), kDaConversione, nullptr);
+    text_to(win, "entry2", "");
     text_to(win, "entry3", "");
   }
   g_object_set_data(G_OBJECT(win), kDirezione, GINT_TO_POINTER(direzione));
@@ -101,7 +107,15 @@ void on_button_thc_clicked(GtkToolButton* button, gpointer) {
     return;
   }
   text_to(w, "entry3", r.testo.c_str());
-  text_to(w, "entry5", r.testo.c_str());
+  // "Mg di THC in 1 ml" takes the figure in mg/ml: the result from mg/g,
+  // the value itself from mg/ml. A figure is never copied into a box of
+  // another unit.
+  const bool da_grammo = converter_direzione(w) == 1;
+  const std::string mg_ml =
+      da_grammo ? r.testo
+                : vdl::convertitore_testo_risultato(static_cast<float>(numero_da_testo(valore.c_str())), "%5.3f");
+  text_to(w, "entry5", mg_ml.c_str());
+  if (GtkWidget* win = finestra(w)) g_object_set_data(G_OBJECT(win), kDaConversione, GINT_TO_POINTER(1));
 
   std::string mg = text_from(w, "entry5");
   std::string gocce = text_from(w, "entry4");
@@ -146,7 +160,8 @@ void on_button_clean_clicked(GtkToolButton* button, gpointer) {
   text_to(w, "entry1", "0.92");
   text_to(w, "entry2", "");
   text_to(w, "entry3", "");
-  text_to(w, "entry4", "30");
+  // The drops per ml the prescription counts with.
+  text_to(w, "entry4", "28");
   text_to(w, "entry5", "");
   text_to(w, "entry6", "");
   fuoco(w, "entry2");

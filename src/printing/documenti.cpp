@@ -11,6 +11,7 @@
 #include "composer/composizione.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
+#include "composer/stima_ricetta.h"
 #include "printing/document_opener.h"
 #include "printing/modello_prescrizione.h"
 #include "printing/modello_pt_file.h"
@@ -82,6 +83,7 @@ TerapiaStampa terapia_da_stato(const CampiPiano& piano) {
   t.posologia = frase_posologia();
   t.mesi = durata_valida(piano.mesi);
   t.scadenza = scadenza_stampa(piano);
+  t.dose_mg = riga_stima_ricetta();
   return t;
 }
 
@@ -148,6 +150,7 @@ PaginaPilota1 pilota1_da_stato(const CampiPilota1& c) {
   p.altro = c.altro;
   p.data_sospensione = c.data_sospensione;
   p.durata = c.durata;
+  p.dose_mg = riga_stima_ricetta();
   p.special = SPECIAL != 0;
   p.mmg = MMG != 0;
   p.fm2 = FM2 != 0;

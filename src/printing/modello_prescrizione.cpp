@@ -9,6 +9,7 @@
 #include "composer/composizione.h"
 #include "composer/date_rules.h"
 #include "composer/prescription_state.h"
+#include "composer/stima_ricetta.h"
 #include "printing/documenti.h"
 #include "printing/pdf_page.h"
 #include "registries/medici_file.h"
@@ -96,6 +97,18 @@ PaginaPrescrizione pagina_prescrizione(const Composizione& c) {
   if (!c.sostanze.empty()) {
     if (olio) riga(245, 409, g + "/" + (c.eccipiente ? c.eccipiente->quantita : std::string()) + " ml", 420);
     if (unita) riga(245, 409, "g " + g, 420);
+  }
+
+  // Under the dose line: the dose in mg of THC and CBD a day (two lines at
+  // most, x 325-540).
+  {
+    TestoPagina dose_mg;
+    dose_mg.x = kDoseMgX;
+    dose_mg.y = kDoseMgY;
+    dose_mg.testo = riga_stima(c);
+    dose_mg.fine = 540;
+    dose_mg.righe = 2;
+    if (!dose_mg.testo.empty()) r.push_back(dose_mg);
   }
 
   // The dose line. Forms counted in units (openable capsules too) print the

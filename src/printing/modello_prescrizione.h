@@ -30,10 +30,11 @@ std::string validita_ricetta(const std::string& data_emissione);
 // Where the page's additions stand (baselines): the patient code on the
 // labelled line "Codice paziente:" at (130, 700); the prescription's
 // validity in the box "valida fino al" at (75, 765); the plan expiry on the
-// labelled line "Scadenza piano terapeutico:" at (320, 765). The line at
-// baseline 495, x 325-540, under the dose line, is left free for the dose in
-// milligrams of THC and CBD.
+// labelled line "Scadenza piano terapeutico:" at (320, 765); the dose in
+// milligrams of THC and CBD a day at baseline 495, x 325-540, under the dose
+// line (at most 2 lines).
 constexpr double kCodicePazienteX = 130, kCodicePazienteY = 700;
+constexpr double kDoseMgX = 325, kDoseMgY = 495;
 constexpr double kScadenzaPianoX = 320, kScadenzaPianoY = 765;
 
 // The preparation as the page's body writes it (substances with grams,

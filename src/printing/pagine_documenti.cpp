@@ -93,6 +93,7 @@ std::vector<TestoPagina> testi_piano_terapeutico(const PaginaPianoTerapeutico& p
   riga(out, kTerapiaX, kTerapiaPosologiaY, p.terapia.posologia, kTerapiaFine, 3);
   riga(out, kTerapiaX, kTerapiaDurataY, riga_durata(p.terapia), kTerapiaFine);
   riga(out, kTerapiaX, kTerapiaScadenzaY, riga_scadenza(p.terapia), kTerapiaFine);
+  riga(out, kTerapiaX, kTerapiaLiberaY, p.terapia.dose_mg, kTerapiaFine, 2);
   riga(out, 72, 812, p.data, 190);
   return out;
 }
@@ -116,6 +117,7 @@ std::vector<TestoPagina> testi_pilota_pg1(const PaginaPilota1& p) {
   riga(out, 190, 397, p.data_inizio, 300);
   riga(out, 395, 397, p.durata, 440);
   riga(out, 130, 434, p.dose_die, 320);
+  riga(out, kDoseMgPilotaX, kDoseMgPilotaY, p.dose_mg, 555, 2);
   riga(out, 190, 452, p.somministrazioni, 320);
   segno(out, p.via_orale, 83, 487);
   segno(out, p.via_inalatoria, 204, 487);

@@ -60,6 +60,7 @@ struct TerapiaStampa {
   std::string posologia;     // the posology sentence
   int mesi = 0;              // plan length, 1..6; 0: not known
   std::string scadenza;      // plan expiry, dd/mm/yyyy; empty: not known
+  std::string dose_mg;       // the dose in mg of THC and CBD a day (composer/stima_rules.h); empty: none
 };
 
 // "Durata: N mese/mesi" and "Scadenza: dd/mm/yyyy" (empty when not known).
@@ -69,8 +70,8 @@ std::string riga_scadenza(const TerapiaStampa& t);
 // The Terapia block of the plan (both models), in the frame the form
 // pictures draw at (352, 440)-(555, 622): the preparation from baseline 474
 // (at most 4 lines), the posology from 535 (at most 3), "Durata: ..." at 577,
-// "Scadenza: ..." at 592. The line at baseline 607, x 356-551, is left free
-// for the dose in milligrams of THC and CBD.
+// "Scadenza: ..." at 592, the dose in milligrams of THC and CBD a day at
+// 607 (x 356-551, at most 2 lines, inside the frame).
 constexpr double kTerapiaX = 356, kTerapiaFine = 551;
 constexpr double kTerapiaPreparazioneY = 474, kTerapiaPosologiaY = 535, kTerapiaDurataY = 577, kTerapiaScadenzaY = 592,
                  kTerapiaLiberaY = 607;
@@ -88,11 +89,15 @@ struct PaginaPianoTerapeutico {
 std::vector<TestoPagina> testi_piano_terapeutico(const PaginaPianoTerapeutico& p);
 
 // --- Pilot programme, page 1 ------------------------------------------------
+// The dose in mg of THC and CBD a day, right of the daily dose (the form has
+// no room under "Dose giornaliera"): baseline 434, x 330-555, at most 2 lines.
+constexpr double kDoseMgPilotaX = 330, kDoseMgPilotaY = 434;
 struct PaginaPilota1 {
   std::string regione, asp, nome, cognome, telefono, email, specializzazione;
   std::string codice, eta, sesso, tipo;  // tipo: the substance names (imported product)
   std::string data_inizio, dose_die, somministrazioni, altro, data_sospensione;
   std::string durata = "30";  // days of therapy (pp_giorni_ter: 30 per month of the plan)
+  std::string dose_mg;        // the dose in mg of THC and CBD a day, right of the daily dose
   // fm19: the product the form and the window name "FM1".
   bool special = false, mmg = false, fm2 = false, fm19 = false, importazione = false;
   bool via_orale = false, via_inalatoria = false;

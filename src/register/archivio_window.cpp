@@ -111,20 +111,79 @@ void riferisci(vdl::EsitoRegistro esito) {
 std::vector<vdl::RegistryRow> righe(const std::vector<std::string>& pazienti, const char* query) {
   std::vector<vdl::RegistryRow> rows;
   rows.reserve(query ? 16 : pazienti.size());
+  const vdl::Ricerca ricerca(query ? query : "");
   for (size_t i = 0; i < pazienti.size(); ++i)
-    if (!query || Mystrcasestr(pazienti[i].c_str(), query)) rows.push_back({static_cast<long>(i), pazienti[i]});
+    if (!query || ricerca.trova_in(pazienti[i].c_str())) rows.push_back({static_cast<long>(i), pazienti[i]});
   return rows;
+}
+
+// The date and the form of every entry, by record, beside the list.
+struct ColonneRegistro {
+  std::vector<std::string> data, forma;
+};
+constexpr char kColonneKey[] = "vdl-registro-colonne";
+
+void carica_colonne(GtkWidget* view, const char* path) {
+  auto* c = new ColonneRegistro{vdl::registro_campo_di_tutti(path, vdl::kRegistroCampoData),
+                                vdl::registro_campo_di_tutti(path, vdl::kRegistroCampoForma)};
+  g_object_set_data_full(G_OBJECT(view), kColonneKey, c, [](gpointer p) { delete static_cast<ColonneRegistro*>(p); });
+}
+
+void colonna_testo(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter, gpointer data) {
+  GtkWidget* view = GTK_WIDGET(
+      gtk_tree_view_column_get_tree_view(GTK_TREE_VIEW_COLUMN(g_object_get_data(G_OBJECT(cell), "vdl-colonna"))));
+  const auto* c = view ? static_cast<const ColonneRegistro*>(g_object_get_data(G_OBJECT(view), kColonneKey)) : nullptr;
+  std::string text;
+  GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+  const long record = path ? vdl_list_row_record(view, gtk_tree_path_get_indices(path)[0]) : -1;
+  if (path) gtk_tree_path_free(path);
+  if (c && record >= 0) {
+    const std::vector<std::string>& v = GPOINTER_TO_INT(data) ? c->forma : c->data;
+    if (static_cast<size_t>(record) < v.size()) text = v[static_cast<size_t>(record)];
+  }
+  vdl::GCharPtr valid(g_utf8_make_valid(text.c_str(), -1));
+  g_object_set(cell, "text", valid.get(), nullptr);
+}
+
+// The columns "Data" and "Forma" after the patient's.
+void aggiungi_colonne(GtkWidget* view) {
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  if (gtk_tree_view_get_n_columns(tv) != 2) return;
+  const struct {
+    const char* titolo;
+    int larghezza;
+  } colonne[] = {{"Data", 84}, {"Forma", 124}};
+  for (int i = 0; i < 2; ++i) {
+    GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+    g_object_set(cell, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+    GtkTreeViewColumn* col = gtk_tree_view_column_new();
+    gtk_tree_view_column_set_title(col, colonne[i].titolo);
+    gtk_tree_view_column_pack_start(col, cell, TRUE);
+    g_object_set_data(G_OBJECT(cell), "vdl-colonna", col);
+    gtk_tree_view_column_set_cell_data_func(col, cell, colonna_testo, GINT_TO_POINTER(i), nullptr);
+    gtk_tree_view_column_set_sizing(col, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(col, colonne[i].larghezza);
+    gtk_tree_view_append_column(tv, col);
+  }
+  // The patient's column keeps room for a name beside the two.
+  if (GtkTreeViewColumn* nomi = gtk_tree_view_get_column(tv, 1)) {
+    gtk_tree_view_column_set_sizing(nomi, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(nomi, 180);
+  }
+  gtk_tree_view_set_headers_visible(tv, TRUE);
 }
 
 }  // namespace
 
 void load_list_reg(GtkWidget* view, const char* path) {
   if (!view || !arc_list) return;
+  carica_colonne(view, path);
   vdl_list_fill(view, arc_list, righe(vdl::registro_pazienti(path), nullptr));
 }
 
 bool load_arc_search(GtkWidget* view, const char* path, const char* query) {
   if (!view || !arc_list) return false;
+  carica_colonne(view, path);
   std::vector<vdl::RegistryRow> rows;
   if (query && query[0]) rows = righe(vdl::registro_pazienti(path), query);
   vdl_list_fill(view, arc_list, rows);
@@ -175,6 +234,7 @@ void apri_registro_prescrizioni() {
   g_signal_connect(archivio, "destroy", G_CALLBACK(on_archivio_destroy), nullptr);
   GtkWidget* view = arc_widget("treeview6");
   make_arc_view(view, "user.png", "Pazienti");
+  aggiungi_colonne(view);
   vdl_list_fixed_height(view);
   pulisci_dettaglio_registro();
   load_list_reg(view, vdl::kRegistroPath);

@@ -185,11 +185,17 @@ bool registro_contenuto_decodificato(const char* path, std::string& out) {
   return false;
 }
 
-std::vector<std::string> registro_pazienti(const char* path) {
+std::vector<std::string> registro_pazienti(const char* path) { return registro_campo_di_tutti(path, 0); }
+
+std::vector<std::string> registro_campo_di_tutti(const char* path, size_t campo) {
   std::vector<std::string> out;
+  if (campo >= kRegistroCampi) return out;
   RegistroForma forma = registro_forma(path);
   if (forma.count == 0) return out;
-  read_field_of_all(path, forma.record_size(), 0, kFieldWidth, out);
+  // The older form holds thirteen fields of 60 bytes.
+  const size_t offset = forma.vecchio ? campo * kFieldWidth : kRegistroOffset[campo];
+  const size_t width = forma.vecchio ? kFieldWidth : kRegistroLarghezza[campo];
+  read_field_of_all(path, forma.record_size(), offset, width, out);
   if (static_cast<long>(out.size()) > forma.count) out.resize(static_cast<size_t>(forma.count));
   return out;
 }

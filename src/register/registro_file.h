@@ -99,6 +99,11 @@ LetturaRegistro leggi_tutto_registro(const char* path, std::vector<Record>& out)
 bool registro_contenuto_decodificato(const char* path, std::string& out);
 // Field 0 (patient and code) of every record, in file order.
 std::vector<std::string> registro_pazienti(const char* path);
+// Field `campo` of every record, in file order, in either form of the file.
+std::vector<std::string> registro_campo_di_tutti(const char* path, size_t campo);
+// The fields the browser shows beside the patient.
+constexpr size_t kRegistroCampoForma = 6;
+constexpr size_t kRegistroCampoData = 10;
 // Record `index`, read alone in the file's form; false when absent.
 bool leggi_record_registro(const char* path, long index, Record& out);
 

@@ -7,6 +7,7 @@
 #include "common/fixed_text.h"
 #include "composer/arithmetic.h"
 #include "registries/pazienti_file.h"
+#include "shell/shell_rules.h"
 
 namespace vdl {
 namespace {
@@ -23,12 +24,10 @@ std::string cifre(const std::string& text, size_t from, size_t look, size_t max)
   return out;
 }
 
-std::string piega(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+// The entry names its patient as typed when it was saved; the patient may
+// since have been re-saved in other letters ("NICOLò" -> "NICOLÒ"): case and
+// accents are folded on both sides.
+std::string piega(const std::string& s) { return testo_piegato(s); }
 
 bool termina_con(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;

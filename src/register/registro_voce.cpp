@@ -62,8 +62,14 @@ std::string registro_campo_sostanze(const Composizione& c) {
   lista += kMarcaRegistro + senza_marca(unita_di(c));
   lista += kMarcaRegistro + senza_marca(c.eccipiente ? c.eccipiente->nome : std::string());
   lista += kMarcaRegistro + senza_marca(c.eccipiente ? c.eccipiente->quantita : std::string());
+  // The settings of the estimate (version 2).
+  const TestiImpostazioni st = testi_impostazioni(c.stima);
+  const std::string v2 = std::string(1, kMarcaRegistro) + "v2" + kMarcaRegistro + senza_marca(st.resa) +
+                         kMarcaRegistro + senza_marca(st.titolazione_thc) + kMarcaRegistro +
+                         senza_marca(st.titolazione_cbd) + kMarcaRegistro + senza_marca(st.gocce_ml);
   // The names whole and the list whole, or the names alone.
   if (letti != unite.size() || unite.size() + lista.size() > kCampo3) return unite;
+  if (unite.size() + lista.size() + v2.size() <= kCampo3) return unite + lista + v2;
   return unite + lista;
 }
 
@@ -98,6 +104,18 @@ std::optional<VoceRegistroV1> registro_leggi_v1(const std::string& campo3) {
   out.eccipiente.nome = v[3 + 2 * n];
   out.eccipiente.quantita = v[4 + 2 * n];
   return out;
+}
+
+std::optional<ImpostazioniStima> registro_leggi_v2(const std::string& campo3) {
+  const std::optional<VoceRegistroV1> v1 = registro_leggi_v1(campo3);
+  if (!v1) return std::nullopt;
+  const std::vector<std::string> v = dividi(campo3.substr(campo3.find(kMarcaRegistro) + 1));
+  const size_t at = 2 + 2 * v1->sostanze.size() + 3;
+  if (v.size() < at + 5 || v[at] != "v2") return std::nullopt;
+  std::vector<std::string> errori;
+  ImpostazioniStima imp = impostazioni_da_testi(v[at + 1], v[at + 2], v[at + 3], v[at + 4], &errori);
+  // A damaged item keeps its default.
+  return imp;
 }
 
 Record registro_record(const Composizione& c, const std::string& posologia) {

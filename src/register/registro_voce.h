@@ -21,6 +21,16 @@
 // never makes a new register look old. Later versions add items after these
 // under another tag ("v2", ...); a reader that does not know a tag reads the
 // entry as an old one.
+//
+// Version 2 follows the version-1 items with the settings of the estimate of
+// the dose in mg of THC and CBD:
+//
+//   ... 0x1F "v2" 0x1F <yield %> 0x1F <THC mg/ml> 0x1F <CBD mg/ml> 0x1F <drops/ml>
+//
+// (as the window's entries write them: "75", "", "", "28" by default). When
+// the whole does not fit the field, the version-2 items are left out first.
+// An entry without them (version 1 and older) reopens with the default
+// settings, which are the ones it was printed with.
 #pragma once
 
 #include <optional>
@@ -49,6 +59,10 @@ std::string registro_nomi(const std::string& campo3);
 // The list of field 3; nothing for an entry saved before it (no marker) or
 // a list that does not read as version 1.
 std::optional<VoceRegistroV1> registro_leggi_v1(const std::string& campo3);
+
+// The settings of the estimate stored with an entry (version 2); nothing
+// for an entry without them.
+std::optional<ImpostazioniStima> registro_leggi_v2(const std::string& campo3);
 
 // The register record of composition `c`, with the posology sentence of
 // "Salva" (fields in the order of registro_file.h; the total is

@@ -14,6 +14,7 @@
 #include "composer/prescription_state.h"
 #include "composer/prescrizione_handlers.h"
 #include "composer/prescrizione_window.h"
+#include "composer/stima_window.h"
 #include "composer/testi_ricetta.h"
 #include "register/register_window.h"
 #include "register/registro_file.h"
@@ -202,6 +203,10 @@ void on_treeview6_row_activated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, 
   }
   if (!Prescrizione) return;
   ARCHIVIO_IS_OPEN = 1;
+  // The settings of the estimate the entry was made with (defaults for an
+  // entry saved without them).
+  Impostazioni_stima = vdl::registro_leggi_v2(campo3).value_or(vdl::ImpostazioniStima{});
+  vdl::scrivi_impostazioni_stima();
 
   if (v1) {
     scegli_paziente(campo0, campo(1), campo(2));

@@ -10,6 +10,7 @@
 #include "registries/materie_prime.h"
 #include "registries/registries_window.h"
 #include "registries/sostanze_file.h"
+#include "registries/titoli_file.h"
 #include "shell/openers.h"
 #include "shell/support.h"
 #include "shell/windows.h"
@@ -53,6 +54,36 @@ void reload_list(std::vector<vdl::Record>&& written) {
     load_sostanze(view, lista_sostanze);
   else
     fill_store(view, lista_sostanze, std::move(written));
+}
+
+// The raw material whose titre the "Titolo" frame shows.
+std::string g_nome_titolo;
+
+// What the "Titolo" frame shows for `nome`: the titre its name states (the
+// entries then closed), or the batch titre stored for it, open to typing.
+void mostra_titolo(GtkWidget* top, const std::string& nome) {
+  g_nome_titolo = nome;
+  GtkWidget* label = lookup_widget(top, "label_titolo_letto");
+  GtkWidget* thc = lookup_widget(top, "titolo_thc");
+  GtkWidget* cbd = lookup_widget(top, "titolo_cbd");
+  GtkWidget* salva = lookup_widget(top, "salva_titolo");
+  if (!label || !thc || !cbd || !salva) return;
+  vdl::FonteTitolo fonte = nome.empty() ? vdl::FonteTitolo::kNessuna : vdl::fonte_titolo(nome);
+  std::optional<vdl::TitoloLotto> lotto = nome.empty() ? std::nullopt : vdl::titolo_lotto(nome);
+  std::string testo;
+  if (nome.empty())
+    testo = "Seleziona una materia prima";
+  else if (fonte == vdl::FonteTitolo::kNome)
+    testo = "Dal nome: " + vdl::testo_titolo(vdl::titolo_dal_nome(nome));
+  else if (fonte == vdl::FonteTitolo::kLotto)
+    testo = "Titolo del lotto in uso: " + vdl::testo_titolo(vdl::titolo_da_lotto(*lotto));
+  else
+    testo = "Il nome non indica il titolo: scrivi quello del lotto in uso (certificato del lotto)";
+  gtk_label_set_text(GTK_LABEL(label), testo.c_str());
+  bool aperto = !nome.empty() && fonte != vdl::FonteTitolo::kNome;
+  gtk_entry_set_text(GTK_ENTRY(thc), aperto && lotto ? lotto->thc.c_str() : "");
+  gtk_entry_set_text(GTK_ENTRY(cbd), aperto && lotto ? lotto->cbd.c_str() : "");
+  for (GtkWidget* w : {thc, cbd, salva}) gtk_widget_set_sensitive(w, aperto);
 }
 
 void on_materie_prime_destroy(GtkWidget*, gpointer) {
@@ -201,7 +232,12 @@ void on_Salva_sostanze_clicked(GtkToolButton*, gpointer) {
       long selected = vdl_list_selected_record(view);
       if (selected >= 0) Item_lista = static_cast<int>(selected);
     }
+    std::string vecchio;
+    if (const vdl::Record* r = view ? vdl_list_record(view, Item_lista) : nullptr)
+      vecchio = vdl::sostanza_da_record(*r).nome;
     esito = vdl::sostanza_modifica(Item_lista, nome, Var_Eccipiente != 0, &written);
+    // A renamed raw material keeps the batch titre stored for it.
+    if (esito == vdl::EsitoSostanza::kSalvata && !vecchio.empty()) vdl::rinomina_titolo_lotto(vecchio, nome);
   }
   vdl::avviso_archivio();
   if (esito == vdl::EsitoSostanza::kSalvata) {
@@ -247,6 +283,7 @@ void on_treeview5_cursor_changed(GtkTreeView* view, gpointer) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(box), s.is_eccipiente());
   g_in_selezione = false;
   Var_Eccipiente = s.is_eccipiente() ? 1 : 0;
+  mostra_titolo(top, s.nome);
 }
 
 void on_entry_modifica_sostanze_changed(GtkEditable* editable, gpointer) {
@@ -294,4 +331,16 @@ void on_btt_del_sostanze_clicked(GtkButton* button, gpointer) {
     gtk_entry_set_text(GTK_ENTRY(entry), "");
   Var_Eccipiente = 0;
   gtk_widget_destroy(dialog);
+}
+
+void on_salva_titolo_clicked(GtkButton* button, gpointer) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(button));
+  if (g_nome_titolo.empty()) return;
+  vdl::TitoloLotto t{text_from(top, "titolo_thc"), text_from(top, "titolo_cbd")};
+  std::string errore;
+  if (!vdl::salva_titolo_lotto(g_nome_titolo, t, &errore)) {
+    messaggio(errore.c_str());
+    return;
+  }
+  mostra_titolo(top, g_nome_titolo);
 }

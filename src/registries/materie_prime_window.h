@@ -32,5 +32,7 @@ void on_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer data);
 void on_treeview5_cursor_changed(GtkTreeView* view, gpointer data);
 void on_entry_modifica_sostanze_changed(GtkEditable* editable, gpointer data);
 void on_var_tipo_eccipiente_toggled(GtkToggleButton* button, gpointer data);
+// Stores the batch titre typed for the selected raw material (titoli.bin).
+void on_salva_titolo_clicked(GtkButton* button, gpointer data);
 void on_btt_annulla_sostanze_clicked(GtkButton* button, gpointer data);
 void on_btt_del_sostanze_clicked(GtkButton* button, gpointer data);

@@ -104,7 +104,7 @@ Record medico_record(const std::array<std::string, kCampiMedico>& campi) {
 
 std::vector<RegistryRow> medici_righe(const std::vector<Record>& records) {
   return registry_rows(
-      records, [](const Record& r) { return field_is_printable_ascii(r, kMedicoNome * kFieldWidth); },
+      records, [](const Record& r) { return field_has_text(r, kMedicoNome * kFieldWidth); },
       [](const Record& r) { return medico_nome_cognome(r, kMaxRigaMedico); });
 }
 

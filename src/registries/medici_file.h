@@ -67,8 +67,8 @@ std::string medico_nome_cognome(const Record& record, size_t max_bytes);
 // A record with the twelve texts (each cut to 59 bytes).
 Record medico_record(const std::array<std::string, kCampiMedico>& campi);
 
-// The rows of the management list: the records whose first name is
-// printable ASCII, with "%s %s" (127 bytes at most) and their index.
+// The rows of the management list: the records whose first name is not
+// empty, with "%s %s" (127 bytes at most) and their index.
 std::vector<RegistryRow> medici_righe(const std::vector<Record>& records);
 
 // Texts shown to the user are valid UTF-8 (invalid bytes replaced).

@@ -1,6 +1,8 @@
 #include "registries/pazienti_file.h"
 
 #include <cstring>
+
+#include <glib.h>
 #include <limits>
 
 #include "shell/shell_rules.h"
@@ -26,7 +28,7 @@ Record paziente_record(const std::array<std::string, kCampiPaziente>& campi) {
 
 std::vector<RegistryRow> pazienti_righe(const std::vector<Record>& records) {
   return registry_rows(
-      records, [](const Record& r) { return field_is_printable_ascii(r, kPazienteNome * kFieldWidth); },
+      records, [](const Record& r) { return field_has_text(r, kPazienteNome * kFieldWidth); },
       [](const Record& r) { return paziente_campo(r, kPazienteNome); });
 }
 
@@ -44,13 +46,14 @@ std::vector<RegistryRow> pazienti_cerca_file(const char* path, const char* query
   const size_t size = file.layout.record_size;
   const size_t n = bytes.size() / size;
   if (records) records->resize(n);
+  const Ricerca ricerca(query);
   for (size_t i = 0; i < n; ++i) {
     const char* field = bytes.data() + i * size + kPazienteNome * kFieldWidth;
     char name[kFieldWidth];
     size_t len = strnlen(field, kFieldWidth - 1);
     std::memcpy(name, field, len);
     name[len] = '\0';
-    if (!Mystrcasestr(name, query)) continue;
+    if (!ricerca.trova_in(name)) continue;
     std::string text(name, len);
     if (records) {
       Record& r = (*records)[i];
@@ -62,7 +65,13 @@ std::vector<RegistryRow> pazienti_cerca_file(const char* path, const char* query
   return rows;
 }
 
-void maiuscole_ascii(std::string& text) {
+void maiuscole(std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    gchar* upper = g_utf8_strup(text.data(), static_cast<gssize>(text.size()));
+    text = upper;
+    g_free(upper);
+    return;
+  }
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }

@@ -36,7 +36,7 @@ SortRule regola_pazienti();
 std::string paziente_campo(const Record& record, size_t campo);
 Record paziente_record(const std::array<std::string, kCampiPaziente>& campi);
 
-// The full listing: records whose name is printable ASCII, with their index.
+// The full listing: every record with a non-empty name, with its index.
 std::vector<RegistryRow> pazienti_righe(const std::vector<Record>& records);
 // The search: every record whose name contains `query` (search-box rule),
 // whatever its characters; no limit on the number of matches. An empty query
@@ -48,9 +48,10 @@ std::vector<RegistryRow> pazienti_cerca(const std::vector<Record>& records, cons
 // a search does not copy every record.
 std::vector<RegistryRow> pazienti_cerca_file(const char* path, const char* query, std::vector<Record>* records);
 
-// The name typed on the insertion page: a-z become A-Z, every other byte
-// stays.
-void maiuscole_ascii(std::string& text);
+// The name typed on the insertion page, upper-cased by the UTF-8 rules of
+// the toolkit ("nicolò" -> "NICOLÒ"); a text that is not UTF-8 has only its
+// ASCII letters upper-cased.
+void maiuscole(std::string& text);
 
 // Adds a patient (every field required) and sorts the file in the same
 // atomic rewrite (no sort while the file held no record).

@@ -76,12 +76,12 @@ gboolean invio(size_t campo, GtkWidget* widget, GdkEventKey* event) {
   return FALSE;
 }
 
-// The name is upper-cased as it is typed (ASCII letters only): the text goes
+// The name is upper-cased as it is typed (UTF-8 rules): the text goes
 // in already converted, so the cursor ends after it as after any typing.
 void on_nome_paziente_insert_text(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer) {
   std::string upper(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
   std::string before = upper;
-  vdl::maiuscole_ascii(upper);
+  vdl::maiuscole(upper);
   if (upper == before) return;
   g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(on_nome_paziente_insert_text), nullptr);
   gtk_editable_insert_text(editable, upper.data(), static_cast<gint>(upper.size()), position);

@@ -30,6 +30,10 @@ unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cas
 
 }  // namespace
 
+bool field_has_text(const Record& record, size_t offset, size_t width) {
+  return !field_view(record, offset, width).empty();
+}
+
 bool field_is_printable_ascii(const Record& record, size_t offset, size_t width) {
   std::string_view text = field_view(record, offset, width);
   if (text.empty()) return false;
@@ -347,9 +351,10 @@ std::vector<RegistryRow> registry_search_records(const std::vector<Record>& reco
                                                  size_t limit, size_t width) {
   std::vector<RegistryRow> rows;
   if (!query || !query[0]) return rows;
+  const Ricerca ricerca(query);
   for (size_t i = 0; i < records.size() && rows.size() < limit; ++i) {
     std::string name(field_view(records[i], offset, width));
-    if (Mystrcasestr(name.c_str(), query)) rows.push_back({static_cast<long>(i), std::move(name)});
+    if (ricerca.trova_in(name.c_str())) rows.push_back({static_cast<long>(i), std::move(name)});
   }
   return rows;
 }

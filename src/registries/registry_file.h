@@ -33,8 +33,13 @@ struct RegistryRow {
   std::string text;
 };
 
+// True when the text of the field is non-empty: the listing rule of the
+// doctors and the patients (every name is listed, accented or not; a name
+// with bytes that are not UTF-8 is shown with U+FFFD in their place).
+bool field_has_text(const Record& record, size_t offset, size_t width = kFieldWidth);
+
 // True when the text of the field is non-empty and every byte of it lies in
-// printable ASCII, 0x20 to 0x7E (the listing rule of every registry).
+// printable ASCII, 0x20 to 0x7E (the rule of the raw materials' names).
 bool field_is_printable_ascii(const Record& record, size_t offset, size_t width = kFieldWidth);
 
 // Orders by the text of one field, byte by byte (unsigned bytes, so capital
@@ -147,7 +152,7 @@ std::vector<RegistryRow> registry_rows(const std::vector<Record>& records, const
 std::vector<RegistryRow> registry_list(const RegistryFile& file, const RecordTest& listable, const RecordText& text);
 
 // The records whose field at `offset` contains `query` under the search test
-// of every search box (Mystrcasestr: ASCII letters folded, first 59 bytes), in
+// of every search box (Mystrcasestr: case and accents folded, first 59 bytes), in
 // file order, at most `limit` of them. The row text is the field's text. An
 // empty query finds nothing.
 std::vector<RegistryRow> registry_search(const RegistryFile& file, size_t offset, const char* query,

@@ -40,6 +40,22 @@ const char* testo_combo_entry(GtkWidget* widget);
 // screen: the same place on a large screen, the bottom buttons in sight on a
 // small one.
 void vdl_move_within_screen(GtkWidget* window, int x, int y);
+// A window larger than the usable area of its screen (panels left out, room
+// kept for the title bar) is made to fit: its size is cut to the area and,
+// when its content cannot shrink that far, the content of every page of its
+// notebook (or the window's content) scrolls while the button rows
+// (toolbars) stay outside the scrolled part, always in view. A window that
+// fits keeps its size and layout. Done once per window.
+void vdl_adatta_allo_schermo(GtkWidget* window);
+// The same, done when the window is first shown (every toplevel of the
+// program's descriptions).
+void vdl_adatta_quando_mostrata(GtkWidget* window);
+// Keys every toplevel shares: Escape closes the window as its close button
+// does, except the main window; the prescription window, and any window the
+// user has typed into, ask first (kChiediChiusura: "Annulla", the default,
+// or "Chiudi"). Ctrl+Q is the main menu's Quit, from any window.
+void vdl_tasti_comuni(GtkWidget* window);
+extern const char* const kChiediChiusura;
 
 // Message box: a new non-modal "Messaggio" window with a beep.
 void messaggio(const gchar* text);
@@ -88,7 +104,10 @@ const vdl::Record* vdl_list_record(GtkWidget* view, long index);
 // first row instead of measuring every row after a reload; the text column
 // fills the width, a text too long for it ends in an ellipsis, and the
 // pointer resting on such a row shows its whole text as a tooltip.
+// A row whose text holds bytes that are not UTF-8 shows them as U+FFFD and
+// its tooltip says so (kTestoNonValido).
 void vdl_list_fixed_height(GtkWidget* view);
+extern const char* const kTestoNonValido;
 // The whole text of row `row` when the text column shows it cut (the view
 // must be laid out); "" when it shows whole or there is no such row.
 std::string vdl_list_cut_text(GtkWidget* view, long row);

@@ -103,10 +103,17 @@ void setcolor(int r, int g, int b, GtkWidget* widget, const char* slot) {
     // state, which is exactly what a colour change of one slot needs.
     if (s.background && GTK_IS_BUTTON(widget)) mostra_sfondo_pulsante(widget);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    if (s.background)
+    if (s.background) {
       gtk_widget_override_background_color(widget, s.state, &c);
-    else
+      // A background comes with a text colour that reads on it (the texts
+      // inside inherit it), so that no theme's own text colour, light under
+      // a dark theme, ends up on it; a later foreground of the same slot
+      // replaces it.
+      GdkRGBA testo = vdl::testo_leggibile_su(r, g, b) ? GdkRGBA{1, 1, 1, 1} : GdkRGBA{0.1, 0.1, 0.1, 1};
+      gtk_widget_override_color(widget, s.state, &testo);
+    } else {
       gtk_widget_override_color(widget, s.state, &c);
+    }
     G_GNUC_END_IGNORE_DEPRECATIONS
     return;
   }
@@ -327,6 +334,351 @@ void vdl_move_within_screen(GtkWidget* window, int x, int y) {
   gtk_window_move(GTK_WINDOW(window), p.x, p.y);
 }
 
+namespace {
+
+// Room kept above and around a window for the window manager's frame.
+constexpr int kCornice = 36;
+
+// The usable area (panels left out) of the monitor the window will be on.
+GdkRectangle area_di_lavoro(GtkWidget* window) {
+  GdkRectangle area{0, 0, 0, 0};
+  GdkDisplay* display = gtk_widget_get_display(window);
+  if (!display) return area;
+  GdkMonitor* monitor = nullptr;
+  if (GdkWindow* gw = gtk_widget_get_window(window)) monitor = gdk_display_get_monitor_at_window(display, gw);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+// The button rows of `page` (its toolbars; a toolbar alone in a frame
+// brings its frame), in order.
+void righe_di_pulsanti(GtkWidget* w, GtkWidget* page, std::vector<GtkWidget*>& out) {
+  if (GTK_IS_TOOLBAR(w)) {
+    GtkWidget* parent = gtk_widget_get_parent(w);
+    out.push_back(parent && parent != page && GTK_IS_FRAME(parent) ? parent : w);
+    return;
+  }
+  if (!GTK_IS_CONTAINER(w)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* l = children; l; l = l->next) righe_di_pulsanti(GTK_WIDGET(l->data), page, out);
+  g_list_free(children);
+}
+
+// Rebuilds `page` (a box or a bin) as its content in a scrolled window with
+// its button rows outside it: below for horizontal rows, beside (before)
+// for vertical ones. The widgets keep their names, packing and handlers.
+void pagina_scorrevole(GtkWidget* page) {
+  if (!GTK_IS_BOX(page) && !GTK_IS_BIN(page)) return;
+  std::vector<GtkWidget*> righe;
+  righe_di_pulsanti(page, page, righe);
+  bool verticale = false;
+  for (GtkWidget* r : righe) {
+    GtkWidget* t = GTK_IS_TOOLBAR(r) ? r : gtk_bin_get_child(GTK_BIN(r));
+    if (t && GTK_IS_ORIENTABLE(t) && gtk_orientable_get_orientation(GTK_ORIENTABLE(t)) == GTK_ORIENTATION_VERTICAL)
+      verticale = true;
+    g_object_ref(r);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(r)), r);
+  }
+  GtkWidget* scorre = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scorre), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_hexpand(scorre, TRUE);
+  gtk_widget_set_vexpand(scorre, TRUE);
+  GtkWidget* contenuto = nullptr;
+  if (GTK_IS_BIN(page)) {
+    contenuto = gtk_bin_get_child(GTK_BIN(page));
+    if (contenuto) {
+      g_object_ref(contenuto);
+      gtk_container_remove(GTK_CONTAINER(page), contenuto);
+    }
+  } else {
+    // The box's children move into a box like it, with their packing.
+    GtkBox* box = GTK_BOX(page);
+    contenuto = gtk_box_new(gtk_orientable_get_orientation(GTK_ORIENTABLE(box)), gtk_box_get_spacing(box));
+    gtk_box_set_homogeneous(GTK_BOX(contenuto), gtk_box_get_homogeneous(box));
+    g_object_ref_sink(contenuto);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+    for (GList* l = children; l; l = l->next) {
+      GtkWidget* c = GTK_WIDGET(l->data);
+      gboolean expand = FALSE, fill = FALSE;
+      guint padding = 0;
+      GtkPackType pack = GTK_PACK_START;
+      gtk_box_query_child_packing(box, c, &expand, &fill, &padding, &pack);
+      g_object_ref(c);
+      gtk_container_remove(GTK_CONTAINER(box), c);
+      if (pack == GTK_PACK_START)
+        gtk_box_pack_start(GTK_BOX(contenuto), c, expand, fill, padding);
+      else
+        gtk_box_pack_end(GTK_BOX(contenuto), c, expand, fill, padding);
+      g_object_unref(c);
+    }
+    g_list_free(children);
+    gtk_widget_show(contenuto);
+  }
+  if (contenuto) {
+    gtk_container_add(GTK_CONTAINER(scorre), contenuto);
+    g_object_unref(contenuto);
+    if (GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(scorre))) gtk_widget_show(viewport);
+  }
+  gtk_widget_show(scorre);
+  GtkWidget* insieme =
+      gtk_box_new(verticale ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, verticale ? 0 : 2);
+  if (!verticale) gtk_box_pack_start(GTK_BOX(insieme), scorre, TRUE, TRUE, 0);
+  for (GtkWidget* r : righe) {
+    gtk_box_pack_start(GTK_BOX(insieme), r, FALSE, FALSE, 0);
+    g_object_unref(r);
+  }
+  if (verticale) gtk_box_pack_start(GTK_BOX(insieme), scorre, TRUE, TRUE, 0);
+  gtk_widget_show(insieme);
+  if (GTK_IS_BOX(page))
+    gtk_box_pack_start(GTK_BOX(page), insieme, TRUE, TRUE, 0);
+  else
+    gtk_container_add(GTK_CONTAINER(page), insieme);
+}
+
+// The first notebook under `w`, through the bins and boxes of a single child.
+GtkWidget* notebook_di(GtkWidget* w) {
+  while (w) {
+    if (GTK_IS_NOTEBOOK(w)) return w;
+    if (!GTK_IS_BIN(w)) return nullptr;
+    w = gtk_bin_get_child(GTK_BIN(w));
+  }
+  return nullptr;
+}
+
+void on_finestra_show(GtkWidget* window, gpointer) { vdl_adatta_allo_schermo(window); }
+
+}  // namespace
+
+void vdl_adatta_allo_schermo(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window) || g_object_get_data(G_OBJECT(window), "vdl-adattata")) return;
+  GdkRectangle area = area_di_lavoro(window);
+  if (area.width <= 0 || area.height <= 0) return;
+  const int larghezza = std::max(200, area.width - 8);
+  const int altezza = std::max(200, area.height - kCornice);
+  int dw = 0, dh = 0;
+  gtk_window_get_default_size(GTK_WINDOW(window), &dw, &dh);
+  GtkRequisition minima{0, 0};
+  gtk_widget_get_preferred_size(window, &minima, nullptr);
+  // The window's own size request holds even when its content asks less.
+  int rw = -1, rh = -1;
+  gtk_widget_get_size_request(window, &rw, &rh);
+  minima.width = std::max(minima.width, rw);
+  minima.height = std::max(minima.height, rh);
+  if (minima.width <= larghezza && minima.height <= altezza && dw <= larghezza && dh <= altezza) return;
+  g_object_set_data(G_OBJECT(window), "vdl-adattata", GINT_TO_POINTER(1));
+  if (minima.width > larghezza || minima.height > altezza) {
+    // The content scrolls, its button rows stay in view: every page of the
+    // window's notebook, or the window's content.
+    gtk_widget_set_size_request(window, -1, -1);
+    if (GtkWidget* nb = notebook_di(window)) {
+      for (int p = 0; p < gtk_notebook_get_n_pages(GTK_NOTEBOOK(nb)); ++p)
+        pagina_scorrevole(gtk_notebook_get_nth_page(GTK_NOTEBOOK(nb), p));
+    } else if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window))) {
+      pagina_scorrevole(GTK_IS_BIN(child) && gtk_bin_get_child(GTK_BIN(child)) ? child : window);
+    }
+  }
+  const int w = std::min(dw > 0 ? dw : minima.width, larghezza);
+  const int h = std::min(dh > 0 ? dh : minima.height, altezza);
+  gtk_window_set_default_size(GTK_WINDOW(window), w, h);
+  gtk_window_resize(GTK_WINDOW(window), w, h);
+  // Centred by the toolkit, the window's frame would start below the area's
+  // middle: the frame is centred in the area instead.
+  GtkWindowPosition pos = GTK_WIN_POS_NONE;
+  g_object_get(window, "window-position", &pos, nullptr);
+  if (pos == GTK_WIN_POS_CENTER || pos == GTK_WIN_POS_CENTER_ALWAYS || pos == GTK_WIN_POS_CENTER_ON_PARENT ||
+      pos == GTK_WIN_POS_MOUSE) {
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_NONE);
+    gtk_window_move(GTK_WINDOW(window), area.x + std::max(0, (area.width - w) / 2),
+                    area.y + std::max(0, (area.height - h - kCornice) / 2));
+  }
+}
+
+namespace {
+
+constexpr char kModificheKey[] = "vdl-modifiche";
+
+// The windows Escape does not close at once: the prescription window always
+// asks, every other window asks once the user has typed into it.
+bool chiede_sempre(GtkWidget* window) {
+  const char* name = GTK_IS_BUILDABLE(window) ? gtk_buildable_get_name(GTK_BUILDABLE(window)) : nullptr;
+  return g_strcmp0(name, "Prescrizione") == 0;
+}
+
+bool e_finestra_principale(GtkWidget* window) {
+  const char* name = GTK_IS_BUILDABLE(window) ? gtk_buildable_get_name(GTK_BUILDABLE(window)) : nullptr;
+  return g_strcmp0(name, "deskbase") == 0;
+}
+
+void on_chiusura_risposta(GtkDialog* dialog, gint response, gpointer data) {
+  GtkWidget* window = GTK_WIDGET(data);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  if (response != GTK_RESPONSE_CLOSE) return;
+  gtk_window_close(GTK_WINDOW(window));
+}
+
+void chiedi_chiusura(GtkWidget* window) {
+  GtkWidget* dialog =
+      gtk_message_dialog_new(GTK_WINDOW(window), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", kChiediChiusura);
+  gtk_window_set_title(GTK_WINDOW(dialog), "Chiudere la finestra?");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Annulla", GTK_RESPONSE_CANCEL, "_Chiudi", GTK_RESPONSE_CLOSE, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_chiusura_risposta), window);
+  gtk_widget_show(dialog);
+}
+
+bool tasto_che_scrive(const GdkEventKey* event) {
+  if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return false;
+  return gdk_keyval_to_unicode(event->keyval) != 0 || event->keyval == GDK_KEY_BackSpace ||
+         event->keyval == GDK_KEY_Delete;
+}
+
+// Keys every window shares: Escape closes it (asking first where it must),
+// Ctrl+Q quits the program as the main menu's Quit does.
+gboolean on_finestra_key_press(GtkWidget* window, GdkEventKey* event, gpointer) {
+  if (!event) return FALSE;
+  if ((event->state & GDK_CONTROL_MASK) && (event->keyval == GDK_KEY_q || event->keyval == GDK_KEY_Q)) {
+    if (deskbase)
+      if (GtkWidget* quit = lookup_widget(deskbase, "esci2")) {
+        gtk_menu_item_activate(GTK_MENU_ITEM(quit));
+        return TRUE;
+      }
+    return FALSE;
+  }
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
+      !(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK))) {
+    // Return anywhere but on a widget that takes it is the default button.
+    GtkWidget* def = gtk_window_get_default_widget(GTK_WINDOW(window));
+    if (def && (!focus || !(GTK_IS_BUTTON(focus) || GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus) ||
+                            GTK_IS_TREE_VIEW(focus) || GTK_IS_COMBO_BOX(focus) || GTK_IS_ICON_VIEW(focus)))) {
+      if (GTK_IS_BUTTON(def))
+        gtk_button_clicked(GTK_BUTTON(def));
+      else
+        gtk_widget_activate(def);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (event->keyval != GDK_KEY_Escape) {
+    if (focus && GTK_IS_EDITABLE(focus) && gtk_editable_get_editable(GTK_EDITABLE(focus)) && tasto_che_scrive(event))
+      g_object_set_data(G_OBJECT(window), kModificheKey, GINT_TO_POINTER(1));
+    return FALSE;
+  }
+  if (e_finestra_principale(window)) return FALSE;
+  // A list's own search box takes its Escape.
+  if (focus && GTK_IS_TREE_VIEW(focus))
+    if (GtkEntry* search = gtk_tree_view_get_search_entry(GTK_TREE_VIEW(focus)))
+      if (gtk_widget_get_mapped(GTK_WIDGET(search))) return FALSE;
+  if (chiede_sempre(window) || g_object_get_data(G_OBJECT(window), kModificheKey))
+    chiedi_chiusura(window);
+  else
+    gtk_window_close(GTK_WINDOW(window));
+  return TRUE;
+}
+
+}  // namespace
+
+namespace {
+
+// The entry a label of a form names: the first entry or combo box to its
+// right on the same row (a picture or spacer between them is passed), or
+// below it when the row holds nothing else.
+GtkWidget* campo_di(GtkWidget* w) {
+  if (!w) return nullptr;
+  if (GTK_IS_ENTRY(w) || GTK_IS_COMBO_BOX(w) || GTK_IS_SPIN_BUTTON(w) || GTK_IS_TEXT_VIEW(w)) return w;
+  if (GTK_IS_BOX(w)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+    GtkWidget* first = children ? campo_di(GTK_WIDGET(children->data)) : nullptr;
+    g_list_free(children);
+    return first;
+  }
+  return nullptr;
+}
+
+void lega_etichette(GtkWidget* w) {
+  if (GTK_IS_GRID(w)) {
+    GtkGrid* grid = GTK_GRID(w);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = children; l; l = l->next) {
+      GtkWidget* c = GTK_WIDGET(l->data);
+      if (!GTK_IS_LABEL(c) || gtk_label_get_mnemonic_widget(GTK_LABEL(c))) continue;
+      gint left = 0, top = 0, width = 1;
+      gtk_container_child_get(GTK_CONTAINER(w), c, "left-attach", &left, "top-attach", &top, "width", &width, nullptr);
+      GtkWidget* campo = nullptr;
+      for (int dx = 0; dx < 3 && !campo; ++dx) {
+        GtkWidget* next = gtk_grid_get_child_at(grid, left + width + dx, top);
+        if (!next) continue;
+        if (GTK_IS_LABEL(next)) break;
+        campo = campo_di(next);
+      }
+      if (!campo && !gtk_grid_get_child_at(grid, left + width, top))
+        campo = campo_di(gtk_grid_get_child_at(grid, left, top + 1));
+      if (campo) gtk_label_set_mnemonic_widget(GTK_LABEL(c), campo);
+    }
+    g_list_free(children);
+  }
+  if (GTK_IS_CONTAINER(w)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = children; l; l = l->next) lega_etichette(GTK_WIDGET(l->data));
+    g_list_free(children);
+  }
+}
+
+}  // namespace
+
+const char* const kChiediChiusura =
+    "Chiudere la finestra? Ci\xc3\xb2 che non \xc3\xa8 stato salvato andr\xc3\xa0 perso.";
+
+void vdl_tasti_comuni(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL)
+    return;
+  // The default button of each dialog: the one Return presses, and the one
+  // that has the focus when the dialog opens. A deletion defaults to
+  // "Annulla": Return alone never deletes.
+  // A window whose first control is a choice (a list, radio buttons) keeps
+  // its focus there: only its default is set.
+  static const struct {
+    const char* window;
+    const char* button;
+    bool fuoco;
+  } kPredefiniti[] = {
+      {"cancella", "annulla", true},
+      {"cancella_pazienti", "annulla2", true},
+      {"cancella_sostanze", "btt_annulla_sostanze", true},
+      {"elimina_reg", "annulla_elemento", true},
+      {"elimina_registro", "elimina_annulla", true},
+      {"conferma_salva_pres", "conferma_salva", true},
+      {"mex", "chiudi_mex", true},
+      {"print_model", "Conferma_stampa", false},
+      {"seleziona_medico", "esc_medici", false},
+      {"Selezione", "btt_selezione", false},
+      {"Selezione_modello", "uscita_modello", false},
+  };
+  const char* name = GTK_IS_BUILDABLE(window) ? gtk_buildable_get_name(GTK_BUILDABLE(window)) : nullptr;
+  for (const auto& p : kPredefiniti) {
+    if (g_strcmp0(name, p.window) != 0) continue;
+    GtkWidget* button = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), p.button));
+    if (!button || !GTK_IS_WIDGET(button)) break;
+    gtk_widget_set_can_default(button, TRUE);
+    gtk_window_set_default(GTK_WINDOW(window), button);
+    if (p.fuoco) gtk_widget_grab_focus(button);
+    break;
+  }
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_finestra_key_press), nullptr);
+  // Every label of a form names its entry (read out with it by a screen
+  // reader; its mnemonic, when it has one, reaches it).
+  lega_etichette(window);
+}
+
+void vdl_adatta_quando_mostrata(GtkWidget* window) {
+  if (!window || !GTK_IS_WINDOW(window) || gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL)
+    return;
+  g_signal_connect(window, "show", G_CALLBACK(on_finestra_show), nullptr);
+}
+
 void vdl_flush_events() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
@@ -510,6 +862,9 @@ std::string vdl_list_cut_text(GtkWidget* view, long row) {
   return cut ? std::string(text) : std::string();
 }
 
+const char* const kTestoNonValido =
+    "Il nome contiene caratteri non validi, mostrati come \xef\xbf\xbd: correggilo e salvalo di nuovo.";
+
 namespace {
 
 gboolean on_list_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer) {
@@ -518,7 +873,11 @@ gboolean on_list_query_tooltip(GtkWidget* view, gint x, gint y, gboolean keyboar
   GtkTreePath* path = nullptr;
   GtkTreeIter iter;
   if (!gtk_tree_view_get_tooltip_context(tv, &x, &y, keyboard, &model, &path, &iter)) return FALSE;
-  std::string text = vdl_list_cut_text(view, gtk_tree_path_get_indices(path)[0]);
+  const long row = gtk_tree_path_get_indices(path)[0];
+  std::string text = vdl_list_cut_text(view, row);
+  if (const std::string* kept = vdl_list_row_text(view, row))
+    if (!g_utf8_validate(kept->data(), static_cast<gssize>(kept->size()), nullptr))
+      text = (text.empty() ? std::string() : text + "\n") + kTestoNonValido;
   if (!text.empty()) {
     gtk_tooltip_set_text(tooltip, text.c_str());
     gtk_tree_view_set_tooltip_row(tv, tooltip, path);

@@ -37,6 +37,7 @@ const VdlCallback kCallbacks[] = {
     VDL_CALLBACK(on_combo_freq_changed),
     VDL_CALLBACK(on_combo_metodi_changed),
     VDL_CALLBACK(on_capsule_qt_changed),
+    VDL_CALLBACK(on_stima_impostazioni_changed),
     VDL_CALLBACK(on_pulisci_ricetta_clicked),
     VDL_CALLBACK(on_reload_sostanze2_pressed),
     VDL_CALLBACK(on_entry_data_sys_key_press_event),

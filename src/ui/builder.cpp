@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "build_config.h"
 #include "common/raii.h"
 #include "shell/support.h"
 
@@ -49,13 +50,34 @@ std::string resolve_picture_names(const std::string& xml) {
   return out;
 }
 
+// The program's own icon for every window: the one the desktop file names
+// (the application id, in the icon theme where the program is installed),
+// or else its picture among the program's pictures (a build tree).
+void icona_del_programma() {
+  static bool fatto = false;
+  if (fatto) return;
+  fatto = true;
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  if (theme && gtk_icon_theme_has_icon(theme, kIconaProgramma)) {
+    gtk_window_set_default_icon_name(kIconaProgramma);
+    return;
+  }
+  std::string path = vdl_find_pixmap_file("verdalis.png");
+  if (path.empty()) return;
+  gtk_window_set_default_icon_name(nullptr);
+  gtk_window_set_default_icon_from_file(path.c_str(), nullptr);
+}
+
 }  // namespace
+
+const char* const kIconaProgramma = VERDALIS_APP_ID;
 
 VdlWindowRegistrar::VdlWindowRegistrar(const VdlWindowDef* def) { registry().push_back(def); }
 
 const std::vector<const VdlWindowDef*>& vdl_ui_window_defs() { return registry(); }
 
 GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
+  icona_del_programma();
   vdl::GObjectPtr<GtkBuilder> builder(gtk_builder_new());
   for (size_t i = 0; i < def.n_callbacks; ++i)
     gtk_builder_add_callback_symbol(builder.get(), def.callbacks[i].name, def.callbacks[i].func);
@@ -103,6 +125,9 @@ GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
   g_slist_free(objects);
 
   gtk_builder_connect_signals(builder.get(), nullptr);
+  // Every window fits the screen it is shown on.
+  vdl_adatta_quando_mostrata(top);
+  vdl_tasti_comuni(top);
   // A GtkWindow belongs to the toolkit's list of toplevels, so it outlives the
   // builder; the caller destroys it.
   return top;

@@ -39,6 +39,9 @@ struct VdlWindowRegistrar {
 
 GtkWidget* vdl_ui_build(const VdlWindowDef& def);
 
+// The icon of every window: the program's icon as the desktop file names it.
+extern const char* const kIconaProgramma;
+
 // Every window definition linked into the program.
 const std::vector<const VdlWindowDef*>& vdl_ui_window_defs();
 

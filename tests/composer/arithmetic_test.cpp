@@ -112,6 +112,11 @@ TEST_F(ComposerArithmetic, MilligramsInTheDailyDrops) {
   aggiungi_sostanza("A", "0,5");
   aggiungi_sostanza("B", "0,5");
   EXPECT_EQ(vdl::format_fixed(calcola_mg_goccia(), 2), "35.71");
+
+  // The dropper of the estimate settings replaces the 28 drops a millilitre:
+  // 1/10/20 x 1000 x 10 = 50.
+  Impostazioni_stima.gocce_ml = 20;
+  EXPECT_EQ(vdl::format_fixed(calcola_mg_goccia(), 2), "50.00");
 }
 
 // Only the millilitres and the drops of a day are rounded to float; the

@@ -267,3 +267,43 @@ TEST(RegistroVoce, AnOldRegisterReadsAsBefore) {
 }
 
 }  // namespace
+
+// Version 2 of the list: the settings of the estimate of the dose in mg of
+// THC and CBD, after the version-1 items, which still read as before.
+TEST(RegistroVoce, TheSettingsOfTheEstimateComeBackFromVersionTwo) {
+  vdl::Composizione c;
+  c.forma = vdl::forma_da_testo(std::string("Estratto oleoso"));
+  c.sostanze = {{"Bedrocan THC 22%", "1"}};
+  c.eccipiente = vdl::EccipienteComposto{"Olio di oliva", "10"};
+  c.stima.resa = 80;
+  c.stima.titolazione_thc = 7.5;
+  c.stima.gocce_ml = 20;
+  const std::string campo3 = vdl::registro_campo_sostanze(c);
+  ASSERT_NE(campo3.find("\x1Fv2\x1F"
+                        "80\x1F"
+                        "7.5\x1F\x1F"
+                        "20"),
+            std::string::npos)
+      << campo3;
+  const auto v1 = vdl::registro_leggi_v1(campo3);
+  ASSERT_TRUE(v1);
+  EXPECT_EQ(v1->eccipiente.quantita, "10");
+  const auto v2 = vdl::registro_leggi_v2(campo3);
+  ASSERT_TRUE(v2);
+  EXPECT_EQ(*v2, c.stima);
+  // The defaults are written too, and read back as the defaults.
+  c.stima = vdl::ImpostazioniStima{};
+  EXPECT_EQ(vdl::registro_leggi_v2(vdl::registro_campo_sostanze(c)), vdl::ImpostazioniStima{});
+  // An entry of version 1 (the list without the version-2 items) and an old
+  // entry have no settings: they reopen with the defaults.
+  const std::string solo_v1 = campo3.substr(0, campo3.find("\x1Fv2"));
+  EXPECT_TRUE(vdl::registro_leggi_v1(solo_v1));
+  EXPECT_FALSE(vdl::registro_leggi_v2(solo_v1));
+  EXPECT_FALSE(vdl::registro_leggi_v2("Bedrocan THC 22%"));
+  // Too long for the field: the version-1 list is kept, the settings left out.
+  c.sostanze = {{std::string(59, 'a'), "1"}, {std::string(59, 'b'), "2"}};
+  c.eccipiente = vdl::EccipienteComposto{std::string(59, 'o'), "1234567890"};
+  const std::string lungo = vdl::registro_campo_sostanze(c);
+  EXPECT_TRUE(vdl::registro_leggi_v1(lungo)) << lungo;
+  EXPECT_LE(lungo.size(), 299u);
+}

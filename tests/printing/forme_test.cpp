@@ -168,7 +168,18 @@ TEST_F(FormeTest, MarksSitInTheirBoxesAndTextsOnTheirLines) {
         EXPECT_TRUE(ink_near(form, 352, y));
         EXPECT_TRUE(ink_near(form, 555, y));
         EXPECT_GT(y, 454);
-        EXPECT_LT(y, 622 - 2 * 11.17) << "the last line of the block stays free";
+        if (y == vdl::kTerapiaLiberaY)
+          // The dose in mg of THC and CBD is the block's last line: its two
+          // lines at most end inside the frame.
+          EXPECT_LT(y + 11.17, 622) << "the dose in mg stays inside the frame";
+        else
+          EXPECT_LT(y, 622 - 2 * 11.17) << "the last line of the block is the dose in mg";
+      } else if (x == vdl::kDoseMgPilotaX && y == vdl::kDoseMgPilotaY) {
+        // The dose in mg of THC and CBD stands right of the daily dose, on
+        // space the form leaves empty for its two lines.
+        EXPECT_EQ(form.count(static_cast<int>(x * kSx), static_cast<int>((y - 9) * kSy), static_cast<int>(555 * kSx),
+                             static_cast<int>((y + 11) * kSy)),
+                  0);
       } else if (x == 40 && y == 458) {
         // The consent's own paragraph stands on the free band of the form
         // between its last sentence and "Data".

@@ -108,16 +108,18 @@ TEST_F(MediciFileTest, InsertNeedsEveryFieldAndSortsFromTheSecondDoctorOn) {
   EXPECT_EQ(written[0], record_of(doctor_fields("Anna", "Zeta")));
 }
 
-TEST_F(MediciFileTest, ListShowsPrintableFirstNamesWithTheirRecordIndex) {
+TEST_F(MediciFileTest, ListShowsEveryNamedDoctorAccentedOrNotWithTheirRecordIndex) {
   std::vector<vdl::Record> records = {
       record_of(doctor_fields("Anna", "Zeta")), record_of(doctor_fields("Nicol\xC3\xB2", "Bassi")),
       record_of(doctor_fields("", "Nessuno")), record_of(doctor_fields("Sara", "Conti"))};
   std::vector<vdl::RegistryRow> rows = vdl::medici_righe(records);
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].index, 0);
   EXPECT_EQ(rows[0].text, "Anna Zeta");
-  EXPECT_EQ(rows[1].index, 3);
-  EXPECT_EQ(rows[1].text, "Sara Conti");
+  EXPECT_EQ(rows[1].index, 1);
+  EXPECT_EQ(rows[1].text, "Nicol\xC3\xB2 Bassi");
+  EXPECT_EQ(rows[2].index, 3);
+  EXPECT_EQ(rows[2].text, "Sara Conti");
 }
 
 TEST_F(MediciFileTest, IsDefaultComparesTheTwelveTextsOfAWholeRecord) {

@@ -101,7 +101,7 @@ TEST_F(PazientiFileTest, InsertIntoAnEmptyFileDoesNotSortTheSecondDoes) {
   EXPECT_EQ(names(env.read("pazienti.bin")), (std::vector<std::string>{"BIANCHI ANNA", "ROSSI MARIO"}));
 }
 
-TEST_F(PazientiFileTest, SearchListsEveryMatchWithItsIndexTheListingOnlyPrintableNames) {
+TEST_F(PazientiFileTest, SearchListsEveryMatchWithItsIndexTheListingEveryNamedRecord) {
   std::vector<vdl::Record> records = {record_of(pat("ANNA BIANCHI")), record_of(pat("DEROSSI ANNA")),
                                       record_of(pat("MARCO VERDI")), record_of(pat("ROSSI MARIO")),
                                       record_of(pat("NICCOL\xC3\x92 ROSSI"))};
@@ -116,9 +116,17 @@ TEST_F(PazientiFileTest, SearchListsEveryMatchWithItsIndexTheListingOnlyPrintabl
   EXPECT_TRUE(vdl::pazienti_cerca(records, "xyz").empty());
 
   std::vector<vdl::RegistryRow> listed = vdl::pazienti_righe(records);
-  ASSERT_EQ(listed.size(), 4u);
+  ASSERT_EQ(listed.size(), 5u);
   EXPECT_EQ(listed[3].text, "ROSSI MARIO");
   EXPECT_EQ(listed[3].index, 3);
+  EXPECT_EQ(listed[4].text, "NICCOL\xC3\x92 ROSSI");
+  EXPECT_EQ(listed[4].index, 4);
+  // A search for the accented name finds it however it is typed.
+  for (const char* q : {"niccolo", "NICCOL\xC3\x92", "niccol\xC3\xB2", "Niccol\xC3\xB3"}) {
+    std::vector<vdl::RegistryRow> hit = vdl::pazienti_cerca(records, q);
+    ASSERT_EQ(hit.size(), 1u) << q;
+    EXPECT_EQ(hit[0].index, 4) << q;
+  }
 
   // More matches than the old 10 000-row table: all of them.
   std::vector<vdl::Record> many(10050, record_of(pat("ROSSI")));
@@ -191,10 +199,25 @@ TEST_F(PazientiFileTest, RecordsReadInOnePieceAreThoseReadFieldByField) {
   }
 }
 
-TEST_F(PazientiFileTest, UpperCasingTouchesOnlyAsciiLetters) {
-  std::string s = "rossi m\xC3\xa0rio d'amico 3";
-  vdl::maiuscole_ascii(s);
-  EXPECT_EQ(s, "ROSSI M\xC3\xa0RIO D'AMICO 3");
+TEST_F(PazientiFileTest, UpperCasingFollowsUtf8Rules) {
+  const struct {
+    std::string typed, stored;
+  } cases[] = {
+      {"rossi m\xC3\xa0rio d'amico 3", "ROSSI M\xC3\x80RIO D'AMICO 3"},
+      {"nicol\xC3\xb2 bassi", "NICOL\xC3\x92 BASSI"},
+      {"\xC3\xa9\xC3\xa8\xC3\xac\xC3\xb9", "\xC3\x89\xC3\x88\xC3\x8C\xC3\x99"},
+      {"gia' FATTO", "GIA' FATTO"},
+      // Not UTF-8: only the ASCII letters change, the other bytes stay.
+      {"ab\xFF"
+       "c",
+       "AB\xFF"
+       "C"},
+  };
+  for (const auto& c : cases) {
+    std::string s = c.typed;
+    vdl::maiuscole(s);
+    EXPECT_EQ(s, c.stored) << c.typed;
+  }
 }
 
 TEST_F(PazientiFileTest, EditStoresTouchedFieldsSortsInTheSameRewriteAndRefusesAnEmptyName) {

@@ -40,7 +40,7 @@ vdl::SortRule patients_rule() {
   return rule;
 }
 
-bool listable(const vdl::Record& r) { return vdl::field_is_printable_ascii(r, 0); }
+bool listable(const vdl::Record& r) { return vdl::field_has_text(r, 0); }
 std::string name_of(const vdl::Record& r) { return vdl::field_get(r, 0); }
 
 class RegistryFileTest : public ::testing::Test {
@@ -101,21 +101,30 @@ TEST_F(RegistryFileTest, FewerRecordsThanTheRuleAsksLeaveTheFileAlone) {
   EXPECT_EQ(env.read("pazienti.bin"), paziente("alfa") + paziente("zeta"));
 }
 
-TEST_F(RegistryFileTest, ListingSkipsUnprintableNamesAndKeepsEachRowsRecordIndex) {
+TEST_F(RegistryFileTest, ListingShowsEveryNamedRecordAccentedOrNotAndKeepsEachRowsRecordIndex) {
   env.write("pazienti.bin", paziente("ANNA BIANCHI") +
                                 paziente("N\xC3\x93"
                                          "E") +
-                                paziente("") + paziente("MARCO VERDI") + paziente("TAB\tX") + paziente("ROSSI MARIO"));
+                                paziente("") + paziente("MARCO VERDI") + paziente("TAB\tX") +
+                                paziente("BAD \xFF BYTE") + paziente("ROSSI MARIO"));
   std::vector<vdl::RegistryRow> rows = vdl::registry_list(pazienti_file(), listable, name_of);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].index, 0);
-  EXPECT_EQ(rows[1].index, 3);
-  EXPECT_EQ(rows[1].text, "MARCO VERDI");
-  EXPECT_EQ(rows[2].index, 5);
-  // The search does not apply the listing rule.
-  rows = vdl::registry_search(pazienti_file(), 0, "\xC3\x93");
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].index, 1);
+  // Only the empty name is left out: accents, a tab and bytes that are not
+  // UTF-8 are listed (the list shows those with U+FFFD).
+  std::vector<long> indices;
+  for (const auto& r : rows) indices.push_back(r.index);
+  EXPECT_EQ(indices, (std::vector<long>{0, 1, 3, 4, 5, 6}));
+  EXPECT_EQ(rows[1].text,
+            "N\xC3\x93"
+            "E");
+  EXPECT_EQ(rows[2].text, "MARCO VERDI");
+  // The search folds accents and case both ways.
+  const std::string queries[] = {"N\xC3\x93" + std::string("E"), "NOE", "n\xC3\xB3" + std::string("e")};
+  for (const std::string& qs : queries) {
+    const char* q = qs.c_str();
+    rows = vdl::registry_search(pazienti_file(), 0, q);
+    ASSERT_EQ(rows.size(), 1u) << q;
+    EXPECT_EQ(rows[0].index, 1) << q;
+  }
 }
 
 TEST_F(RegistryFileTest, SearchFindsTheFragmentInAnyCaseAndGivesRecordIndices) {
@@ -278,7 +287,11 @@ TEST_F(RegistryFileTest, FieldIsPrintableAsciiRule) {
     bool ok;
   } cases[] = {{"Olio", true},  {" ", true},     {"~", true},          {"", false},
                {"\x1F", false}, {"\x7F", false}, {"a\xC3\xA8", false}, {std::string(59, 'a'), true}};
-  for (const auto& c : cases) EXPECT_EQ(vdl::field_is_printable_ascii(raw(2, {c.text}), 0), c.ok) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(vdl::field_is_printable_ascii(raw(2, {c.text}), 0), c.ok) << c.text;
+    // The listing rule of doctors and patients asks only for a name.
+    EXPECT_EQ(vdl::field_has_text(raw(2, {c.text}), 0), !c.text.empty()) << c.text;
+  }
   // Bytes after the terminator, and the forced last byte, do not count.
   std::string r = raw(2, {"ok"});
   r[5] = '\xFF';

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/fixed_text.h"
 #include "shell/shell_rules.h"
@@ -21,11 +22,18 @@ TEST(Mystrcasestr, CaseTable) {
       {"derossi anna", "ROSS", true},  // and the other way round
       {"Bianchi", "ianc", true},
       {"Bianchi", "verdi", false},
-      {"", "a", false},           // empty text never matches
-      {"", "", false},            // not even an empty pattern
-      {"qualunque", "", true},    // empty pattern matches any non-empty text
-      {"CAFFÈ", "caffè", false},  // non-ASCII bytes are not folded: È vs è differ
-      {"caffè", "FFè", true},     // but equal bytes still match
+      {"", "a", false},          // empty text never matches
+      {"", "", false},           // not even an empty pattern
+      {"qualunque", "", true},   // empty pattern matches any non-empty text
+      {"CAFFÈ", "caffè", true},  // case folded beyond ASCII
+      {"caffè", "FFè", true},
+      {"NICOLÒ BASSI", "nicolo", true},  // accents folded both ways
+      {"Nicolò Bassi", "NICOLÒ", true},
+      {"NICOLO BASSI", "nicolò", true},
+      {"NICOLÒ", "nicola", false},
+      {"STRAßE", "strasse", true},        // folding may lengthen a text
+      {"bad \xff byte", "\xff B", true},  // bytes that are not UTF-8 stand for themselves
+      {"bad \xff byte", "\xfe", false},
       {"\xc3\xa9t\xc3\xa9", "\xc3\xa9T", true},
       {tail_past_59.c_str(), "needle", false},  // only the first 59 bytes take part
       {tail_past_59.c_str(), "xN", true},       // byte 58 is inside the window
@@ -51,6 +59,24 @@ TEST(Mystrcasestr, NullArgumentsAreNoMatch) {
 TEST(Mystrcasestr, ResultPointsIntoText) {
   const char* text = "Anna Rossi";
   EXPECT_EQ(Mystrcasestr(text, "ROSSI"), text + 5);
+  // Folding changes lengths ("Ò" is two bytes, folds to one; "ß" to two):
+  // the result is still the offset in the text as given.
+  const char* accented = "\xC3\x92\xC3\x92 ROSSI";
+  EXPECT_EQ(Mystrcasestr(accented, "rossi"), accented + 5);
+  const char* strasse =
+      "STRA\xC3\x9F"
+      "E NUOVA";
+  EXPECT_EQ(Mystrcasestr(strasse, "e nuova"), strasse + 6);
+  EXPECT_EQ(Mystrcasestr(strasse, "se"), strasse + 4);  // inside the "ß": its start
+}
+
+TEST(TestoPiegato, FoldsCaseAndAccentsAndMapsEveryByteBack) {
+  std::vector<size_t> origini;
+  EXPECT_EQ(vdl::testo_piegato("Nicol\xC3\xB2", 7, &origini), "nicolo");
+  EXPECT_EQ(origini, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(vdl::testo_piegato(std::string("\xC3\x89L\xC3\x88NE")), "elene");
+  EXPECT_EQ(vdl::testo_piegato(std::string("A\xFF")), "a\xFF");
+  EXPECT_EQ(vdl::testo_piegato(std::string("")), "");
 }
 
 TEST(ColourScaling, ComponentsScaleBy257) {
@@ -129,6 +155,20 @@ TEST(FixedText, AssignAndAppendCutAtBoundaries) {
   EXPECT_EQ(t.str(), "ab + cdef");
   t = static_cast<const char*>(nullptr);
   EXPECT_TRUE(t.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TestoLeggibile, WhiteOnDarkBackgroundsDarkOnLightOnes) {
+  struct Case {
+    int r, g, b;
+    bool bianco;
+  } cases[] = {{255, 255, 255, false}, {0, 0, 0, true},      {86, 98, 246, true},    {253, 255, 4, false},
+               {20, 169, 202, false},  {23, 107, 146, true}, {198, 209, 245, false}, {120, 120, 120, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(vdl::testo_leggibile_su(c.r, c.g, c.b), c.bianco) << c.r << "," << c.g << "," << c.b;
 }
 
 }  // namespace

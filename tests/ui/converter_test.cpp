@@ -87,8 +87,8 @@ TEST_F(ConverterTest, OpensWithItsFieldsColoursAndFocus) {
   EXPECT_EQ(text_of(W(win, "label_densita2")), "Densita in g/cm^3");
   EXPECT_EQ(text_of(W(win, "label_g_to_g")), "THC in mg/ml");
   EXPECT_EQ(text_of(W(win, "label_g_to_ml")), "THC in mg/g");
-  EXPECT_EQ(text_of(W(win, "label21")), "Gocce per grammo");
-  EXPECT_EQ(text_of(W(win, "label22")), "Mg di THC in 1g");
+  EXPECT_EQ(text_of(W(win, "label21")), "Gocce per ml");
+  EXPECT_EQ(text_of(W(win, "label22")), "Mg di THC in 1 ml");
   EXPECT_EQ(text_of(W(win, "label23")), "Mg di THC in 1 goccia");
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(W(win, "radio_ml_to_g"))));
   EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(W(win, "radio_g_to_ml"))));
@@ -111,8 +111,9 @@ TEST_F(ConverterTest, ToolbarButtonsCarryPicturesCaptionsAndTooltips) {
       {"button_thc", "converti.png", "Converti", "Da mg/g a mg/ml e viceversa"},
       {"button_clean", "convert_clean.png", "Pulisci", "Pulisce i campi"},
       {"button_info", "system-help.png", "Autore", "Autore"},
-      {"button_gocce", "applications-science.png", "THC x goccia", "Calcola i g per goccia"},
-      {"button_exit", "exit.png", "Uscita", "Calcola i g per goccia"},
+      {"button_gocce", "applications-science.png", "THC x goccia",
+       "Calcola i mg di THC per goccia (mg/ml diviso gocce per ml)"},
+      {"button_exit", "exit.png", "Uscita", "Chiude il convertitore"},
   };
   GtkWidget* toolbar = W(win, "toolbar3");
   EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(toolbar)), GTK_ORIENTATION_VERTICAL);
@@ -161,8 +162,10 @@ TEST_F(ConverterTest, MgPerMlToMgPerGram) {
   set_text(W(win, "entry2"), "138");
   clicca(win, "button_thc");
   EXPECT_EQ(text_of(W(win, "entry3")), "150.000");
-  EXPECT_EQ(text_of(W(win, "entry5")), "150.000");
-  EXPECT_EQ(text_of(W(win, "entry6")), "5.36");
+  // "Mg di THC in 1 ml" takes the value in mg/ml, never the mg/g result:
+  // 138 mg/ml at 28 drops per ml is 4.93 mg a drop.
+  EXPECT_EQ(text_of(W(win, "entry5")), "138.000");
+  EXPECT_EQ(text_of(W(win, "entry6")), "4.93");
 }
 
 TEST_F(ConverterTest, CommaAndPointGiveTheSameFigures) {
@@ -214,7 +217,7 @@ TEST_F(ConverterTest, ZeroDropsPerGramEmptiesTheDropFigureFromBothButtons) {
   EXPECT_EQ(text_of(W(win, "entry3")), "138.000");
   EXPECT_EQ(text_of(W(win, "entry5")), "138.000");
   EXPECT_EQ(text_of(W(win, "entry6")), "");
-  const std::string motivo = "Gocce per grammo non valide (zero):\nmg di THC in 1 goccia non calcolati.";
+  const std::string motivo = "Gocce per ml non valide (zero):\nmg di THC in 1 goccia non calcolati.";
   EXPECT_EQ(messaggi(), std::vector<std::string>{motivo});
   chiudi_messaggi();
 
@@ -227,7 +230,7 @@ TEST_F(ConverterTest, ZeroDropsPerGramEmptiesTheDropFigureFromBothButtons) {
 
 TEST_F(ConverterTest, MissingTextsEmptyTheResultsTheyLeaveOpen) {
   const std::string senza_goccia =
-      "Mancano i mg di THC in 1 g o le gocce per grammo:\nmg di THC in 1 goccia non calcolati.";
+      "Mancano i mg di THC in 1 ml o le gocce per ml:\nmg di THC in 1 goccia non calcolati.";
   struct Case {
     const char* e1;
     const char* e2;
@@ -259,7 +262,7 @@ TEST_F(ConverterTest, MissingTextsEmptyTheResultsTheyLeaveOpen) {
       {"0,92", "150", "", "2", "button_gocce", "testo mancante", {"0,92", "150", "1", "", "2", ""}, senza_goccia},
       // With no drops per gram "Converti" still converts, prints nothing,
       // and the old drop figure goes.
-      {"0,92", "138", "", "", "button_thc", "", {"0,92", "138", "150.000", "", "150.000", ""}, senza_goccia},
+      {"0,92", "138", "", "", "button_thc", "", {"0,92", "138", "150.000", "", "138.000", ""}, senza_goccia},
   };
   GtkWidget* win = apri();
   for (const Case& c : cases) {
@@ -272,9 +275,10 @@ TEST_F(ConverterTest, MissingTextsEmptyTheResultsTheyLeaveOpen) {
   }
 }
 
-// The converted value of one direction next to the labels of the other would
-// be read the wrong way round: choosing the other direction empties it, with
-// the mg in 1 g and the drop figure that came from it.
+// The value and the converted value of one direction next to the labels of
+// the other would be read the wrong way round (a value typed as mg/ml read
+// as mg/g): choosing the other direction empties both, with the mg in 1 ml
+// and the drop figure that came from the conversion.
 TEST_F(ConverterTest, TheOtherDirectionEmptiesTheConvertedFigures) {
   GtkWidget* win = apri();
   direzione_mg_g_a_mg_ml(win);
@@ -283,11 +287,11 @@ TEST_F(ConverterTest, TheOtherDirectionEmptiesTheConvertedFigures) {
   ASSERT_EQ(text_of(W(win, "entry6")), "4.93");
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(W(win, "radio_ml_to_g")), TRUE);
   pump();
-  EXPECT_EQ(testi(win), (std::vector<std::string>{"0,92", "150", "", "28", "", ""}));
+  EXPECT_EQ(testi(win), (std::vector<std::string>{"0,92", "", "", "28", "", ""}));
   // A value the user typed for the drop figure is theirs: it stays.
   riempi(win, "0,92", "150", "", "28", "138", "4.93");
   direzione_mg_g_a_mg_ml(win);
-  EXPECT_EQ(testi(win), (std::vector<std::string>{"0,92", "150", "", "28", "138", "4.93"}));
+  EXPECT_EQ(testi(win), (std::vector<std::string>{"0,92", "", "", "28", "138", "4.93"}));
   EXPECT_TRUE(messaggi().empty());
 }
 
@@ -308,9 +312,11 @@ TEST_F(ConverterTest, ResultsTooLargeOrNotANumberShowAClearText) {
   riempi(win, "1e-16", "9999999999", "", "28", "", "");
   std::string out = clicca(win, "button_thc");
   EXPECT_EQ(text_of(W(win, "entry3")), "Valore troppo grande");
-  EXPECT_EQ(text_of(W(win, "entry5")), "Valore troppo grande");
-  EXPECT_EQ(text_of(W(win, "entry6")), "Valore troppo grande");
+  // The mg in 1 ml are the value typed (in mg/ml), the drop figure from it.
+  EXPECT_EQ(text_of(W(win, "entry5")), "10000000000.000");
+  EXPECT_EQ(text_of(W(win, "entry6")), "357142848.00");
   EXPECT_EQ(out, "");
+  riempi(win, "1e-16", "9999999999", "", "28", "Valore troppo grande", "");
   out = clicca(win, "button_gocce");
   EXPECT_EQ(text_of(W(win, "entry6")), "Valore troppo grande");
   EXPECT_EQ(out, "Valore troppo grande\n");
@@ -341,14 +347,15 @@ TEST_F(ConverterTest, PulisciPutsItsOwnDefaults) {
   riempi(win, "1,5", "200", "300.000", "25", "300.000", "12.00");
   gtk_widget_grab_focus(W(win, "entry4"));
   clicca(win, "button_clean");
-  EXPECT_EQ(testi(win), (std::vector<std::string>{"0.92", "", "", "30", "", ""}));
+  // 28 drops per ml, as the window starts and as the prescription counts.
+  EXPECT_EQ(testi(win), (std::vector<std::string>{"0.92", "", "", "28", "", ""}));
   EXPECT_EQ(fuoco(win), W(win, "entry2"));
-  // The defaults compute: 0.92 and 30 drops per gram.
+  // The defaults compute: 0.92 and 28 drops per ml.
   direzione_mg_g_a_mg_ml(win);
   set_text(W(win, "entry2"), "150");
   clicca(win, "button_thc");
   EXPECT_EQ(text_of(W(win, "entry3")), "138.000");
-  EXPECT_EQ(text_of(W(win, "entry6")), "4.60");
+  EXPECT_EQ(text_of(W(win, "entry6")), "4.93");
 }
 
 void segna_activate(GtkEntry*, gpointer count) { ++*static_cast<int*>(count); }

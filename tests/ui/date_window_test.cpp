@@ -20,6 +20,7 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "support/ui_env.h"
+#include "support/ui_lists.h"
 
 using namespace vdl_test;
 
@@ -243,51 +244,155 @@ TEST_F(DateWindowTest, TypedDatesAreCheckedOnTabReturnAndKeypadEnter) {
     const char* init;      // pp_data_init
     const char* presc;     // entry_data_prescrizione
     const char* prima;     // DATA_PRIMA_PRESCRIZIONE
-    long bells;
+    const char* scadenza;  // entry_scadenza
+    const char* motivo;    // the start of the one message, or nothing
   } cases[] = {
-      // the plan date: normalised and copied to the three others
-      {"entry_data_sys", "311226", GDK_KEY_Tab, "31/12/2026", "31/12/2026", "31/12/2026", "31/12/2026", "15/03/26", 0},
+      // the plan date: normalised, copied to the three others; the expiry
+      // follows it (one month, the plan's duration)
+      {"entry_data_sys", "311226", GDK_KEY_Tab, "31/12/2026", "31/12/2026", "31/12/2026", "31/12/2026", "15/03/26",
+       "31/1/27", nullptr},
       {"entry_data_sys", "311226abc", GDK_KEY_Return, "31/12/2026", "31/12/2026", "31/12/2026", "31/12/2026",
-       "15/03/26", 0},
+       "15/03/26", "31/1/27", nullptr},
       {"entry_data_sys", "1/1/26", GDK_KEY_KP_Enter, "01/01/2026", "01/01/2026", "01/01/2026", "01/01/2026", "15/03/26",
-       0},
+       "1/2/26", nullptr},
       // the program's own forms stay as they are and are copied
       {"entry_data_sys", "05/03/2026", GDK_KEY_Tab, "05/03/2026", "05/03/2026", "05/03/2026", "05/03/2026", "15/03/26",
-       0},
-      // refused: two bells, the text stays (typing already copied it)
-      {"entry_data_sys", "3112", GDK_KEY_Tab, "3112", "3112", "3112", "3112", "15/03/26", 2},
-      {"entry_data_sys", "290226", GDK_KEY_Return, "290226", "290226", "290226", "290226", "15/03/26", 2},
-      {"entry_data_sys", "0:0326", GDK_KEY_KP_Enter, "0:0326", "0:0326", "0:0326", "0:0326", "15/03/26", 2},
+       "5/4/26", nullptr},
+      // refused: one message saying why, and the last valid date comes back
+      // into the entry and its copies
+      {"entry_data_sys", "3112", GDK_KEY_Tab, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/4/26",
+       "\"3112\" non \xc3\xa8 una data"},
+      {"entry_data_sys", "290226", GDK_KEY_Return, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26",
+       "15/4/26", "Il giorno 290226 non esiste: febbraio 2026 ha 28 giorni."},
+      {"entry_data_sys", "31/02/26", GDK_KEY_Tab, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/4/26",
+       "Il giorno 31/02/26 non esiste: febbraio 2026 ha 28 giorni."},
+      {"entry_data_sys", "0:0326", GDK_KEY_KP_Enter, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26",
+       "15/4/26", "\"0:0326\" non \xc3\xa8 una data"},
       // the prescription date: checked, copied nowhere
-      {"entry_data_sys2", "311226", GDK_KEY_Tab, "15/03/26", "31/12/2026", "15/03/26", "15/03/26", "15/03/26", 0},
-      {"entry_data_sys2", "15/03/26", GDK_KEY_Return, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26", 0},
-      {"entry_data_sys2", "31/04/26", GDK_KEY_KP_Enter, "15/03/26", "31/04/26", "15/03/26", "15/03/26", "15/03/26", 2},
+      {"entry_data_sys2", "311226", GDK_KEY_Tab, "15/03/26", "31/12/2026", "15/03/26", "15/03/26", "15/03/26",
+       "15/4/26", nullptr},
+      {"entry_data_sys2", "15/03/26", GDK_KEY_Return, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26",
+       "15/4/26", nullptr},
+      {"entry_data_sys2", "31/04/26", GDK_KEY_KP_Enter, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26",
+       "15/4/26", "Il giorno 31/04/26 non esiste: aprile 2026 ha 30 giorni."},
+      {"entry_data_sys2", "011326", GDK_KEY_Tab, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/4/26",
+       "\"011326\" non \xc3\xa8 una data: il mese deve essere tra 1 e 12."},
       // the start of therapy: the first prescription's date follows it
-      {"pp_data_init", "010326", GDK_KEY_Tab, "15/03/26", "15/03/26", "01/03/2026", "15/03/26", "01/03/2026", 0},
-      {"pp_data_init", "5/03/26", GDK_KEY_Return, "15/03/26", "15/03/26", "05/03/2026", "15/03/26", "05/03/2026", 0},
-      {"pp_data_init", "010125", GDK_KEY_KP_Enter, "15/03/26", "15/03/26", "010125", "15/03/26", "15/03/26", 2},
+      {"pp_data_init", "010326", GDK_KEY_Tab, "15/03/26", "15/03/26", "01/03/2026", "15/03/26", "01/03/2026", "15/4/26",
+       nullptr},
+      {"pp_data_init", "5/03/26", GDK_KEY_Return, "15/03/26", "15/03/26", "05/03/2026", "15/03/26", "05/03/2026",
+       "15/4/26", nullptr},
+      {"pp_data_init", "010125", GDK_KEY_KP_Enter, "15/03/26", "15/03/26", "15/03/26", "15/03/26", "15/03/26",
+       "15/4/26", "La data 010125 non \xc3\xa8 dell'anno in corso: qui si accettano solo date del 2026."},
       // other keys check nothing
-      {"entry_data_sys", "311226", GDK_KEY_Escape, "311226", "311226", "311226", "311226", "15/03/26", 0},
-      {"pp_data_init", "99", GDK_KEY_Left, "15/03/26", "15/03/26", "99", "15/03/26", "15/03/26", 0},
+      {"entry_data_sys", "311226", GDK_KEY_Escape, "311226", "311226", "311226", "311226", "15/03/26", "15/4/26",
+       nullptr},
+      {"pp_data_init", "99", GDK_KEY_Left, "15/03/26", "15/03/26", "99", "15/03/26", "15/03/26", "15/4/26", nullptr},
   };
   for (const Case& c : cases) {
+    // The program's own texts (written while no date entry has the focus):
+    // the dates a refusal goes back to.
+    gtk_widget_grab_focus(W(win, "notebook4"));
     set_text(entry("entry_data_sys"), "15/03/26");
     set_text(entry("entry_data_sys2"), "15/03/26");
+    set_text(entry("pp_data_init"), "15/03/26");
     set_text(entry("entry_data_prescrizione"), "15/03/26");
+    set_text(entry("entry_scadenza"), "15/4/26");
     DATA_PRIMA_PRESCRIZIONE = "15/03/26";
-    set_text(entry(c.entry), c.typed);
     mostra(entry(c.entry));
+    gtk_widget_grab_focus(entry(c.entry));
+    set_text(entry(c.entry), c.typed);
     long before = vdl_bell_count();
     press_key(entry(c.entry), c.key);
+    pump();
     std::string where = std::string(c.entry) + " \"" + c.typed + "\" key " + gdk_keyval_name(c.key);
     EXPECT_EQ(text("entry_data_sys"), c.data_sys) << where;
     EXPECT_EQ(text("entry_data_sys2"), c.sys2) << where;
     EXPECT_EQ(text("pp_data_init"), c.init) << where;
     EXPECT_EQ(text("entry_data_prescrizione"), c.presc) << where;
     EXPECT_EQ(DATA_PRIMA_PRESCRIZIONE.str(), c.prima) << where;
-    EXPECT_EQ(vdl_bell_count() - before, c.bells) << where;
-    EXPECT_EQ(text("entry_scadenza"), "15/4/26") << where;
+    EXPECT_EQ(text("entry_scadenza"), c.scadenza) << where;
+    std::vector<std::string> shown = vdl_test::messages();
+    close_messages();
+    pump();
+    if (c.motivo) {
+      ASSERT_EQ(shown.size(), 1u) << where;
+      EXPECT_EQ(shown[0].rfind(c.motivo, 0), 0u) << where << ": " << shown[0];
+      EXPECT_NE(shown[0].find("Resta la data precedente: 15/03/26."), std::string::npos) << shown[0];
+      EXPECT_EQ(vdl_bell_count() - before, 1) << where;  // the message box's
+    } else {
+      EXPECT_TRUE(shown.empty()) << where << ": " << (shown.empty() ? "" : shown[0]);
+      EXPECT_EQ(vdl_bell_count() - before, 0) << where;
+    }
   }
+}
+
+// Leaving a date entry by a click elsewhere checks it as Return does: the
+// focus moving to another widget, or a toolbar button that keeps the focus
+// where it is. Going to the entry's own calendar button does not.
+TEST_F(DateWindowTest, ADateLeftWithAClickIsCheckedToo) {
+  struct Case {
+    const char* entry;
+    const char* typed;
+    const char* after;  // the entry's text afterwards
+    size_t messages;
+  } cases[] = {
+      {"entry_data_sys", "010226", "01/02/2026", 0},
+      {"entry_data_sys", "31/02/26", "15/03/26", 1},
+      {"pp_data_init", "31/02/26", "15/03/26", 1},
+      // the entries that take any year: a day that does not exist is refused,
+      // another year is not
+      {"pp_data_sosp", "31/02/25", "", 1},
+      {"pp_data_sosp", "28/02/25", "28/02/25", 0},
+      {"entry_data_ultima", "30/02/2024", "", 1},
+      {"entry_data_prescrizione", "310426", "15/03/26", 1},
+  };
+  for (const Case& c : cases) {
+    gtk_widget_grab_focus(W(win, "notebook4"));
+    set_text(entry("entry_data_sys"), "15/03/26");
+    set_text(entry("pp_data_init"), "15/03/26");
+    set_text(entry("entry_data_prescrizione"), "15/03/26");
+    set_text(entry("pp_data_sosp"), "");
+    set_text(entry("entry_data_ultima"), "");
+    mostra(entry(c.entry));
+    gtk_widget_grab_focus(entry(c.entry));
+    set_text(entry(c.entry), c.typed);
+    // The focus goes to another entry shown.
+    GtkWidget* other = nullptr;
+    for (const char* o : {"entry_cod", "pp_nome", "entry_data_sys2", "entry_luogo", "pp_data_init", "pp_data_sosp"})
+      if (W(win, o) && gtk_widget_get_mapped(W(win, o)) && std::string(o) != c.entry) {
+        other = W(win, o);
+        break;
+      }
+    ASSERT_NE(other, nullptr) << c.entry;
+    gtk_widget_grab_focus(other);
+    pump();
+    std::string where = std::string(c.entry) + " \"" + c.typed + "\"";
+    EXPECT_EQ(text(c.entry), c.after) << where;
+    EXPECT_EQ(vdl_test::messages().size(), c.messages) << where;
+    close_messages();
+    pump();
+  }
+
+  // A toolbar button keeps the focus in the entry: its click checks it.
+  mostra(entry("entry_data_sys"));
+  gtk_widget_grab_focus(entry("entry_data_sys"));
+  set_text(entry("entry_data_sys"), "31/02/26");
+  click(W(win, "button8"));
+  pump();
+  EXPECT_EQ(vdl_test::messages().size(), 1u);
+  close_messages();
+  pump();
+  EXPECT_EQ(text("entry_data_sys"), "15/03/26");
+
+  // The entry's own calendar button: no check, the popup writes the date.
+  mostra(entry("pp_data_init"));
+  gtk_widget_grab_focus(entry("pp_data_init"));
+  set_text(entry("pp_data_init"), "31/02/26");
+  gtk_widget_grab_focus(W(win, "pp_cal_init_terapia"));
+  pump();
+  EXPECT_TRUE(vdl_test::messages().empty());
+  EXPECT_EQ(text("pp_data_init"), "31/02/26");
 }
 
 TEST_F(DateWindowTest, EmptyEntriesAndTheExpiryCheckNothing) {
@@ -406,11 +511,11 @@ TEST_F(DateWindowTest, NoLocalTimeNoTodayAndNoPopup) {
   for (const char* name : {"entry_data_sys", "entry_data_sys2", "pp_data_init", "entry_data_prescrizione"})
     EXPECT_EQ(text(name), "x") << name;
 
-  // A typed date cannot be checked against this year: refused, two bells.
+  // A typed date cannot be checked against this year: it stays, one bell.
   set_text(entry("entry_data_sys2"), "150326");
   premi("entry_data_sys2", GDK_KEY_Tab);
   EXPECT_EQ(text("entry_data_sys2"), "150326");
-  EXPECT_EQ(bells(), 2);
+  EXPECT_EQ(bells(), 1);
 
   for (int i = 0; i < 4; ++i) {
     gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), kSlots[i].page);

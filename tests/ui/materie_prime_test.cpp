@@ -8,6 +8,7 @@
 #include "registries/materie_prime.h"
 #include "registries/materie_prime_window.h"
 #include "registries/sostanze_file.h"
+#include "registries/titoli_file.h"
 #include "shell/deskbase.h"
 #include "shell/openers.h"
 #include "shell/support.h"
@@ -699,6 +700,46 @@ TEST_F(MateriePrimeTest, AReadOnlyFileIsLeftAsItIs) {
   EXPECT_FALSE(sensitive(W(win, "Salva_sostanze")));
   EXPECT_TRUE(messages().empty());
   g_chmod("sostanze.bin", 0644);
+}
+
+}  // namespace
+
+namespace {
+
+// The "Titolo" frame: the titre a name states is shown and cannot be typed
+// over; a name without one takes the batch titre typed, which is stored in
+// titoli.bin and shown again; a text that is no percentage is refused.
+TEST_F(MateriePrimeTest, TheTitreFrameShowsWhatTheNameStatesOrTakesTheBatchTitre) {
+  env->write("sostanze.bin", raw("Bedrocan THC 22% CBD <1%", "0") + raw("Flos lotto 7", "0"));
+  GtkWidget* win = open();
+  GtkWidget* view = W(win, "treeview5");
+  select_row(view, 0);
+  EXPECT_EQ(text_of(W(win, "label_titolo_letto")), "Dal nome: THC 22 %, CBD < 1 %");
+  EXPECT_FALSE(gtk_widget_get_sensitive(W(win, "titolo_thc")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(W(win, "salva_titolo")));
+
+  select_row(view, 1);
+  EXPECT_NE(text_of(W(win, "label_titolo_letto")).find("Il nome non indica il titolo"), std::string::npos);
+  ASSERT_TRUE(gtk_widget_get_sensitive(W(win, "titolo_thc")));
+  set_text(W(win, "titolo_thc"), "sei");
+  click(W(win, "salva_titolo"));
+  EXPECT_FALSE(env->exists("titoli.bin"));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("Titolo THC non valido"), std::string::npos);
+  close_messages();
+  set_text(W(win, "titolo_thc"), "19,5");
+  set_text(W(win, "titolo_cbd"), "< 1");
+  click(W(win, "salva_titolo"));
+  EXPECT_EQ(text_of(W(win, "label_titolo_letto")), "Titolo del lotto in uso: THC 19.5 %, CBD < 1 %");
+  ASSERT_TRUE(vdl::titolo_lotto("Flos lotto 7"));
+  EXPECT_EQ(vdl::titolo_lotto("Flos lotto 7")->thc, "19,5");
+
+  // Another row and back: the stored titre comes back into the entries.
+  select_row(view, 0);
+  EXPECT_EQ(text_of(W(win, "titolo_thc")), "");
+  select_row(view, 1);
+  EXPECT_EQ(text_of(W(win, "titolo_thc")), "19,5");
+  EXPECT_EQ(text_of(W(win, "titolo_cbd")), "< 1");
 }
 
 }  // namespace

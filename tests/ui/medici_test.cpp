@@ -295,11 +295,14 @@ TEST_F(MediciTest, TheDialogDeletesTheDoctorChosenWhenItWasAskedFor) {
   EXPECT_EQ(rows_of(lista_medici), (std::vector<std::string>{"Anna Zeta", "Carla Neri"}));
 }
 
-TEST_F(MediciTest, RowsPastAnAccentedFirstNameShowTheirOwnDoctors) {
+TEST_F(MediciTest, AnAccentedFirstNameIsListedAndEveryRowShowsItsOwnDoctor) {
   env->write("anagrafica.bin", doc("Anna", "Zeta") + doc("Nicol\xC3\xB2", "Bassi") + doc("Sara", "Conti"));
   GtkWidget* win = gestione();
-  EXPECT_EQ(rows_of(lista_medici), (std::vector<std::string>{"Anna Zeta", "Sara Conti"}));
+  EXPECT_EQ(rows_of(lista_medici), (std::vector<std::string>{"Anna Zeta", "Nicol\xC3\xB2 Bassi", "Sara Conti"}));
   select_row(W(win, "treeview1"), 1);
+  EXPECT_EQ(text_of(W(win, "v_cognome")), "Bassi");
+  EXPECT_EQ(medico_selezionato(), 1);
+  select_row(W(win, "treeview1"), 2);
   EXPECT_EQ(text_of(W(win, "v_cognome")), "Conti");
   EXPECT_EQ(medico_selezionato(), 2);
   // ... while "Selezione Medico" offers every doctor.

@@ -247,17 +247,35 @@ TEST_F(PazientiTest, SearchingRossListsBothMatchesAndTheSecondRowShowsTheFourthR
   EXPECT_EQ(rows_of(lista_pazienti).size(), 4u);
 }
 
-TEST_F(PazientiTest, AnAccentedNameIsFoundButNotListedAndTheRowsAfterItSelectTheirOwnRecords) {
-  env->write("pazienti.bin", pat("ANNA", "A") + pat("NICCOL\xC3\x92 ROSSI", "N") + pat("ROSSI MARIO", "R"));
+TEST_F(PazientiTest, AnAccentedNameIsListedAndFoundHoweverItIsTypedAndEveryRowSelectsItsOwnRecord) {
+  env->write("pazienti.bin",
+             pat("ANNA", "A") + pat("NICCOL\xC3\x92 ROSSI", "N") + pat("ROSSI MARIO", "R") + pat("ZETA \xFF", "Z"));
   GtkWidget* win = gestione();
-  EXPECT_EQ(rows_of(lista_pazienti), (std::vector<std::string>{"ANNA", "ROSSI MARIO"}));
-  select_row(W(win, "treeview2"), 1);
+  // Every named record has a row; bytes that are not UTF-8 show as U+FFFD.
+  EXPECT_EQ(rows_of(lista_pazienti),
+            (std::vector<std::string>{"ANNA", "NICCOL\xC3\x92 ROSSI", "ROSSI MARIO", "ZETA \xEF\xBF\xBD"}));
+  select_row(W(win, "treeview2"), 2);
   EXPECT_EQ(text_of(W(win, "pv_cod")), "R");
   EXPECT_EQ(paziente_selezionato(), 2);
-  search("niccol");
-  EXPECT_EQ(rows_of(lista_pazienti), (std::vector<std::string>{"NICCOL\xC3\x92 ROSSI"}));
-  EXPECT_EQ(text_of(W(win, "pv_nome")), "NICCOL\xC3\x92 ROSSI");
-  EXPECT_EQ(text_of(W(win, "pv_cod")), "N");
+  select_row(W(win, "treeview2"), 3);
+  EXPECT_EQ(text_of(W(win, "pv_cod")), "Z");
+  for (const char* q : {"niccolo", "NICCOL\xC3\x92", "niccol\xC3\xB2"}) {
+    search(q);
+    EXPECT_EQ(rows_of(lista_pazienti), (std::vector<std::string>{"NICCOL\xC3\x92 ROSSI"})) << q;
+    EXPECT_EQ(text_of(W(win, "pv_nome")), "NICCOL\xC3\x92 ROSSI") << q;
+    EXPECT_EQ(text_of(W(win, "pv_cod")), "N") << q;
+  }
+}
+
+TEST_F(PazientiTest, ANameTypedWithAccentsIsStoredUpperCasedAndListed) {
+  GtkWidget* win = open();
+  GtkWidget* nome = W(win, "nome_paziente");
+  type_keys(nome, "nicol\xC3\xB2 bassi");
+  EXPECT_EQ(text_of(nome), "NICOL\xC3\x92 BASSI");
+  fill_insertion({"NICOL\xC3\x92 BASSI", "Via", "Ragusa", "RG", "97100", "0932", "NB1", "40", "M", "ASP 7"});
+  click(W(win, "p_salva1"));
+  EXPECT_EQ(env->read("pazienti.bin").substr(0, 60), record_of({"NICOL\xC3\x92 BASSI"}));
+  EXPECT_EQ(rows_of(lista_pazienti), (std::vector<std::string>{"NICOL\xC3\x92 BASSI"}));
 }
 
 TEST_F(PazientiTest, OnlyEditedFieldsAreStoredAndXMeansUntouched) {

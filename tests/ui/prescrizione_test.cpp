@@ -444,18 +444,27 @@ TEST_F(PrescrizioneTest, DoctorSectionFromTheDefaultDoctor) {
   }
 }
 
-TEST_F(PrescrizioneTest, FullListSkipsNonAsciiNamesAndEachRowChoosesItsOwnPatient) {
+TEST_F(PrescrizioneTest, FullListShowsAccentedNamesAndEachRowChoosesItsOwnPatient) {
   write_patients({"ANNA NICOL\xC3\x92", "BRUNO VERDI"});
   GtkWidget* win = open();
   ASSERT_NE(win, nullptr);
   GtkWidget* view = W(win, "treeview3");
-  EXPECT_EQ(rows_of(view), std::vector<std::string>{"BRUNO VERDI"});
+  EXPECT_EQ(rows_of(view), (std::vector<std::string>{"ANNA NICOL\xC3\x92", "BRUNO VERDI"}));
   // The first row got the cursor at opening and chose its own record.
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C0");
+  EXPECT_EQ(Nome_paziente.value_or(""), "ANNA NICOL\xC3\x92");
+  // The second row chooses the second record; a search folds the accent.
+  select_row(view, 1);
   EXPECT_EQ(text_of(W(win, "entry_cod")), "C1");
   EXPECT_STREQ(piano.codice.c_str(), "C1");
   EXPECT_EQ(Nome_paziente.value_or(""), "BRUNO VERDI");
   EXPECT_EQ(text_of(W(win, "entry_asp")), "ASP 1");
   EXPECT_STREQ(Asp_Residenza.c_str(), "ASP 1");
+  GtkWidget* search = W(win, "entry_pres_search");
+  set_text(search, "nicolo");
+  press_key(search, GDK_KEY_Return);
+  EXPECT_EQ(rows_of(view), (std::vector<std::string>{"ANNA NICOL\xC3\x92"}));
+  EXPECT_EQ(text_of(W(win, "entry_cod")), "C0");
 }
 
 // The patients' list of the plan page is narrow: a long name ends in an

@@ -233,6 +233,51 @@ TEST_F(ArchivioTest, SearchByCodeListsOnlyThatPatientAndShowsItsFirstEntry) {
   EXPECT_EQ(Ricerca_arc, 0);
 }
 
+// The text the column `col` shows on row `row`.
+std::string cella(GtkWidget* view, int col, int row) {
+  GtkTreeView* tv = GTK_TREE_VIEW(view);
+  GtkTreeModel* model = gtk_tree_view_get_model(tv);
+  GtkTreeIter it;
+  if (!gtk_tree_model_iter_nth_child(model, &it, nullptr, row)) return "?";
+  GtkTreeViewColumn* c = gtk_tree_view_get_column(tv, col);
+  gtk_tree_view_column_cell_set_cell_data(c, model, &it, FALSE, FALSE);
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(c));
+  gchar* text = nullptr;
+  g_object_get(cells->data, "text", &text, nullptr);
+  g_list_free(cells);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+TEST_F(ArchivioTest, TwoEntriesOfOnePatientShowTheirDateAndForm) {
+  env->write("registro.bin", corrente(kMario) + corrente(kAnna) + corrente(kMario));
+  ASSERT_NE(apri(), nullptr);
+  GtkTreeView* tv = GTK_TREE_VIEW(view());
+  ASSERT_EQ(gtk_tree_view_get_n_columns(tv), 4u);
+  EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(tv, 2)), "Data");
+  EXPECT_STREQ(gtk_tree_view_column_get_title(gtk_tree_view_get_column(tv, 3)), "Forma");
+  const std::string mario = kMario.substr(0, 20);
+  EXPECT_EQ(cella(view(), 2, 0), mario + "/10");
+  EXPECT_EQ(cella(view(), 3, 0), mario + "/6");
+  EXPECT_EQ(cella(view(), 3, 1), kAnna.substr(0, 20) + "/6");
+  // A search result shows the date and form of the entries it lists.
+  search("anna");
+  EXPECT_EQ(rows(), std::vector<std::string>{kAnna});
+  EXPECT_EQ(cella(view(), 2, 0), kAnna.substr(0, 20) + "/10");
+}
+
+TEST_F(ArchivioTest, SearchFoldsCaseAndAccentsBothWays) {
+  const std::string nicolo = "NICOL\xC3\x92 BASSI Cod. 21", nicolo_piccolo = "Nicol\xC3\xB2 Bassi Cod. 22";
+  env->write("registro.bin", corrente(kAnna) + corrente(nicolo) + corrente(kLuca) + corrente(nicolo_piccolo));
+  ASSERT_NE(apri(), nullptr);
+  for (const char* q : {"nicolo", "NICOL\xC3\x92", "nicol\xC3\xB2"}) {
+    search(q);
+    EXPECT_EQ(rows(), (std::vector<std::string>{nicolo, nicolo_piccolo})) << q;
+    EXPECT_EQ(Registro_selezionato, 1) << q;
+  }
+}
+
 TEST_F(ArchivioTest, SearchWithoutResultEmptiesEverythingAndCancellaDoesNothing) {
   env->write("registro.bin", corrente(kAnna) + corrente(kMario));
   ASSERT_NE(apri(), nullptr);

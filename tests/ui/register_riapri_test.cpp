@@ -242,6 +242,7 @@ TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
       paziente("MARIO ROSSI", "7", "ASP Palermo", "Via Roma 1"),
       paziente("MARIO ROSSI", "8", "ASP Trapani", "Via Sale 4"),
       paziente("LUCIA NERI SPOSATA", "9", "ASP Enna", "Via Lago 5"),
+      paziente("NICOL\xC3\x92 BASSI", "21", "ASP Ragusa", "Via Ibla 6"),
   };
   struct Case {
     const char* campo0;
@@ -253,6 +254,10 @@ TEST_F(RiapriTest, ThePatientIsTheOneTheEntryNames) {
       {"ANNA BIANCHI Cod. 12", "ANNA BIANCHI", "12", "ASP Catania", 0},
       {"Mario Rossi Cod. 8", "MARIO ROSSI", "8", "ASP Trapani", 3},
       {"LUCIA NERI Cod. 9", "LUCIA NERI SPOSATA", "9", "ASP Enna", 4},
+      // Saved when the patient was "NICOLò BASSI", re-saved since as
+      // "NICOLÒ BASSI": the entry still finds him, and his row is chosen.
+      {"NICOL\xC3\xB2 BASSI Cod. 21", "NICOL\xC3\x92 BASSI", "21", "ASP Ragusa", 5},
+      {"NICOLO BASSI Cod. 21", "NICOL\xC3\x92 BASSI", "21", "ASP Ragusa", 5},
       {"PIERO VERDI Cod. 44", "PIERO VERDI", "44", "ASP della voce", -1},
   };
   for (const Case& c : cases) {

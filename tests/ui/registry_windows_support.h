@@ -24,8 +24,12 @@ inline std::vector<int> background(GtkWidget* w) {
 }
 
 // Types `text` (ASCII) into a widget key by key.
+// One key per UTF-8 character of `text` (a valid UTF-8 text).
 inline void type_keys(GtkWidget* w, const std::string& text) {
-  for (char c : text) press_key(w, c == ' ' ? GDK_KEY_space : gdk_unicode_to_keyval(static_cast<guchar>(c)));
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    press_key(w, c == ' ' ? GDK_KEY_space : gdk_unicode_to_keyval(c));
+  }
 }
 
 inline std::string label_text(GtkWidget* w) { return w ? gtk_label_get_label(GTK_LABEL(w)) : ""; }

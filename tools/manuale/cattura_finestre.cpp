@@ -10,6 +10,11 @@
 //   cattura_finestre OUTDIR IMGDIR LICENZA
 //   cattura_finestre --prova buona|uniforme|non-mostrata|assente OUTDIR IMGDIR LICENZA
 //     (checks of this program itself: one good window, then each failure)
+//   cattura_finestre --schermo OUTDIR IMGDIR LICENZA
+//     (every window of the manual on the screen as it is, under its window
+//     manager: the whole screen is saved, panel and title bar included, and
+//     every button of every page of the window must lie inside the screen's
+//     work area, as must the window's frame; fails otherwise)
 //   cattura_finestre --documento OUTDIR IMGDIR LICENZA
 //     (the pictures of the README: the prescription window with an oil
 //     extract composed through its own entries, OUTDIR/prescrizione.png, and
@@ -391,7 +396,7 @@ const Finestra kFinestre[] = {
        clic(widget(w, "button_thc"));
      },
      "convertitore.png",
-     "Il convertitore: 150 mg/g con densità 0,92 danno 138 mg/ml e, a 28 gocce per grammo, "
+     "Il convertitore: 150 mg/g con densità 0,92 danno 138 mg/ml e, a 28 gocce per ml, "
      "4,93 mg di THC per goccia."},
     {"Autore",
      [] {
@@ -461,6 +466,81 @@ gboolean disegnata(GtkWidget*, cairo_t*, gpointer flag) {
   return FALSE;
 }
 
+// With --schermo: the whole screen is captured and the buttons checked.
+bool schermo = false;
+
+struct Fuori {
+  std::string nome;
+  GdkRectangle r;
+};
+
+// The widget's rectangle on the screen.
+GdkRectangle sullo_schermo(GtkWidget* w) {
+  GtkWidget* top = gtk_widget_get_toplevel(w);
+  int x = 0, y = 0, ox = 0, oy = 0;
+  gtk_widget_translate_coordinates(w, top, 0, 0, &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+  return GdkRectangle{ox + x, oy + y, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+}
+
+bool dentro_area(const GdkRectangle& r, const GdkRectangle& a) {
+  return r.x >= a.x && r.y >= a.y && r.x + r.width <= a.x + a.width && r.y + r.height <= a.y + a.height;
+}
+
+std::string nome_di(GtkWidget* w) {
+  const char* n = GTK_IS_BUILDABLE(w) ? gtk_buildable_get_name(GTK_BUILDABLE(w)) : nullptr;
+  return n ? n : G_OBJECT_TYPE_NAME(w);
+}
+
+// Every button shown (a scrolled part counts as its visible frame: what it
+// holds is reached by scrolling), each page of every notebook in turn.
+void controlla_pulsanti(GtkWidget* w, const GdkRectangle& area, std::vector<Fuori>& fuori) {
+  if (!gtk_widget_is_drawable(w)) return;
+  if (GTK_IS_BUTTON(w) || GTK_IS_TOOL_ITEM(w) || GTK_IS_SCROLLED_WINDOW(w)) {
+    GdkRectangle r = sullo_schermo(w);
+    if (!dentro_area(r, area)) fuori.push_back({nome_di(w), r});
+    if (GTK_IS_SCROLLED_WINDOW(w)) return;
+  }
+  if (GTK_IS_NOTEBOOK(w)) {
+    GtkNotebook* nb = GTK_NOTEBOOK(w);
+    int corrente = gtk_notebook_get_current_page(nb);
+    for (int p = 0; p < gtk_notebook_get_n_pages(nb); ++p) {
+      gtk_notebook_set_current_page(nb, p);
+      attendi(60);
+      controlla_pulsanti(gtk_notebook_get_nth_page(nb, p), area, fuori);
+    }
+    gtk_notebook_set_current_page(nb, corrente);
+    attendi(60);
+    return;
+  }
+  if (GTK_IS_CONTAINER(w)) {
+    GList* figli = gtk_container_get_children(GTK_CONTAINER(w));
+    for (GList* l = figli; l; l = l->next) controlla_pulsanti(GTK_WIDGET(l->data), area, fuori);
+    g_list_free(figli);
+  }
+}
+
+// The window's frame (title bar included) and every button of it inside the
+// work area of its monitor; what is outside is told on the error stream
+// (when `file` is given).
+bool entro_lo_schermo(GtkWidget* win, const char* file) {
+  GdkWindow* gw = gtk_widget_get_window(win);
+  GdkDisplay* display = gtk_widget_get_display(win);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gw);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  GdkRectangle cornice{0, 0, 0, 0};
+  gdk_window_get_frame_extents(gw, &cornice);
+  std::vector<Fuori> fuori;
+  if (!dentro_area(cornice, area)) fuori.push_back({"cornice della finestra", cornice});
+  controlla_pulsanti(win, area, fuori);
+  for (const Fuori& f : fuori)
+    if (file)
+      std::fprintf(stderr, "cattura_finestre: %s: %s a %d,%d %dx%d fuori dall'area %d,%d %dx%d\n", file, f.nome.c_str(),
+                   f.r.x, f.r.y, f.r.width, f.r.height, area.x, area.y, area.width, area.height);
+  return fuori.empty();
+}
+
 bool cattura(const Finestra& f, const std::string& outdir) {
   std::printf("cattura_finestre: %s\n", f.file);
   std::fflush(stdout);
@@ -494,7 +574,14 @@ bool cattura(const Finestra& f, const std::string& outdir) {
   gdk_display_sync(gdk_display_get_default());
   attendi(150);
 
-  GdkWindow* gw = gtk_widget_get_window(win);
+  // Under a window manager on a busy machine the window may still be on
+  // its way to its place and size: the check is tried again for a while.
+  bool entro = !schermo;
+  for (int prova = 0; schermo && !entro && prova < 15; ++prova) {
+    if (prova > 0) attendi(200);
+    entro = entro_lo_schermo(win, prova == 14 ? f.file : nullptr);
+  }
+  GdkWindow* gw = schermo ? gdk_get_default_root_window() : gtk_widget_get_window(win);
   int w = gdk_window_get_width(gw), h = gdk_window_get_height(gw);
   GdkPixbuf* pb = gdk_pixbuf_get_from_window(gw, 0, 0, w, h);
   if (!pb) {
@@ -514,7 +601,7 @@ bool cattura(const Finestra& f, const std::string& outdir) {
     ok = false;
   }
   g_object_unref(pb);
-  return ok;
+  return ok && entro;
 }
 
 // The galenic prescription of the composed window, printed with its own
@@ -643,8 +730,13 @@ int main(int argc, char** argv) {
     argv += 1;
     argc -= 1;
   }
+  if (argc == 5 && g_strcmp0(argv[1], "--schermo") == 0) {
+    schermo = true;
+    argv += 1;
+    argc -= 1;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "uso: cattura_finestre [--prova NOME | --documento] OUTDIR IMGDIR LICENZA\n");
+    std::fprintf(stderr, "uso: cattura_finestre [--prova NOME | --documento | --schermo] OUTDIR IMGDIR LICENZA\n");
     return 2;
   }
   std::string outdir = assoluto(argv[1]), img = assoluto(argv[2]), licenza = assoluto(argv[3]);
