@@ -123,6 +123,8 @@ void on_stampa_ricetta_clicked(GtkToolButton* button, gpointer data);
 void on_stampa_prescrizione_clicked(GtkToolButton* button, gpointer data);
 void on_stampa_piano_t_clicked(GtkToolButton* button, gpointer data);
 void on_btt_non_ssn_clicked(GtkToolButton* button, gpointer data);
+// The titration plan of an oil extract (printing/titolazione_window.cpp).
+void on_btt_titolazione_clicked(GtkToolButton* button, gpointer data);
 void on_stampa_prg_pl_clicked(GtkToolButton* button, gpointer data);
 void on_button_pp_pg2_clicked(GtkToolButton* button, gpointer data);
 void on_button_consenso_clicked(GtkToolButton* button, gpointer data);

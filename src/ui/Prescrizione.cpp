@@ -97,6 +97,7 @@ const VdlCallback kCallbacks[] = {
     VDL_CALLBACK(on_stampa_prescrizione_clicked),
     VDL_CALLBACK(on_stampa_piano_t_clicked),
     VDL_CALLBACK(on_btt_non_ssn_clicked),
+    VDL_CALLBACK(on_btt_titolazione_clicked),
     VDL_CALLBACK(on_stampa_prg_pl_clicked),
     VDL_CALLBACK(on_button_pp_pg2_clicked),
     VDL_CALLBACK(on_button_consenso_clicked),

@@ -5,17 +5,23 @@
 #      twice a day), printed and saved; then sachets for LUIGI ROSSI
 #      (Bedrocan 0,1 g, 20 sachets, 1 twice a day): every page of the sachets
 #      carries Bedrocan 0,1 g x 20 and no FM2; the total, shown and saved, is
-#      2.00 (0,1 g in each of 20 sachets);
+#      2.00 (0,1 g in each of 20 sachets), read back from the register at the
+#      end, protection off;
 #   2. decarboxylated capsules for ANNA VERDI saved, then openable capsules
 #      for MARIA ROSSI: their pages carry their own substance only;
 #   3. a second oil extract (Bedrocan 1 g in 10 ml) after the first: its
 #      pages hold Bedrocan alone, 17.86 mg in a dose of 5 drops;
-#   4. the sachets and the decarboxylated capsules reopened from the register
-#      and printed again: the same prescription texts as their first print;
+#   4. the sachets, the decarboxylated capsules, the two-substance oil and
+#      the oil extract reopened from the register and printed again: the same
+#      prescription texts as their first print;
+#   5. the olive oil chosen in the full raw-material list (not a search
+#      result) is the excipient: an oil of FM2 5 g (from the full list) and
+#      Bedrocan 1 g for CARLA BIANCHI; with no excipient yet the documents are
+#      refused; with it, every page holds both in 50 ml of olive oil; saved;
 #   6. "Inalatoria" chosen with the oil extract opens "Selezione"; closed by
 #      the window manager, the route goes back to oral.
-# The window tests (tests/ui/composizione_unica_test.cpp) hold the other
-# sequence (an excipient chosen in the full list) and the two-substance oil.
+# The window tests (tests/ui/composizione_unica_test.cpp) hold the
+# openable capsules reopened and the totals the window shows.
 set -u
 bin=$1 img=$2 wm_delete=$3 bindir=$4
 run=strada_una_finestra
@@ -28,7 +34,8 @@ road_medici "Paolo|Marchetti|Corso Esempio 3|Bologna|BO|40100|051 0000002|000000
 road_predefinito 1
 road_pazienti "Maria Rossi|Via Roma 10|Catania|CT|95100|095 0000004|RSSMRA70B41C351Y|55|F|ASP Catania" \
   "Luigi Rossi|Via Etnea 20|Messina|ME|98100|090 0000005|RSSLGU65C12F158Z|60|M|ASP Messina" \
-  "Anna Verdi|Via Po 8|Torino|TO|10100|011 0000006|VRDNNA75D45L219K|50|F|ASP Torino"
+  "Anna Verdi|Via Po 8|Torino|TO|10100|011 0000006|VRDNNA75D45L219K|50|F|ASP Torino" \
+  "Carla Bianchi|Via Dante 4|Roma|RM|00100|06 0000007|BNCCRL80A41H501U|45|F|ASL Roma 1"
 road_sostanze "0|Cannabis FM2 (THC 6% - CBD 8%)" "0|Cannabis Bedrocan (THC 22%)" "1|Olio di oliva"
 
 focus "$main"
@@ -167,6 +174,60 @@ pdf_at "$galenica_via" 60 409 x
 ( pdf_at "$galenica_via" 60 307 x ) >/dev/null 2>&1 && fail "the oil was left on the inhaled route"
 pdf_marks "$galenica_via" 3
 
+# --- 5. The olive oil chosen in the full raw-material list -----------------
+# The list after a quantity is the full one, sorted: Bedrocan, FM2, the olive
+# oil. A row is reached with the keyboard from the first one (a click on it
+# gives the list the focus), never by its place on the screen.
+# lista_riga N: the cursor on row N (0 the first) of the full list.
+lista_riga() {
+  local i
+  focus "$pr"
+  click "$pr" 140 217  # the list's first row
+  keys Home
+  for ((i = 0; i < $1; i++)); do keys Down; done
+}
+focus "$pr"
+pr_button 479  # "Cancella"
+paziente carla
+forma 400
+dose 5 2
+lista_riga 1  # FM2, activated: its quantity comes next
+keys Return
+settle 0.2  # the focus moved on to the quantity
+type_text 5
+keys Return
+settle 0.3  # the row added, the full list back
+pr_row Bedrocan 1  # a second substance, found by search
+# No excipient yet: no document and no save.
+pr_button $B_PRESCR
+m=$(window Messaggio) || fail "a galenic page with no excipient was not refused"
+shot "$m" senza_eccipiente
+close_box "$m"
+focus "$pr"
+pr_button $B_NONSSN
+m=$(window Messaggio) || fail "a non-SSN page with no excipient was not refused"
+close_box "$m"
+settle 0.5  # a document would be handed over by now (its absence cannot be awaited)
+handed_over $((n_opened + 1)) && fail "a document was printed with no excipient"
+# The olive oil, its row clicked (the cursor moved onto it), then its quantity.
+lista_riga 2
+click "$pr" 140 141  # "Quantità"
+type_text 50
+keys Return
+settle 0.3  # the excipient added
+shot "$pr" olio_dalla_lista
+documenti olio_lista
+for f in "$ssn" "$nonssn" "$galenica"; do pdf_lacks "$f" "Olio di oliva g" "1 gocce" RSSMRA70B41C351Y; done
+pdf_has "$ssn" BNCCRL80A41H501U "Prepara Cannabis FM2 (THC 6% - CBD 8%) g 5" "e Cannabis Bedrocan (THC 22%) g 1" \
+  "in Olio di oliva ml 50 metodica Sifap"
+pdf_has "$nonssn" "Cannabis FM2 (THC 6% - CBD 8%) g 5" "e Cannabis Bedrocan (THC 22%) g 1"
+# 6 g of cannabis (not 56) in 50 ml, 10 drops a day: 42.86 mg, 21.43 in a
+# dose of 5 drops.
+pdf_has "$galenica" "Cannabis FM2 (THC 6% - CBD 8%) g 5 + Cannabis Bedrocan (THC" "22%) g 1 in Olio di oliva ml 50" \
+  "mg 21.43 / 5 gocce"
+galenica_due="$galenica"
+salva olio_lista
+
 # --- 4. Reopened from the register and printed again ------------------------
 # riapri QUERY NAME: the entry found for QUERY reopened into this window, its
 # documents as NAME.
@@ -190,6 +251,33 @@ riapri anna capsule_dopo
 [ "$(prescrizione_ssn "$ssn")" = "$(prescrizione_ssn "$ssn_capsule")" ] ||
   fail "capsules reprinted: $(prescrizione_ssn "$ssn") / before: $(prescrizione_ssn "$ssn_capsule")"
 pdf_lacks "$ssn" qb
+riapri carla olio_lista_dopo
+[ "$(prescrizione_ssn "$ssn")" = "$(prescrizione_ssn "$root/ssn_olio_lista.pdf")" ] ||
+  fail "two-substance oil reprinted: $(prescrizione_ssn "$ssn") / before: $(prescrizione_ssn "$root/ssn_olio_lista.pdf")"
+[ "$(pdf_text "$galenica")" = "$(pdf_text "$galenica_due")" ] || fail "two-substance oil: another galenic page"
+riapri maria olio_dopo
+[ "$(prescrizione_ssn "$ssn")" = "$(prescrizione_ssn "$root/ssn_olio.pdf")" ] ||
+  fail "oil reprinted: $(prescrizione_ssn "$ssn") / before: $(prescrizione_ssn "$root/ssn_olio.pdf")"
+pdf_has "$galenica" "Cannabis FM2 (THC 6% - CBD 8%) g 5 in Olio di oliva ml 50" "mg 17.86 / 5 gocce"
+pdf_lacks "$ssn" qb Bedrocan
+
+# --- The totals saved: protection off, the register read as written --------
+protezione off dottore abcd1234
+# totale_di PATIENT: field 4 (offset 480) of the entries whose field 0 starts
+# with PATIENT, one a line.
+totale_di() {
+  local i n
+  n=$(($(stat -c %s "$dati/registro.bin") / 1020))
+  for ((i = 0; i < n; i++)); do
+    dd if="$dati/registro.bin" bs=1020 skip=$i count=1 2>/dev/null | head -c 60 | tr -d '\0' | grep -q "^$1" &&
+      dd if="$dati/registro.bin" bs=1 skip=$((i * 1020 + 480)) count=60 2>/dev/null | tr -d '\0' && echo
+  done
+}
+# The oil: 5 g; the sachets: 0,1 g in each of 20 (not x 1 x 2 a day); the
+# decarboxylated capsules: 0,1 g in each of 60; the two-substance oil: 5 + 1 g.
+for t in "MARIA ROSSI|5.00" "LUIGI ROSSI|2.00" "ANNA VERDI|6.00" "CARLA BIANCHI|6.00"; do
+  [ "$(totale_di "${t%|*}")" = "${t#*|}" ] || fail "total saved for ${t%|*}: $(totale_di "${t%|*}"), expected ${t#*|}"
+done
 
 road_quit
 echo ok

@@ -610,8 +610,9 @@ TEST_F(PrescrizioneTest, ToolbarPicturesAreLoadedAndOfOneSize) {
       ++buttons;
     }
   }
-  // Uscita, Reload, Consenso; eight on "Prescrizione"; two on each pilot page.
-  EXPECT_EQ(buttons, 15);
+  // Uscita, Reload, Consenso; nine on "Prescrizione" (the titration plan's
+  // the ninth); two on each pilot page.
+  EXPECT_EQ(buttons, 16);
 }
 
 // The whole text of an entry fits the room the entry gives it.
