@@ -40,6 +40,9 @@ constexpr const char* kPdf = "png/pdf";
 constexpr const char* kLicenza = "Licenza/LICENZA";
 constexpr const char* kManuale = "png/pdf/Manuale_Verdalis.pdf";
 constexpr const char* kLock = "verdalis.lock";
+// The version stamp of the shipped data: in the share folder as installed,
+// in the data folder as last copied from it.
+constexpr const char* kTimbroDati = "timbro_dati";
 
 // The relative names against the working directory, joined with `name`.
 std::string img(const std::string& name);   // "../img/<name>"

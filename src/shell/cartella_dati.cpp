@@ -103,7 +103,24 @@ int copia_albero(const std::string& da, const std::string& a, int* falliti) {
   return copiati;
 }
 
+// The stamp file's contents, "" when it is missing, unreadable, not a
+// regular file or oddly large.
+std::string leggi_timbro(const std::string& file) {
+  struct stat st;
+  if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 4096) return "";
+  gchar* c = nullptr;
+  gsize n = 0;
+  if (!g_file_get_contents(file.c_str(), &c, &n, nullptr)) return "";
+  GCharPtr tieni(c);
+  return std::string(c, n);
+}
+
 }  // namespace
+
+bool timbro_dati_uguale(const std::string& condivisa, const std::string& cartella) {
+  std::string installato = leggi_timbro(unisci(condivisa, paths::kTimbroDati));
+  return !installato.empty() && installato == leggi_timbro(unisci(cartella, paths::kTimbroDati));
+}
 
 bool crea_cartella_privata(const std::string& dir, std::string* errore) {
   if (g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) return true;
@@ -194,7 +211,12 @@ EsitoCartella prepara_cartella_dati(const std::string& cartella, const std::stri
   const char* cartelle[] = {paths::kDati, paths::kImg, paths::kPng, paths::kPdf};
   for (const char* c : cartelle)
     if (!crea_cartella_privata(unisci(cartella, c), &motivo)) return inutilizzabile(motivo);
-  if (!condivisa.empty() && condivisa != cartella) {
+  // The copy and the refresh run only when the installed data changed since
+  // the last start (or the share folder has no stamp, as a build tree): a
+  // start on a prepared folder reads two short files instead of walking the
+  // shipped trees. The stamp is recorded only once everything succeeded, so
+  // a failed copy is tried again at the next start.
+  if (!condivisa.empty() && condivisa != cartella && !timbro_dati_uguale(condivisa, cartella)) {
     int falliti = 0, f = 0;
     copia_mancanti(unisci(condivisa, paths::kImg), unisci(cartella, paths::kImg), &f);
     falliti += f;
@@ -202,10 +224,17 @@ EsitoCartella prepara_cartella_dati(const std::string& cartella, const std::stri
     falliti += f;
     if (falliti > 0)
       std::fprintf(stderr, "Verdalis: %d file dell'installazione non copiati in %s\n", falliti, cartella.c_str());
+    bool documenti_ok = true;
     const char* documenti[] = {paths::kLicenza, paths::kManuale};
     for (const char* d : documenti)
-      if (!aggiorna_documento(unisci(condivisa, d), unisci(cartella, d)))
+      if (!aggiorna_documento(unisci(condivisa, d), unisci(cartella, d))) {
         std::fprintf(stderr, "Verdalis: %s non aggiornato in %s\n", d, cartella.c_str());
+        documenti_ok = false;
+      }
+    std::string timbro = leggi_timbro(unisci(condivisa, paths::kTimbroDati));
+    if (falliti == 0 && documenti_ok && !timbro.empty())
+      g_file_set_contents_full(unisci(cartella, paths::kTimbroDati).c_str(), timbro.data(),
+                               static_cast<gssize>(timbro.size()), G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
   }
 
   // 7. The working directory.

@@ -8,8 +8,10 @@
 //   3. create the data folder, 0700 whatever the umask, when it is missing;
 //   4. take the data-folder lock (verdalis.lock beside dati/);
 //   5. tighten the folder's modes and remove leftover temporaries;
-//   6. create the sub-folders, copy in every shipped file that is missing,
-//      refresh the licence and the manual;
+//   6. create the sub-folders; when the installed data's version stamp
+//      differs from the one in the data folder: copy in every shipped file
+//      that is missing, refresh the licence and the manual, then record the
+//      stamp;
 //   7. work from dati/ (the working directory).
 // Steps 3 to 7 are prepara_cartella_dati.
 #pragma once
@@ -36,6 +38,11 @@ int copia_mancanti(const std::string& da, const std::string& a, int* falliti = n
 // leaves the old `a`). Nothing when `da` is not a regular file. False only
 // when a needed replacement failed.
 bool aggiorna_documento(const std::string& da, const std::string& a);
+
+// True when the share folder `condivisa` has a version stamp of its data
+// (paths::kTimbroDati) and the data folder `cartella` holds the same one:
+// the shipped files were copied from this very installation already.
+bool timbro_dati_uguale(const std::string& condivisa, const std::string& cartella);
 
 enum class EsitoCartella {
   Pronta,          // the program works from dati/

@@ -19,6 +19,7 @@
 #include "shell/support.h"
 #include "shell/windows.h"
 #include "storage/data_folder.h"
+#include "ui/builder.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ int verdalis_main(int argc, char** argv) {
   // started: the program's own rules join the font configuration in force.
   vdl::font_config_startup();
   gtk_init(&argc, &argv);
-  gtk_window_set_default_icon_name(VERDALIS_APP_ID);
+  vdl_ui_icona_programma();
 
   GtkSettings* settings = gtk_settings_get_default();
   g_object_set(settings, "gtk-toolbar-style", GTK_TOOLBAR_ICONS, "gtk-button-images", TRUE, "gtk-menu-images", TRUE,

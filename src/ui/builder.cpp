@@ -50,34 +50,41 @@ std::string resolve_picture_names(const std::string& xml) {
   return out;
 }
 
-// The program's own icon for every window: the one the desktop file names
-// (the application id, in the icon theme where the program is installed),
-// or else its picture among the program's pictures (a build tree).
-void icona_del_programma() {
+// The program's own icon for every window: its pictures compiled into the
+// binary (the same files installed in the icon theme), set once as the
+// default icon list; no icon-theme lookup, which cost about a quarter of
+// the main window's build. The theme's icon by name only if the pictures
+// are missing.
+void icona_del_programma_una_volta() {
   static bool fatto = false;
   if (fatto) return;
   fatto = true;
-  GtkIconTheme* theme = gtk_icon_theme_get_default();
-  if (theme && gtk_icon_theme_has_icon(theme, kIconaProgramma)) {
+  GList* icone = nullptr;
+  for (const char* size : {"256", "128", "64", "48"}) {
+    std::string risorsa = std::string("/it/verdalis/icona/") + size + ".png";
+    if (GdkPixbuf* p = gdk_pixbuf_new_from_resource(risorsa.c_str(), nullptr)) icone = g_list_prepend(icone, p);
+  }
+  if (!icone) {
     gtk_window_set_default_icon_name(kIconaProgramma);
     return;
   }
-  std::string path = vdl_find_pixmap_file("verdalis.png");
-  if (path.empty()) return;
   gtk_window_set_default_icon_name(nullptr);
-  gtk_window_set_default_icon_from_file(path.c_str(), nullptr);
+  gtk_window_set_default_icon_list(icone);
+  g_list_free_full(icone, g_object_unref);
 }
 
 }  // namespace
 
 const char* const kIconaProgramma = VERDALIS_APP_ID;
 
+void vdl_ui_icona_programma() { icona_del_programma_una_volta(); }
+
 VdlWindowRegistrar::VdlWindowRegistrar(const VdlWindowDef* def) { registry().push_back(def); }
 
 const std::vector<const VdlWindowDef*>& vdl_ui_window_defs() { return registry(); }
 
 GtkWidget* vdl_ui_build(const VdlWindowDef& def) {
-  icona_del_programma();
+  icona_del_programma_una_volta();
   vdl::GObjectPtr<GtkBuilder> builder(gtk_builder_new());
   for (size_t i = 0; i < def.n_callbacks; ++i)
     gtk_builder_add_callback_symbol(builder.get(), def.callbacks[i].name, def.callbacks[i].func);

@@ -42,6 +42,10 @@ GtkWidget* vdl_ui_build(const VdlWindowDef& def);
 // The icon of every window: the program's icon as the desktop file names it.
 extern const char* const kIconaProgramma;
 
+// Sets the program's icon (compiled-in pictures) as every window's default
+// icon; once, after gtk_init. Every window built by vdl_ui_build has it.
+void vdl_ui_icona_programma();
+
 // Every window definition linked into the program.
 const std::vector<const VdlWindowDef*>& vdl_ui_window_defs();
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed program puts the licence and the manual in its data folder
-# and refreshes exactly these two files when the installed copy differs; a
+# and refreshes exactly these two files when the installed copy differs, at
+# the first start after the installed data changed (its version stamp); a
 # user's own files in png/ and png/pdf/ are never replaced.
 set -u
 wm_delete=$3 bindir=$4
@@ -37,6 +38,7 @@ cmp -s "$share/Licenza/LICENZA" "$data/Licenza/LICENZA" || fail "licence not cop
 if [ "$manuale" = 1 ]; then
   cmp -s "$share/png/pdf/Manuale_Verdalis.pdf" "$data/png/pdf/Manuale_Verdalis.pdf" || fail "manual not copied"
 fi
+cmp -s "$share/timbro_dati" "$data/timbro_dati" || fail "the installed data's stamp not recorded"
 
 # An older version of both documents, and the user's own files beside them.
 printf 'vecchia licenza\n' >"$data/Licenza/LICENZA"
@@ -44,7 +46,13 @@ printf 'vecchio manuale' >"$data/png/pdf/Manuale_Verdalis.pdf"
 printf 'mia' >"$data/Licenza/NOTE"
 printf 'stampa di un paziente' >"$data/png/tmpfile123456.pdf"
 printf 'modulo modificato' >"$data/png/pdf/Prescrizione.pdf"
+# The same installation: nothing is refreshed.
 run_installed
+[ "$(cat "$data/Licenza/LICENZA")" = "vecchia licenza" ] || fail "refreshed with the installed data unchanged"
+# A new installation (another stamp): the documents follow it.
+printf 'verdalis-dati nuova\n' >"$share/timbro_dati"
+run_installed
+cmp -s "$share/timbro_dati" "$data/timbro_dati" || fail "the new stamp not recorded"
 cmp -s "$share/Licenza/LICENZA" "$data/Licenza/LICENZA" || fail "old licence not refreshed"
 if [ "$manuale" = 1 ]; then
   cmp -s "$share/png/pdf/Manuale_Verdalis.pdf" "$data/png/pdf/Manuale_Verdalis.pdf" || fail "old manual not refreshed"
@@ -59,6 +67,7 @@ before=$(stat -c '%i %Y' "$data/Licenza/LICENZA")
 # The times compared are in whole seconds: a copy made at once would carry
 # the same one. (Nothing to await: the check is that nothing happens.)
 sleep 1
+printf 'verdalis-dati ancora un'"'"'altra\n' >"$share/timbro_dati"
 run_installed
 [ "$(stat -c '%i %Y' "$data/Licenza/LICENZA")" = "$before" ] || fail "an identical licence was copied again"
 echo ok

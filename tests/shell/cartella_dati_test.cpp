@@ -170,6 +170,81 @@ TEST(CartellaDati, StartUpPreparesTheFolderAndWorksFromDati) {
   EXPECT_EQ(temporanei(cartella), 0);
 }
 
+// The shipped files are copied and the documents refreshed only when the
+// installed data's stamp differs from the one recorded in the data folder;
+// the stamp is recorded only after everything was copied.
+TEST(CartellaDati, InstalledDataIsCopiedOnlyWhenItsStampChanges) {
+  vdl_test::TempWorkdir tree;
+  UmaskDi umask_di(022);
+  std::string share = tree.root() + "/share", cartella = tree.root() + "/verdalis";
+  std::string timbro = cartella + "/timbro_dati";
+  prepara_condivisa(share);
+  write_file(share + "/timbro_dati", "verdalis-dati A\n");
+  std::string errore;
+  auto avvia = [&] {
+    ASSERT_EQ(chdir(tree.root().c_str()), 0);
+    ASSERT_EQ(vdl::prepara_cartella_dati(cartella, share, &errore), vdl::EsitoCartella::Pronta) << errore;
+  };
+
+  avvia();
+  EXPECT_EQ(read_file(cartella + "/img/cn.png"), "cn");
+  EXPECT_EQ(read_file(timbro), "verdalis-dati A\n");
+  EXPECT_EQ(modo(timbro), 0600);
+  EXPECT_TRUE(vdl::timbro_dati_uguale(share, cartella));
+
+  // Same installation: nothing is walked, copied or refreshed.
+  g_unlink((cartella + "/img/cn.png").c_str());
+  write_file(cartella + "/png/prescrizione.png", "modulo del medico");
+  write_file(share + "/Licenza/LICENZA", "licenza 3");
+  avvia();
+  EXPECT_FALSE(g_file_test((cartella + "/img/cn.png").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ(read_file(cartella + "/Licenza/LICENZA"), "licenza 2");
+
+  // A new installation: the file deleted by hand comes back, the documents
+  // follow, the user's file stays.
+  write_file(share + "/timbro_dati", "verdalis-dati B\n");
+  EXPECT_FALSE(vdl::timbro_dati_uguale(share, cartella));
+  avvia();
+  EXPECT_EQ(read_file(cartella + "/img/cn.png"), "cn");
+  EXPECT_EQ(read_file(cartella + "/Licenza/LICENZA"), "licenza 3");
+  EXPECT_EQ(read_file(cartella + "/png/prescrizione.png"), "modulo del medico");
+  EXPECT_EQ(read_file(timbro), "verdalis-dati B\n");
+
+  // A copy that fails leaves the old stamp: the next start tries again.
+  g_mkdir_with_parents((share + "/img/nuove").c_str(), 0755);
+  write_file(share + "/img/nuove/x.png", "x");
+  write_file(cartella + "/img/nuove", "un file al posto della cartella");
+  write_file(share + "/timbro_dati", "verdalis-dati C\n");
+  avvia();
+  EXPECT_EQ(read_file(timbro), "verdalis-dati B\n");
+  g_unlink((cartella + "/img/nuove").c_str());
+  avvia();
+  EXPECT_EQ(read_file(cartella + "/img/nuove/x.png"), "x");
+  EXPECT_EQ(read_file(timbro), "verdalis-dati C\n");
+
+  // A stamp in the data folder that is not a regular file never matches.
+  g_unlink(timbro.c_str());
+  ASSERT_EQ(symlink((share + "/timbro_dati").c_str(), timbro.c_str()), 0);
+  EXPECT_FALSE(vdl::timbro_dati_uguale(share, cartella));
+  EXPECT_EQ(temporanei(cartella), 0);
+}
+
+// A share folder without a stamp (the build tree) is copied from on every
+// start, and no stamp is recorded.
+TEST(CartellaDati, AShareFolderWithoutStampIsCopiedFromEveryTime) {
+  vdl_test::TempWorkdir tree;
+  std::string share = tree.root() + "/share", cartella = tree.root() + "/verdalis";
+  prepara_condivisa(share);
+  std::string errore;
+  ASSERT_EQ(vdl::prepara_cartella_dati(cartella, share, &errore), vdl::EsitoCartella::Pronta) << errore;
+  g_unlink((cartella + "/img/cn.png").c_str());
+  ASSERT_EQ(chdir(tree.root().c_str()), 0);
+  ASSERT_EQ(vdl::prepara_cartella_dati(cartella, share, &errore), vdl::EsitoCartella::Pronta) << errore;
+  EXPECT_EQ(read_file(cartella + "/img/cn.png"), "cn");
+  EXPECT_FALSE(g_file_test((cartella + "/timbro_dati").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(vdl::timbro_dati_uguale(share, cartella));
+}
+
 TEST(CartellaDati, AFolderThatCannotBeUsedIsSaidAndTheWorkingDirectoryStays) {
   vdl_test::TempWorkdir tree;
   write_file(tree.root() + "/verdalis", "un file");

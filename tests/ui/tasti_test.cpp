@@ -182,13 +182,17 @@ TEST_F(TastiTest, EveryWindowShowsTheProgramsIcon) {
     EXPECT_EQ(gtk_window_get_icon_name(GTK_WINDOW(w)), nullptr);
     EXPECT_EQ(gtk_window_get_icon(GTK_WINDOW(w)), nullptr);
   }
-  const gchar* name = gtk_window_get_default_icon_name();
+  // The program's own pictures at every installed size, set as the default
+  // list: no name for the icon theme to look up.
+  EXPECT_EQ(gtk_window_get_default_icon_name(), nullptr);
   GList* icons = gtk_window_get_default_icon_list();
-  EXPECT_TRUE(g_strcmp0(name, kIconaProgramma) == 0 || icons != nullptr);
-  if (icons) {
-    GdkPixbuf* icon = GDK_PIXBUF(icons->data);
-    EXPECT_GE(gdk_pixbuf_get_width(icon), 48);
+  std::vector<int> sizes;
+  for (GList* l = icons; l; l = l->next) {
+    GdkPixbuf* icon = GDK_PIXBUF(l->data);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon));
+    sizes.push_back(gdk_pixbuf_get_width(icon));
   }
+  EXPECT_EQ(sizes, (std::vector<int>{48, 64, 128, 256}));
   g_list_free(icons);
 }
 
