@@ -468,9 +468,12 @@ void vdl_adatta_allo_schermo(GtkWidget* window) {
   minima.height = std::max(minima.height, rh);
   if (minima.width <= larghezza && minima.height <= altezza && dw <= larghezza && dh <= altezza) return;
   g_object_set_data(G_OBJECT(window), "vdl-adattata", GINT_TO_POINTER(1));
-  if (minima.width > larghezza || minima.height > altezza) {
+  {
     // The content scrolls, its button rows stay in view: every page of the
-    // window's notebook, or the window's content.
+    // window's notebook, or the window's content. Also when its content asks
+    // less than the screen now: texts the window fills once shown (the dose
+    // figures, the lists) may make it ask more, and a window that grew past
+    // the screen then would hide its buttons again.
     gtk_widget_set_size_request(window, -1, -1);
     if (GtkWidget* nb = notebook_di(window)) {
       for (int p = 0; p < gtk_notebook_get_n_pages(GTK_NOTEBOOK(nb)); ++p)

@@ -5,11 +5,10 @@
 # only with --demo; a normal quit (status 1) is a success, another status is
 # reported.
 set -u
-# Six main windows come and go here, each maximised: on a display of their
-# own they never cover the windows other tests click on meanwhile.
-if [ -z "${VERDALIS_RUN_TEST_DISPLAY:-}" ]; then
-  VERDALIS_RUN_TEST_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+# Six main windows come and go here, each maximised, on the display of this
+# test's own (the test command gives every whole-program test one). A second
+# server started here with `xvfb-run -a` could pick the number another test's
+# `xvfb-run -a` picked at the same moment ("cannot open display").
 wm_delete=$3 bindir=$4
 . "$(dirname "$0")/lib.sh"
 src=$(cd "$(dirname "$0")/../.." && pwd)
