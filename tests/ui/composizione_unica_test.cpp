@@ -31,6 +31,7 @@
 #include "storage/record_file.h"
 #include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_prescrizione.h"
 
 using namespace vdl_test;
 
@@ -85,14 +86,9 @@ class ComposizioneUnicaTest : public UiTest {
     gtk_notebook_set_current_page(GTK_NOTEBOOK(W(win, "notebook4")), 1);
     pump();
   }
-  void combo(const char* name, const char* text) {
-    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(win, name)))), text);
-    pump();
-  }
+  void combo(const char* name, const char* text) { type_in_combo(win, name, text); }
   void quantita(const char* text) {
-    GtkWidget* q = W(win, "quantita_sostanze");
-    set_text(q, text);
-    press_key(q, GDK_KEY_Return);
+    type_quantity(win, text);
     pump();
   }
   void cerca(const char* text) {

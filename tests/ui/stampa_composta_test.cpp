@@ -25,6 +25,7 @@
 #include "support/pdf_tools.h"
 #include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_prescrizione.h"
 #include "ui/registry_windows_support.h"
 
 using namespace vdl_test;
@@ -52,24 +53,9 @@ class StampaCompostaTest : public UiTest {
     env->write("sostanze.bin", text_records({"ALFA", "0", "BETA", "0", "OLIO DI OLIVA", "1"}, 2));
   }
 
-  void select_row(GtkWidget* view, int row) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row == 0 ? 1 : 0, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    path = gtk_tree_path_new_from_indices(row, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    pump();
-  }
-  void combo(const char* name, const char* text) {
-    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(win, name)))), text);
-    pump();
-  }
-  void quantita(const char* text) {
-    GtkWidget* q = W(win, "quantita_sostanze");
-    set_text(q, text);
-    press_key(q, GDK_KEY_Return);
-  }
+  void select_row(GtkWidget* view, int row) { choose_row(view, row); }
+  void combo(const char* name, const char* text) { type_in_combo(win, name, text); }
+  void quantita(const char* text) { type_quantity(win, text); }
 
   // ROSSI MARIO chosen in the patient list; BETA 1 g in 10 ml of OLIO DI
   // OLIVA, 5 drops twice a day, by mouth.

@@ -23,6 +23,7 @@
 #include "support/pdf_tools.h"
 #include "support/records.h"
 #include "support/ui_env.h"
+#include "support/ui_prescrizione.h"
 
 using namespace vdl_test;
 
@@ -46,24 +47,9 @@ class StimaMgTest : public UiTest {
                text_records({"BEDROCAN THC 22% CBD <1%", "0", "FLOS LOTTO 7", "0", "OLIO DI OLIVA", "1"}, 2));
   }
 
-  void select_row(GtkWidget* view, int row) {
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row == 0 ? 1 : 0, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    path = gtk_tree_path_new_from_indices(row, -1);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(view), path, nullptr, FALSE);
-    gtk_tree_path_free(path);
-    pump();
-  }
-  void combo(const char* name, const char* text) {
-    gtk_entry_set_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(W(win, name)))), text);
-    pump();
-  }
-  void quantita(const char* text) {
-    GtkWidget* q = W(win, "quantita_sostanze");
-    set_text(q, text);
-    press_key(q, GDK_KEY_Return);
-  }
+  void select_row(GtkWidget* view, int row) { choose_row(view, row); }
+  void combo(const char* name, const char* text) { type_in_combo(win, name, text); }
+  void quantita(const char* text) { type_quantity(win, text); }
   std::string figure() { return gtk_label_get_text(GTK_LABEL(W(win, "label_stima_mg"))); }
 
   // Raw material `row` (0 Bedrocan, 1 the batch without titre), 1 g in 10 ml
